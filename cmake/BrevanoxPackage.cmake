@@ -1,0 +1,24 @@
+# The package folder (build/package) holds everything the game reads at run
+# time: the authored files of assets/ and config/, plus files made at build
+# time (the font from Debian's fonts-noto-core, generated sounds and art).
+set(BREVANOX_FONT_SOURCE /usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf
+    CACHE FILEPATH "Noto Sans Arabic, copied into the package")
+
+add_custom_target(package_assets ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${BREVANOX_ASSET_ROOT}/assets
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/config ${BREVANOX_ASSET_ROOT}/config
+  COMMENT "Copying packaged files"
+  VERBATIM)
+
+if(BREVANOX_WITH_QT)
+  if(NOT EXISTS ${BREVANOX_FONT_SOURCE})
+    message(FATAL_ERROR "Noto Sans Arabic not found at ${BREVANOX_FONT_SOURCE}; run scripts/setup.sh")
+  endif()
+  set(_font ${BREVANOX_ASSET_ROOT}/assets/fonts/NotoSansArabic.ttf)
+  add_custom_command(OUTPUT ${_font}
+    COMMAND ${CMAKE_COMMAND} -E copy ${BREVANOX_FONT_SOURCE} ${_font}
+    DEPENDS ${BREVANOX_FONT_SOURCE}
+    COMMENT "Packaging the Arabic font" VERBATIM)
+  add_custom_target(package_font ALL DEPENDS ${_font})
+  add_dependencies(package_assets package_font)
+endif()

@@ -1,0 +1,64 @@
+# Library targets are one per folder; their sources are the folder's files.
+function(brevanox_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES_GLOB" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${_src})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  brevanox_warnings(${target})
+endfunction()
+
+# One test executable per test file, so a failing suite names itself and
+# CTest can run them in parallel.
+function(brevanox_tests_from_folder prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
+  foreach(_file IN LISTS _tests)
+    get_filename_component(_name ${_file} NAME_WE)
+    set(_exe ${prefix}_${_name})
+    add_executable(${_exe} ${_file} ${_support})
+    target_link_libraries(${_exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${_exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${_exe} PRIVATE
+      BREVANOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      BREVANOX_ASSET_ROOT="${BREVANOX_ASSET_ROOT}")
+    brevanox_warnings(${_exe})
+    gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${ARG_LABELS}")
+  endforeach()
+endfunction()
+
+# The rules and the platform core must stay free of Qt. Checked when the
+# project is configured, and by a test that compiles a Qt include with the
+# target's flags and expects that to fail.
+function(brevanox_forbid_qt target)
+  set_property(GLOBAL APPEND PROPERTY BREVANOX_QT_FREE_TARGETS ${target})
+endfunction()
+
+function(brevanox_check_qt_free)
+  get_property(_targets GLOBAL PROPERTY BREVANOX_QT_FREE_TARGETS)
+  foreach(_t IN LISTS _targets)
+    set(_queue ${_t})
+    set(_seen "")
+    while(_queue)
+      list(POP_FRONT _queue _cur)
+      if(_cur IN_LIST _seen)
+        continue()
+      endif()
+      list(APPEND _seen ${_cur})
+      if(_cur MATCHES "^Qt[0-9]*::" OR _cur MATCHES "(^|[^A-Za-z])Qt6?(Core|Gui|Quick)")
+        message(FATAL_ERROR "${_t} must not depend on Qt, but reaches ${_cur}")
+      endif()
+      if(TARGET ${_cur})
+        get_target_property(_libs ${_cur} LINK_LIBRARIES)
+        get_target_property(_ilibs ${_cur} INTERFACE_LINK_LIBRARIES)
+        foreach(_l IN LISTS _libs _ilibs)
+          if(_l AND NOT _l MATCHES "NOTFOUND$")
+            list(APPEND _queue ${_l})
+          endif()
+        endforeach()
+      endif()
+    endwhile()
+  endforeach()
+endfunction()

@@ -1,0 +1,3 @@
+#include "rules/placeholder.h"
+
+namespace brevanox { int rules_placeholder() { return 0; } }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the main build (g++), the ASan+UBSan build, and
+# the clang build of the rules with a short fuzzing pass.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+export XDG_CACHE_HOME="$PWD/build/cache"
+export QT_QUICK_BACKEND=""   # default scene graph (OpenGL through Mesa)
+export ALSOFT_DRIVERS=null   # silent OpenAL device where there is no sound card
+mkdir -p "$XDG_CACHE_HOME"
+
+run_ctest() {
+  # Tests that need a display get one from Xvfb; -a picks a free server number.
+  xvfb-run -a -s "-screen 0 1280x1280x24" ctest --preset "$1" --output-on-failure -j "$jobs" "${@:2}"
+}
+
+echo "== main build (g++, RelWithDebInfo)"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+run_ctest default
+
+echo "== ASan + UBSan build"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+# Leak checks for our own pure code; the Qt and Mesa stacks keep process-lifetime
+# allocations that LeakSanitizer would report.
+ASAN_OPTIONS=detect_leaks=1 run_ctest asan -L 'core|rules'
+ASAN_OPTIONS=detect_leaks=0 run_ctest asan -LE 'core|rules'
+
+echo "== clang build of the rules, tools and fuzzers"
+cmake --preset clang-rules >/dev/null
+cmake --build --preset clang-rules -j "$jobs"
+ctest --preset clang-rules --output-on-failure -j "$jobs"
+bash scripts/fuzz.sh 10
+
+if [ -x scripts/cross_check.sh ]; then
+  echo "== cross-build determinism check"
+  bash scripts/cross_check.sh
+fi
+echo "== all tests passed"
