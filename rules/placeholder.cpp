@@ -1,3 +1,0 @@
-#include "rules/placeholder.h"
-
-namespace brevanox { int rules_placeholder() { return 0; } }
