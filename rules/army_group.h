@@ -87,7 +87,7 @@ struct ArmyGroup {
   // veterancy data (`unit_progression::ensure`), it holds exactly `count`
   // entries and the group is stored with both `xp` and `modules`.
   std::vector<int> xp;
-  ModuleRounds modules;  // at most four; applies to every member, present and later
+  ModuleRounds modules{};  // at most four; applies to every member, present and later
 
   // Whether the group is stored with its `xp` and `modules` keys.
   bool has_veterancy() const { return !xp.empty() || !modules.empty(); }

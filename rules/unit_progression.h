@@ -22,7 +22,7 @@ namespace brevanox {
 struct MemberSpec : UnitSpec {
   int xp = 0;    // the member's experience
   int rank = 0;  // its level, 0 to 3
-  ModuleRounds modules;
+  ModuleRounds modules{};
 };
 
 }  // namespace brevanox

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace brevanox {
@@ -78,15 +79,25 @@ class TargetSet {
 using CategoryBonus = std::array<int, 3>;
 inline constexpr CategoryBonus NO_BONUS = {100, 100, 100};
 
+// The bonus array of a catalogue row from its entries.
+constexpr CategoryBonus category_bonus(
+    std::initializer_list<std::pair<unit_category, int>> entries) {
+  CategoryBonus bonus = NO_BONUS;
+  for (const auto& [category, percent] : entries) {
+    bonus[static_cast<std::size_t>(category)] = percent;
+  }
+  return bonus;
+}
+
 struct UnitSpec {
   // The unit id of the row (not a catalogue key: the row's own name in the
   // tables). Empty exactly for the neutral empty record.
-  std::string_view id;
+  std::string_view id{};
 
-  std::string_view name;     // Arabic display name
-  std::string_view faction;  // "Aegis", "Forge", "Dune", or "Shared" for the wall
-  std::string_view role;     // Arabic role line
-  std::string_view hint;     // Arabic description
+  std::string_view name{};     // Arabic display name
+  std::string_view faction{};  // "Aegis", "Forge", "Dune", or "Shared" for the wall
+  std::string_view role{};     // Arabic role line
+  std::string_view hint{};     // Arabic description
   int hp = 0;
   int damage = 0;
   // Reload in ticks. Whole except where period_denominator is set; then it
@@ -96,12 +107,12 @@ struct UnitSpec {
   int speed = 0;
   int armor = 0;
   unit_category category = unit_category::infantry;
-  TargetSet targets;
+  TargetSet targets{};
   CategoryBonus bonus = NO_BONUS;
   int splash = 0;
   int heal = 0;
   bool suicide = false;
-  std::string_view portrait;
+  std::string_view portrait{};
 
   // Optional keys; absent means false, 0 or no effect.
   bool stationary = false;
@@ -115,7 +126,7 @@ struct UnitSpec {
   bool ambush = false;
   bool area_heal_ground = false;
   bool repair_mobile_vehicles = false;
-  std::string_view weapon_effect;  // empty: the shot effect is "shot"
+  std::string_view weapon_effect{};  // empty: the shot effect is "shot"
   int period_numerator = 0;        // 0 when the reload is whole
   int period_denominator = 0;
 
@@ -132,7 +143,7 @@ struct UnitSpec {
 
 // One entry of a catalogue table's price map.
 struct UnitPrice {
-  std::string_view id;
+  std::string_view id{};
   int price = 0;
 };
 
