@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<int>(group->xp.size()) != (group->has_veterancy() ? group->count : 0)) std::abort();
     if (unit_progression::restore(unit_progression::to_json(*group), round_id) != group) std::abort();
     (void)unit_progression::member_cost(*group);
-    for (int m = 0; m < group->count; ++m) (void)unit_progression::effective(group->id, group->member_xp(m), group->modules);
+    for (int m = 0; m < group->count; ++m) {
+      (void)unit_progression::effective(group->id, group->member_xp(m), group->modules);
+    }
   }
   return 0;
 }
