@@ -3,6 +3,9 @@
 // whose geometry comes from "assets/battlefields32/layouts.json". Also the
 // gateway to the three-player maps (Tri), which are drawn from them.
 #include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,7 @@ inline constexpr std::array<std::string_view, 6> TITLES = {
     "مستنقع الأكواخ", "القرية الصحراوية", "الغابة الملوّنة",
 };
 inline constexpr std::string_view MANIFEST_PATH = "assets/battlefields32/layouts.json";
+inline constexpr std::size_t MANIFEST_MAX_BYTES = 256 * 1024;
 // Rows of eight fitted cells, front row first; later anchors are spares.
 inline constexpr int FITTED_ROWS = 6;
 inline constexpr int COLUMNS = 8;
@@ -102,11 +106,35 @@ FieldRectF playable_rect(std::string_view id);
 // (three-player ids: Tri::obstacles).
 std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view format);
 
-// The packaging errors found so far (missing or malformed manifest, a map
-// without an entry, a key missing, a seat keeping too few clear anchors),
-// each naming the file and the entry; "" when there are none. Loads the
-// manifest when not loaded yet.
-std::string packaging_error();
+// The packaging fault of the manifest (missing or malformed file, a map
+// without an entry, an entry lacking a key, a seat keeping too few clear
+// anchors), naming the file and the entry; "" when the manifest is sound.
+// With a fault every image map is left without a layout. Loads the manifest
+// when not loaded yet.
+std::string manifest_error();
+
+using LayoutTable = std::map<std::string, SuppliedLayout, std::less<>>;
+
+// Reads a manifest: one object with exactly the six ids, each entry with
+// exactly the keys of SuppliedLayout, whole positive sizes, fractions from 0
+// to 1, at least three obstacles, a defined camera elevation and 48 clear
+// anchors for every seat of every format. Refuses the whole manifest on any
+// fault, with the entry and the reason in `why`.
+std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why = nullptr);
+
+// The same geometry for a given layout (the id-based functions above apply
+// these to the manifest's entries).
+FieldRect zone(const SuppliedLayout& layout, std::string_view format, int owner);
+FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, int owner);
+FieldPointF cell_extent(const SuppliedLayout& layout, std::string_view format, int owner);
+// Manifest rectangles then the four border strips.
+std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout);
+// The seat's anchors; nullopt when fewer than 48 lattice points stay clear,
+// empty for a seat the format does not have.
+std::optional<std::vector<DeploymentAnchor>> anchors(const SuppliedLayout& layout,
+                                                     std::string_view format, int owner);
+// asin(W / (2 H a)); nullopt when that is undefined (no layout, or above 1).
+std::optional<double> camera_elevation(const SuppliedLayout& layout);
 
 }  // namespace supplied_maps32
 }  // namespace brevanox

@@ -4,6 +4,9 @@
 // outlines from "assets/battlefields42/layouts.json", and hands every older
 // id to triangular_maps41.
 #include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +65,7 @@ inline constexpr std::array<std::string_view, 6> ROUTE_MODES = {"open", "center"
                                                                 "open", "center", "outer"};
 
 inline constexpr std::string_view MANIFEST_PATH = "assets/battlefields42/layouts.json";
+inline constexpr std::size_t MANIFEST_MAX_BYTES = 256 * 1024;
 inline constexpr FieldPoint BOUNDS = {3000, 1500};
 inline constexpr int SEATS = 3;
 inline constexpr int ANCHOR_COUNT = 55;
@@ -128,9 +132,25 @@ std::vector<int> front_cells(int owner, std::string_view id = "");
 // The eight cells of row 5 (farthest from the middle), in column order.
 std::vector<int> rear_cells(int owner, std::string_view id = "");
 
-// The packaging error of the manifest, naming the file and the entry; ""
-// when it loaded cleanly. Loads the manifest when not loaded yet.
-std::string packaging_error();
+// The packaging fault of the manifest, naming the file and the entry; ""
+// when it loaded cleanly. With a fault every current map is left without a
+// layout (no obstacles, no art); geometry and anchors are unaffected. Loads
+// the manifest when not loaded yet.
+std::string manifest_error();
+
+using LayoutTable = std::map<std::string, TriangularLayout, std::less<>>;
+
+// Reads a manifest: {"version": 1, "maps": {...}} with an entry for each of
+// CURRENT_IDS and no other, each with exactly the keys of TriangularLayout,
+// field points inside the field's bounds, art fractions from 0 to 1, and
+// every outline of three or more points convex and clockwise on the field.
+// Refuses the whole manifest on any fault, with the entry and the reason in
+// `why`.
+std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why = nullptr);
+
+// The obstacles a layout's outlines make: outlines of fewer than three points
+// are dropped and take no uid.
+std::vector<FieldObstacle> obstacles(const TriangularLayout& layout);
 
 }  // namespace triangular_maps42
 }  // namespace brevanox
