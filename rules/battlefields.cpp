@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/package.h"
+#include "platform/core/strict_json.h"
 #include "rules/terrain_shape42.h"
 #include "rules/triangular_maps42.h"
 
@@ -237,9 +238,10 @@ std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
     if (why != nullptr) *why = std::move(reason);
     return std::nullopt;
   };
-  if (bytes.size() > MODELS_MAX_BYTES) return refuse("larger than the size limit");
-  const auto root = nlohmann::json::parse(bytes, nullptr, false);
-  if (root.is_discarded()) return refuse("not valid JSON");
+  std::string parse_why;
+  const auto parsed = strict_json::parse(bytes, MODELS_MAX_BYTES, 4, &parse_why);
+  if (!parsed) return refuse("not valid JSON (" + parse_why + ")");
+  const nlohmann::json& root = *parsed;
   if (!root.is_array()) return refuse("not a JSON array");
   SizeTable table;
   for (std::size_t i = 0; i < root.size(); ++i) {
