@@ -66,8 +66,8 @@ std::optional<std::size_t> _index(std::string_view id) {
 }
 
 const MapModels* _models(std::string_view id) {
-  const auto* it = std::find_if(MODELS.begin(), MODELS.end(),
-                                [id](const MapModels& m) { return m.map == id; });
+  const auto* it =
+      std::find_if(MODELS.begin(), MODELS.end(), [id](const MapModels& m) { return m.map == id; });
   return it == MODELS.end() ? nullptr : &*it;
 }
 
@@ -82,9 +82,8 @@ bool _inside(FieldPoint point, const FieldRect& rect) {
          point.y >= rect.position.y && point.y < rect.position.y + rect.size.y;
 }
 
-bool _is_number(const nlohmann::json& value) {
-  return value.is_number_integer() || value.is_number_unsigned() || value.is_number_float();
-}
+// Truth values are never numbers here.
+bool _is_number(const nlohmann::json& value) { return value.is_number(); }
 
 }  // namespace
 

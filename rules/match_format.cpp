@@ -63,10 +63,14 @@ FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view 
   }
   const int step_x = 100 * column;
   switch (owner) {
-    case 0: return {150 + step_x, 820 + 80 * row};
-    case 1: return {850 + step_x, 820 + 80 * row};
-    case 2: return {(format == "ffa3" ? 500 : 150) + step_x, 480 - 80 * row};
-    default: return {850 + step_x, 480 - 80 * row};
+    case 0:
+      return {150 + step_x, 820 + 80 * row};
+    case 1:
+      return {850 + step_x, 820 + 80 * row};
+    case 2:
+      return {(format == "ffa3" ? 500 : 150) + step_x, 480 - 80 * row};
+    default:
+      return {850 + step_x, 480 - 80 * row};
   }
 }
 

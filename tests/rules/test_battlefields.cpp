@@ -53,8 +53,8 @@ TEST_F(Battlefields, OlderMapGeometry) {
     FieldPoint point;
   };
   const Case spawns[] = {
-      {"duel", 0, 0, {100, 810}},     {"duel", 47, 1, {1297, 70}},   {"ffa3", 0, 2, {600, 580}},
-      {"ffa4", 9, 3, {1200, 492}},    {"ffa4", 15, 1, {1800, 1208}}, {"teams", 40, 0, {100, 1560}},
+      {"duel", 0, 0, {100, 810}},  {"duel", 47, 1, {1297, 70}},   {"ffa3", 0, 2, {600, 580}},
+      {"ffa4", 9, 3, {1200, 492}}, {"ffa4", 15, 1, {1800, 1208}}, {"teams", 40, 0, {100, 1560}},
   };
   for (const auto& c : spawns) {
     EXPECT_EQ(battlefields::spawn(c.format, c.cell, c.owner, "swamp"), c.point)
@@ -153,8 +153,8 @@ TEST_F(Battlefields, PlacementCheckEdges) {
   EXPECT_TRUE(battlefields::obstacles("nope", "duel").empty());
 
   // Cell -1 is never clear, on any kind of map.
-  for (const auto id : {"", "swamp", "nope", "supplied32_swamp_huts", "triangular41_swamp_huts",
-                        "triangular42_swamp_huts"}) {
+  for (const auto id :
+       {"", "swamp", "nope", "supplied32_swamp_huts", "triangular41_swamp_huts", "triangular42_swamp_huts"}) {
     for (const auto format : match_format::IDS) {
       for (int owner = 0; owner < match_format::count(format); ++owner) {
         EXPECT_FALSE(battlefields::placement_clear(id, format, owner, -1)) << id << " " << format;
@@ -166,7 +166,8 @@ TEST_F(Battlefields, PlacementCheckEdges) {
   for (const auto id : {"triangular41_desert_arena", "triangular42_desert_arena"}) {
     for (int owner = 0; owner < 2; ++owner) {
       EXPECT_EQ(battlefields::placement_cells(id, "duel", owner), 0) << id;
-      for (int cell = 0; cell < 80; ++cell) EXPECT_FALSE(battlefields::placement_clear(id, "duel", owner, cell));
+      for (int cell = 0; cell < 80; ++cell)
+        EXPECT_FALSE(battlefields::placement_clear(id, "duel", owner, cell));
     }
   }
   EXPECT_EQ(battlefields::placement_cells("triangular41_desert_arena", "ffa3", 0), 61);

@@ -21,11 +21,12 @@ const char* const GOOD_ENTRY = R"({"id": "arena_block", "dimensions": [4.0, 1.6,
 
 // A package root holding only the given manifest, or no manifest at all.
 fs::path fixture_root(const std::string& name, const std::optional<std::string>& manifest) {
-  const fs::path root = fs::temp_directory_path() /
-                        ("brevanox_models_" + std::to_string(::getpid()) + "_" + name);
+  const fs::path root =
+      fs::temp_directory_path() / ("brevanox_models_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(root);
   fs::create_directories(root / "assets" / "battlefields");
-  if (manifest) std::ofstream(root / "assets" / "battlefields" / "models.json", std::ios::binary) << *manifest;
+  if (manifest)
+    std::ofstream(root / "assets" / "battlefields" / "models.json", std::ios::binary) << *manifest;
   return root;
 }
 
@@ -62,7 +63,8 @@ TEST(BattlefieldsManifest, BrokenManifestIsAPackagingError) {
       {"object", std::string{R"({"arena_block": [1, 1, 1]})"}, ""},
       {"missing_model", std::string{"["} + GOOD_ENTRY + "]", "arena_crate"},
       {"two_numbers", std::string{R"([{"id": "arena_block", "dimensions": [4.0, 4.0]}])"}, "arena_block"},
-      {"text_number", std::string{R"([{"id": "arena_block", "dimensions": [4.0, "1", 4.0]}])"}, "arena_block"},
+      {"text_number", std::string{R"([{"id": "arena_block", "dimensions": [4.0, "1", 4.0]}])"},
+       "arena_block"},
   };
   for (const auto& c : cases) {
     const fs::path root = fixture_root(c.name, c.manifest);
@@ -97,7 +99,8 @@ TEST(BattlefieldsManifest, ParseSizesRefusesWhole) {
     EXPECT_FALSE(battlefields::parse_sizes(bytes, &why).has_value()) << bytes;
     EXPECT_FALSE(why.empty()) << bytes;
   }
-  const auto table = battlefields::parse_sizes(R"([{"id": "a", "dimensions": [1, 2.5, 3]}, {"id": "b", "dimensions": [0.5, 0.5, 0.5]}])");
+  const auto table = battlefields::parse_sizes(
+      R"([{"id": "a", "dimensions": [1, 2.5, 3]}, {"id": "b", "dimensions": [0.5, 0.5, 0.5]}])");
   ASSERT_TRUE(table.has_value());
   EXPECT_EQ(table->size(), 2u);
   EXPECT_EQ(table->at("a"), (battlefields::ModelDimensions{1.0f, 2.5f, 3.0f}));

@@ -60,7 +60,8 @@ TEST(MatchFormat, ValidTeams) {
         << c.format << " " << c.teams << " " << c.require_opponents;
   }
   EXPECT_FALSE(match_format::valid_teams("ffa4", json(std::numeric_limits<double>::quiet_NaN())));
-  EXPECT_FALSE(match_format::valid_teams("ffa4", json::array({0, std::numeric_limits<double>::infinity(), 1, 1})));
+  EXPECT_FALSE(
+      match_format::valid_teams("ffa4", json::array({0, std::numeric_limits<double>::infinity(), 1, 1})));
   // Typed lists from inside the program convert to the same check.
   EXPECT_TRUE(match_format::valid_teams("teams", std::vector<int>{0, 0, 1, 1}));
 }
@@ -82,12 +83,13 @@ TEST(MatchFormat, PlainFieldGeometry) {
     FieldPoint point;
   };
   const Case cases[] = {
-      {"duel", 0, 0, {100, 510}},  {"duel", 24, 1, {900, 70}},   {"duel", 7, 0, {500, 590}},
-      {"ffa3", 0, 2, {500, 480}},  {"ffa4", 7, 3, {1050, 400}},  {"ffa4", 0, 2, {150, 480}},
+      {"duel", 0, 0, {100, 510}},     {"duel", 24, 1, {900, 70}},  {"duel", 7, 0, {500, 590}},
+      {"ffa3", 0, 2, {500, 480}},     {"ffa4", 7, 3, {1050, 400}}, {"ffa4", 0, 2, {150, 480}},
       {"teams", 24, 1, {1250, 1140}}, {"ffa3", 3, 0, {450, 820}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(match_format::spawn(c.format, c.cell, c.owner), c.point) << c.format << " " << c.cell << " " << c.owner;
+    EXPECT_EQ(match_format::spawn(c.format, c.cell, c.owner), c.point)
+        << c.format << " " << c.cell << " " << c.owner;
   }
   EXPECT_EQ(match_format::bounds("duel"), (FieldPoint{1000, 900}));
   EXPECT_EQ(match_format::bounds("ffa3"), (FieldPoint{1400, 1300}));
@@ -103,11 +105,24 @@ TEST(MatchFormat, MapsGoToTheCatalogue) {
 
 TEST(RoundDuration, Valid) {
   const std::pair<json, bool> cases[] = {
-      {45, true},         {45.0, true},      {300, true},       {300.0, true},   {120, true},
-      {90, false},        {300.5, false},    {"45", false},     {true, false},   {false, false},
-      {nullptr, false},   {json::array({45}), false},            {-45, false},    {0, false},
-      {44.999999, false}, {std::numeric_limits<double>::infinity(), false},
-      {std::numeric_limits<double>::quiet_NaN(), false},           {json(18446744073709551615ull), false},
+      {45, true},
+      {45.0, true},
+      {300, true},
+      {300.0, true},
+      {120, true},
+      {90, false},
+      {300.5, false},
+      {"45", false},
+      {true, false},
+      {false, false},
+      {nullptr, false},
+      {json::array({45}), false},
+      {-45, false},
+      {0, false},
+      {44.999999, false},
+      {std::numeric_limits<double>::infinity(), false},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {json(18446744073709551615ull), false},
   };
   for (const auto& [value, valid] : cases) EXPECT_EQ(round_duration::valid(value), valid) << value.dump();
 }
