@@ -74,7 +74,10 @@ class _builder {
 
   bool key(json::string_t& name) {
     json& object = *_open_containers.back();
-    if (object.contains(name)) return _fail("duplicate key \"" + name + "\"");
+    if (object.contains(name)) {
+      // Outside text goes into the reason only while it stays short.
+      return _fail(name.size() <= 32 ? "duplicate key \"" + name + "\"" : std::string("duplicate key"));
+    }
     _slot = &object[name];
     return true;
   }
