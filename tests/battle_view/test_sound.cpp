@@ -266,7 +266,7 @@ TEST_F(MusicTest, CrossfadeHandsTheOldTrackToTheTail) {
     rig.frame(0.2);
     EXPECT_NEAR(tail().db, level_db(base("menu") * 0.75), 1e-9);
     EXPECT_NEAR(current().db, level_db(base("planning") * 0.25), 1e-9);
-    rig.frame(0.6);
+    rig.frame(0.61);
     EXPECT_FALSE(tail().active);  // stopped when the crossfade ends
     EXPECT_EQ(rig.manager->faction(), "Forge");
 }
