@@ -1,8 +1,8 @@
 // Synthesises every sound of the game: each variant of each effect key, the
 // engine loops, the result jingles and the three music tracks, written under
 // <package root>/assets/... as 16-bit WAV or Ogg Vorbis. Everything comes from
-// seeded noise, oscillators and simple filters, so each run writes the same
-// files byte for byte.
+// seeded noise, oscillators and simple filters, so each run (with g++ or
+// clang) writes the same files byte for byte.
 //
 // usage: make_sounds <package root> [stamp file]
 #include <vorbis/vorbisenc.h>
@@ -41,6 +41,8 @@ struct stereo {
 };
 
 // ---- deterministic noise ----------------------------------------------------
+// Draws are taken one per statement, never two within one call's arguments,
+// whose order of evaluation differs between compilers.
 
 class rng {
 public:
@@ -162,7 +164,8 @@ mono volley(report r, int count, double interval, rng& g) {
         report shot = r;
         shot.thump_hz *= g.range(0.94, 1.06);
         shot.crack *= g.range(0.85, 1.0);
-        add(out, render(shot, g), interval * k + g.range(0.0, interval * 0.08));
+        const double at = interval * k + g.range(0.0, interval * 0.08);
+        add(out, render(shot, g), at);
     }
     return out;
 }
@@ -482,7 +485,8 @@ mono effect(std::string_view key, int variant) {
             crackle.length = 0.03;
             crackle.body = 0.0;
             crackle.thump = 0.0;
-            add(out, render(crackle, g), g.range(0.05, 0.7), 0.5);
+            const double at = g.range(0.05, 0.7);
+            add(out, render(crackle, g), at, 0.5);
         }
         return out;
     }
@@ -542,7 +546,9 @@ mono effect(std::string_view key, int variant) {
         mono out = shot(blast(key == "explosion" ? 2.0 : 1.6));
         if (key == "explosion") return out;
         for (int k = 0; k < (key == "crash" ? 4 : 2); ++k) {
-            add(out, clang(g.range(300.0, 700.0), 0.35, 0.8, g), g.range(0.0, 0.5), key == "crash" ? 0.5 : 0.3);
+            const double hz = g.range(300.0, 700.0);
+            const double at = g.range(0.0, 0.5);
+            add(out, clang(hz, 0.35, 0.8, g), at, key == "crash" ? 0.5 : 0.3);
         }
         return out;
     }
