@@ -35,6 +35,18 @@ void _buffer_data(ALuint buffer, int channels, int rate, std::span<const float> 
                  rate);
 }
 
+// A context with OpenAL's own limiter off: ours sees the sum. Closes the
+// device when the context cannot be made.
+ALCcontext* _context_without_limiter(ALCdevice* device, std::vector<ALCint> attributes) {
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+    }
+    attributes.push_back(0);
+    ALCcontext* context = alcCreateContext(device, attributes.data());
+    if (context == nullptr) alcCloseDevice(device);
+    return context;
+}
+
 void _unqueue_all(ALuint source) {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
@@ -76,21 +88,14 @@ void openal_backend::_open_mixer() {
         alcCloseDevice(device);
         return;
     }
-    // Our limiter sees the raw sum, so OpenAL's own limiter and HRTF stay off.
+    // Plain stereo: no HRTF colouring of the mix.
     std::vector<ALCint> attributes{ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                    ALC_FREQUENCY, RATE};
-    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
-        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
-    }
     if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE) {
         attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     }
-    attributes.push_back(0);
-    ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (context == nullptr) {
-        alcCloseDevice(device);
-        return;
-    }
+    ALCcontext* context = _context_without_limiter(device, std::move(attributes));
+    if (context == nullptr) return;
     mixer_ = device;
     mixer_context_ = context;
     _bind();
@@ -100,16 +105,8 @@ void openal_backend::_open_mixer() {
 void openal_backend::_open_output() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return;
-    std::vector<ALCint> attributes{ALC_FREQUENCY, RATE};
-    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE) {
-        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
-    }
-    attributes.push_back(0);
-    ALCcontext* context = alcCreateContext(device, attributes.data());
-    if (context == nullptr) {
-        alcCloseDevice(device);
-        return;
-    }
+    ALCcontext* context = _context_without_limiter(device, {ALC_FREQUENCY, RATE});
+    if (context == nullptr) return;
     output_ = device;
     output_context_ = context;
     // Sources and buffers are made here, and from then on only the pump
