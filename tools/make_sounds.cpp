@@ -301,7 +301,10 @@ enum class timbre { bell, pluck, pad, brass, bass, lead };
 // One note; `into` wraps around its end when wrap is true (seamless loops).
 void note(mono& into, double at, double length, int midi, double level, timbre kind, bool wrap = false) {
     const double hz = note_hz(midi);
-    const double ring = kind == timbre::pad ? length + 0.4 : length + 0.25;
+    // Struck timbres ring on after the note; every note fades out at its very
+    // end so none stops with a click.
+    const bool struck = kind == timbre::bell || kind == timbre::pluck;
+    const double ring = length + (struck ? 0.6 : 0.4);
     const std::size_t start = frames(at);
     const std::size_t n = frames(ring);
     if (!wrap && into.size() < start + n) into.resize(start + n);
@@ -340,6 +343,7 @@ void note(mono& into, double at, double length, int midi, double level, timbre k
             env = attack(t, 0.01) * (t < length ? 1.0 - 0.3 * std::min(1.0, t / length) : 0.7 * decay(t - length, 0.05));
             break;
         }
+        env *= std::min(1.0, (ring - t) / 0.03);
         std::size_t at_index = start + i;
         if (wrap) at_index %= into.size();
         into[at_index] += level * v * env;
@@ -349,7 +353,7 @@ void note(mono& into, double at, double length, int midi, double level, timbre k
 void kick(mono& into, double at, double level) {
     const std::size_t start = frames(at);
     double phase = 0.0;
-    for (std::size_t i = 0; i < frames(0.35); ++i) {
+    for (std::size_t i = 0; i < frames(0.6); ++i) {
         const double t = time_of(i);
         phase += TAU * (45.0 + 90.0 * decay(t, 0.03)) / RATE;
         into[(start + i) % into.size()] += level * std::sin(phase) * decay(t, 0.12) * attack(t, 0.001);
@@ -650,8 +654,8 @@ stereo compose(const song& s, std::string_view name) {
             for (int b = 0; b < 4; ++b) {
                 if (s.four_on_floor || b % 2 == 0) kick(drums, at + b * beat, 0.5);
                 if (b % 2 == 1) snare(drums, at + b * beat, 0.22, g);
-                hat(drums, at + b * beat + beat / 2, 0.12, g);
-                if (s.four_on_floor) hat(drums, at + b * beat, 0.07, g);
+                hat(drums, at + b * beat + beat / 2, 0.08, g);
+                if (s.four_on_floor) hat(drums, at + b * beat, 0.05, g);
             }
         }
     }
