@@ -3,17 +3,34 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace brevanox::map_manifest {
 
-// The document when the bytes are one well-formed JSON value.
+inline constexpr int MAX_DEPTH = 32;
+
+// The document when the bytes are one well-formed JSON value, nested at most
+// MAX_DEPTH deep, with no key repeated within an object.
 inline std::optional<nlohmann::json> parse(std::string_view bytes) {
-  nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (doc.is_discarded()) return std::nullopt;
+  using event = nlohmann::json::parse_event_t;
+  std::vector<std::set<std::string>> open_objects;
+  bool refused = false;
+  auto check = [&](int depth, event kind, nlohmann::json& parsed) {
+    if (depth > MAX_DEPTH) refused = true;
+    if (kind == event::object_start) open_objects.emplace_back();
+    if (kind == event::object_end && !open_objects.empty()) open_objects.pop_back();
+    if (kind == event::key && !open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) {
+      refused = true;
+    }
+    return !refused;
+  };
+  nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), check, false);
+  if (refused || doc.is_discarded()) return std::nullopt;
   return doc;
 }
 

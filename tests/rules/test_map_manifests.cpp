@@ -209,8 +209,13 @@ void expect_refused(const json& good, const std::vector<Broken>& cases,
     EXPECT_FALSE(parses(doc.dump(), &why)) << c.name;
     for (const auto& text : c.named) EXPECT_NE(why.find(text), std::string::npos) << c.name << ": " << why;
   }
-  for (const std::string bytes : {"", "{", "[1, 2]", "null", "\"text\""}) {
-    EXPECT_FALSE(parses(bytes, &why)) << bytes;
+  // A repeated key, which a lenient reader would take the last of.
+  const std::string first = good.items().begin().key();
+  const std::string repeated = "{\"" + first + "\": " + good[first].dump() + ", " + good.dump().substr(1);
+  const std::string deep = std::string(40, '[') + std::string(40, ']');
+  for (const std::string& bytes : {std::string{}, std::string{"{"}, std::string{"[1, 2]"}, std::string{"null"},
+                                   std::string{"\"text\""}, repeated, deep}) {
+    EXPECT_FALSE(parses(bytes, &why)) << bytes.substr(0, 60);
   }
 }
 
