@@ -90,7 +90,6 @@ void frame_loop::advance(double frame_time) {
 
   std::erase_if(callbacks_, [](const callback& c) { return !c.live || !c.owner; });
   in_frame_ = false;
-  emit frame_finished(dt);
 }
 
 void frame_loop::_merge_added() {

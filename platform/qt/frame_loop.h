@@ -68,8 +68,6 @@ class frame_loop : public QObject {
  signals:
   // A frame of the driven window has been drawn (emitted on this thread).
   void frame_drawn();
-  // Every frame's work is done.
-  void frame_finished(double frame_time);
 
  private:
   struct callback {

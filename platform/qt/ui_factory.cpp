@@ -34,9 +34,20 @@ const char* _atom_url(control_kind kind) {
   return "";
 }
 
-bool _has_text(control_kind kind) {
-  return kind != control_kind::panel && kind != control_kind::picture && kind != control_kind::scroll_pane &&
-         kind != control_kind::option_list;
+// The property that takes an atom's text; null for atoms without text.
+const char* _text_property(control_kind kind) {
+  switch (kind) {
+    case control_kind::label:
+    case control_kind::button:
+    case control_kind::text_field:
+    case control_kind::rich_text: return "text";
+    case control_kind::dialog: return "body";
+    case control_kind::panel:
+    case control_kind::picture:
+    case control_kind::scroll_pane:
+    case control_kind::option_list: return nullptr;
+  }
+  return nullptr;
 }
 
 // Carries one QML signal to a C++ callback. A child of the control, so the
@@ -155,7 +166,7 @@ QObject* ui_factory::create(control_kind kind, QQuickItem* parent, const QString
   object->setProperty("y", design_rect.y());
   object->setProperty("width", design_rect.width());
   object->setProperty("height", design_rect.height());
-  if (_has_text(kind) && !text.isNull()) object->setProperty("text", text);
+  if (const char* property = _text_property(kind); property && !text.isNull()) object->setProperty(property, text);
   component->completeCreate();
   return object;
 }
@@ -223,10 +234,9 @@ QQuickItem* ui_factory::rich_text(QQuickItem* parent, const QRectF& rect, const 
 QObject* ui_factory::dialog(QQuickItem* parent, const QRectF& rect, const QString& name, const QString& title,
                             const QString& body, const QString& accept_text, const QString& reject_text,
                             std::function<void()> on_accepted_fn, std::function<void()> on_rejected_fn) {
-  QObject* object = create(control_kind::dialog, parent, name, rect);
+  QObject* object = create(control_kind::dialog, parent, name, rect, body);
   if (object == nullptr) return nullptr;
   object->setProperty("title", title);
-  object->setProperty("body", body);
   object->setProperty("accept_text", accept_text);
   object->setProperty("reject_text", reject_text);
   on_accepted(object, std::move(on_accepted_fn));

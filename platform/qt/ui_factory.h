@@ -55,7 +55,9 @@ class ui_factory : public QObject {
   // Instantiates one atom under `parent` (an item: the UI root, a panel, a
   // scroll pane's content). An empty name keeps the atom's default name. A
   // dialog is a popup, not an item: its rectangle is relative to `parent`.
-  // Null when the parent is null or the atom fails to build.
+  // `text` is the text of a label, button, field or rich text and the body of
+  // a dialog; other atoms have none. Null when the parent is null or the atom
+  // fails to build.
   QObject* create(control_kind kind, QQuickItem* parent, const QString& name, const QRectF& design_rect,
                   const QString& text = {});
   // The same for the atoms that are items (all but the dialog).
