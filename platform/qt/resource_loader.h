@@ -40,7 +40,8 @@ class resource_loader {
   resource_loader(const resource_loader&) = delete;
   resource_loader& operator=(const resource_loader&) = delete;
 
-  // Queues one package path ("assets/..."). Refused with 0 when the path can
+  // Queues one package path ("assets/..."), resolved against the package root
+  // (which must not change while requests are in flight). Refused with 0 when the path can
   // never name a packaged file (empty, absolute, or climbing out with "..").
   request_id request(const std::string& path, kind what = kind::bytes);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -198,19 +199,47 @@ viewport_3d* viewport_3d::create(QQmlEngine& engine, QQuickItem* parent, const Q
   view->setParent(parent);
   view->setParentItem(parent);
   view->setObjectName(name);
-  view->setPosition(design_rect.topLeft());
-  view->setSize(design_rect.size());
+  view->setTransformOrigin(QQuickItem::TopLeft);
   component.completeCreate();
   auto* viewport = new viewport_3d(engine, view);
   if (!viewport->scene_ || !viewport->camera_ || !viewport->sun_ || !viewport->ground_) {
     delete view;
     return nullptr;
   }
+  viewport->set_rect(design_rect);
   return viewport;
 }
 
 QQuick3DObject* viewport_3d::environment() const {
   return view_ ? _object_property(view_, "environment") : nullptr;
+}
+
+void viewport_3d::set_rect(const QRectF& design_rect) {
+  rect_ = design_rect;
+  _apply_scale();
+}
+
+void viewport_3d::set_pixel_scale(double pixels_per_unit) {
+  pixel_scale_ = std::isfinite(pixels_per_unit) ? std::clamp(pixels_per_unit, 0.01, 4.0) : 1.0;
+  _apply_scale();
+}
+
+void viewport_3d::set_zoom(double units_per_world_unit) {
+  zoom_ = std::isfinite(units_per_world_unit) && units_per_world_unit > 0.0 ? units_per_world_unit : 1.0;
+  _apply_scale();
+}
+
+void viewport_3d::_apply_scale() {
+  if (!view_ || !camera_) return;
+  // The off-screen texture follows the item's own size, whatever the scale
+  // of the items around it: size the item in pixels and scale it back.
+  view_->setPosition(rect_.topLeft());
+  view_->setSize(rect_.size() * pixel_scale_);
+  view_->setScale(1.0 / pixel_scale_);
+  // The orthographic camera counts texture pixels per world unit.
+  const auto magnification = static_cast<float>(zoom_ * pixel_scale_);
+  camera_->setProperty("horizontalMagnification", magnification);
+  camera_->setProperty("verticalMagnification", magnification);
 }
 
 void viewport_3d::set_ground_size(float width, float depth) {

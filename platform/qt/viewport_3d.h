@@ -120,6 +120,20 @@ class viewport_3d : public QObject {
   // SceneEnvironment (clearColor, backgroundMode, antialiasingMode...).
   QQuick3DObject* environment() const;
 
+  // The view's rectangle in design units inside its parent (the layout pass
+  // moves and grows it through here, not through the item).
+  void set_rect(const QRectF& design_rect);
+  QRectF rect() const { return rect_; }
+  // Texture pixels per design unit, before the window's device pixel ratio.
+  // The view item is sized in pixels and scaled back, so its picture is sharp
+  // at the UI root's scale and costs no more than it shows; a factor below
+  // the root's scale renders faster and coarser. Default 1; at most 4.
+  void set_pixel_scale(double pixels_per_unit);
+  double pixel_scale() const { return pixel_scale_; }
+  // Design units per world unit, whatever the pixel scale. Default 1.
+  void set_zoom(double units_per_world_unit);
+  double zoom() const { return zoom_; }
+
   void set_ground_size(float width, float depth);
   void set_ground_color(const QColor& color);
 
@@ -142,6 +156,7 @@ class viewport_3d : public QObject {
  private:
   viewport_3d(QQmlEngine& engine, QQuickItem* view);
   QQmlComponent* _component(const QByteArray& qml);
+  void _apply_scale();
 
   QQmlEngine& engine_;
   QPointer<QQuickItem> view_;
@@ -150,6 +165,9 @@ class viewport_3d : public QObject {
   QPointer<QQuick3DObject> sun_;
   QPointer<QQuick3DObject> ground_;
   std::map<QByteArray, QQmlComponent*> components_;
+  QRectF rect_;
+  double pixel_scale_ = 1.0;
+  double zoom_ = 1.0;
 };
 
 }  // namespace brevanox

@@ -24,6 +24,8 @@ QColor lit_color(const QColor& base, double cosine) {
   return {lit(base.red()), lit(base.green()), lit(base.blue())};
 }
 
+QRectF ui_host_rect(const QQuickItem* item) { return test::ui_host::window_rect(item); }
+
 double luma(const QColor& c) { return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue(); }
 
 class Viewport3D : public ::testing::Test {
@@ -32,6 +34,10 @@ class Viewport3D : public ::testing::Test {
     if (!test::has_gl_display()) GTEST_SKIP() << "Quick 3D needs a GL display (run under xvfb-run, platform xcb)";
     view_ = viewport_3d::create(host_.engine, host_.root.item(), {0, 0, 720, 1280});
     ASSERT_NE(view_, nullptr);
+    // Sharp at the window's scale: the texture has the window's pixels, and
+    // the world keeps one unit per design unit.
+    host_.window.resize(360, 640);
+    view_->set_pixel_scale(host_.root.scale());
     view_->set_ground_size(3000, 3000);
     view_->set_ground_color(GROUND);
   }
@@ -69,6 +75,8 @@ TEST_F(Viewport3D, GroundIsLitAndABoxShadowsTheGroundBesideIt) {
   ASSERT_NE(view_->add_model(box), nullptr);
 
   const QImage frame = render(QStringLiteral("viewport_ground"));
+  EXPECT_EQ(view_->view()->width(), 360);
+  EXPECT_EQ(ui_host_rect(view_->view()), QRectF(0, 0, 360, 640));
   const QColor centre = frame.pixelColor(pixel(0, 0));
   const QColor far = frame.pixelColor(pixel(250, 450));
   // Diffuse light: the ground's colour, in linear light, times the cosine
