@@ -1,8 +1,10 @@
 #include "platform/qt/frame_loop.h"
 
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -153,7 +155,21 @@ void frame_loop::_window_frame() {
     clock_.start();
   }
   advance(dt);
-  if (window_) window_->update();
+  if (!window_) return;
+  if (frame_limit_ <= 0) {
+    window_->update();
+    return;
+  }
+  // Ask for the next frame only once this frame's share of a second is over.
+  const qint64 period_ns = 1'000'000'000 / frame_limit_;
+  const qint64 wait_ms = (period_ns - clock_.nsecsElapsed()) / 1'000'000;
+  if (wait_ms <= 0) {
+    window_->update();
+  } else {
+    QTimer::singleShot(std::chrono::milliseconds(wait_ms), window_.data(), &QQuickWindow::update);
+  }
 }
+
+void frame_loop::set_frame_limit(int frames_per_second) { frame_limit_ = std::max(0, frames_per_second); }
 
 }  // namespace brevanox

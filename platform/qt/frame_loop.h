@@ -60,6 +60,10 @@ class frame_loop : public QObject {
   // clock, and keeps the window producing frames. Also turns the window's
   // swapped frames into frame_drawn().
   void drive(QQuickWindow& window);
+  // Caps the window driver's frames per second (0: as fast as the window
+  // presents, usually its vertical sync).
+  void set_frame_limit(int frames_per_second);
+  int frame_limit() const { return frame_limit_; }
 
   std::uint64_t frames() const { return frames_; }
   double elapsed() const { return elapsed_; }
@@ -104,6 +108,7 @@ class frame_loop : public QObject {
   std::uint64_t frames_ = 0;
   double elapsed_ = 0.0;
   bool in_frame_ = false;
+  int frame_limit_ = 0;
   QPointer<QQuickWindow> window_;
   QElapsedTimer clock_;
 };

@@ -40,9 +40,10 @@ class resource_loader {
   resource_loader(const resource_loader&) = delete;
   resource_loader& operator=(const resource_loader&) = delete;
 
-  // Queues one package path ("assets/..."), resolved against the package root
-  // (which must not change while requests are in flight). Refused with 0 when the path can
-  // never name a packaged file (empty, absolute, or climbing out with "..").
+  // Queues one package path ("assets/..."), resolved against the package
+  // root, which must not change while requests are in flight. Refused with 0
+  // when the path can never name a packaged file (empty, absolute, or
+  // climbing out with "..").
   request_id request(const std::string& path, kind what = kind::bytes);
 
   // failed covers a missing, unreadable, oversized or undecodable file, and

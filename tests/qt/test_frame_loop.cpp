@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <limits>
 #include <memory>
@@ -163,6 +164,15 @@ TEST(FrameLoop, WindowDriverRunsFramesAndReportsDrawnFrames) {
   QSignalSpy drawn(&host.loop, &frame_loop::frame_drawn);
   ASSERT_TRUE(host.show({360, 640}));
   EXPECT_TRUE(host.wait_until([&] { return host.loop.frames() >= 3 && drawn.count() >= 2; }));
+
+  // Capped at 10 a second: half a second holds at most 5 frames (and one
+  // already asked for); a busy machine only makes it fewer.
+  host.loop.set_frame_limit(10);
+  QTest::qWait(150);
+  const auto before = host.loop.frames();
+  QTest::qWait(500);
+  EXPECT_LE(host.loop.frames() - before, 7u);
+  EXPECT_TRUE(host.wait_until([&] { return host.loop.frames() > before + 7; })) << "frames stopped";
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST_F(Viewport3D, GroundIsLitAndABoxShadowsTheGroundBesideIt) {
   const QColor far = frame.pixelColor(pixel(250, 450));
   // Diffuse light: the ground's colour, in linear light, times the cosine
   // between the sun's direction and the ground's normal.
-  const float cosine = -view_->sun()->property("forward").value<QVector3D>().y();
-  ASSERT_GT(cosine, 0.3f);
+  const double cosine = -static_cast<double>(view_->sun()->property("forward").value<QVector3D>().y());
+  ASSERT_GT(cosine, 0.3);
   const QColor lit = lit_color(GROUND, cosine);
   EXPECT_NEAR(centre.red(), lit.red(), 6);
   EXPECT_NEAR(centre.green(), lit.green(), 6);
