@@ -61,6 +61,19 @@ frame_loop::handle frame_loop::start_timer(QObject* owner, double seconds, std::
   return id;
 }
 
+void frame_loop::set_processing(QObject* root, bool enabled) {
+  std::erase_if(paused_, [root](const QPointer<QObject>& p) { return p.isNull() || p == root; });
+  if (root != nullptr && !enabled) paused_.emplace_back(root);
+}
+
+bool frame_loop::_paused(const QObject* owner) const {
+  if (paused_.empty()) return false;
+  for (const QObject* o = owner; o != nullptr; o = o->parent()) {
+    if (std::any_of(paused_.begin(), paused_.end(), [o](const QPointer<QObject>& p) { return p == o; })) return true;
+  }
+  return false;
+}
+
 void frame_loop::advance(double frame_time) {
   if (in_frame_) return;  // a callback cannot nest a frame inside its own
   const double dt = std::isfinite(frame_time) ? std::max(0.0, frame_time) : 0.0;
@@ -82,7 +95,7 @@ void frame_loop::advance(double frame_time) {
 
   // Adds go to added_ meanwhile, so callbacks_ keeps its size and order.
   for (std::size_t i = 0; i < callbacks_.size(); ++i) {
-    if (!callbacks_[i].live || !callbacks_[i].owner) continue;
+    if (!callbacks_[i].live || !callbacks_[i].owner || _paused(callbacks_[i].owner)) continue;
     // A copy: the callback may remove itself while it runs.
     const auto fn = callbacks_[i].fn;
     fn(dt);
@@ -109,7 +122,7 @@ void frame_loop::_merge_added() {
 void frame_loop::_run_timers(double frame_time) {
   std::vector<timer> due;
   for (auto& entry : timers_) {
-    if (!entry.live || !entry.owner) continue;
+    if (!entry.live || !entry.owner || _paused(entry.owner)) continue;
     entry.remaining -= frame_time;
     if (entry.remaining <= 0.0) {
       due.push_back(std::move(entry));

@@ -52,6 +52,12 @@ class frame_loop : public QObject {
   // Runs fn once, after `seconds` of frame time counted from the next frame.
   handle start_timer(QObject* owner, double seconds, std::function<void()> fn);
 
+  // Stops or resumes the per-frame callbacks and timers owned by `root` or by
+  // any object under it (QObject parents): parked pages and retired controls
+  // keep their state but do no work, and their timers stand still. Deferred
+  // and end-of-frame calls still run.
+  void set_processing(QObject* root, bool enabled);
+
   // Fixed-step driver (tests, and the window driver below): runs one frame.
   // A negative or non-finite frame time counts as 0.
   void advance(double frame_time);
@@ -94,6 +100,7 @@ class frame_loop : public QObject {
   };
 
   void _window_frame();
+  bool _paused(const QObject* owner) const;
   void _merge_added();
   void _run_timers(double frame_time);
   void _run_end_of_frame();
@@ -104,6 +111,7 @@ class frame_loop : public QObject {
   std::vector<call> end_of_frame_;
   std::vector<timer> timers_;
   std::vector<timer> started_;
+  std::vector<QPointer<QObject>> paused_;
   handle next_id_ = 1;
   std::uint64_t frames_ = 0;
   double elapsed_ = 0.0;

@@ -159,6 +159,31 @@ TEST(FrameLoop, RetiredOwnersLateCallbacksDoNothing) {
   EXPECT_EQ(log, (log_t{"keeper", "room", "keeper", "room"}));
 }
 
+TEST(FrameLoop, PausedSubtreesStandStillUntilResumed) {
+  frame_loop loop;
+  QObject holder;
+  auto* page = new QObject(&holder);
+  auto* control = new QObject(page);
+  QObject elsewhere;
+  log_t log;
+  loop.add(control, frame_loop::CONTROLLER, [&](double) { log.push_back("control"); });
+  loop.add(&elsewhere, frame_loop::BOARD, [&](double) { log.push_back("elsewhere"); });
+  loop.start_timer(page, 0.15, [&] { log.push_back("timer"); });
+  loop.set_processing(&holder, false);
+  loop.call_deferred(control, [&] { log.push_back("deferred"); });
+
+  loop.advance(0.1);
+  loop.advance(0.1);
+  EXPECT_EQ(log, (log_t{"deferred", "elsewhere", "elsewhere"}));
+
+  log.clear();
+  loop.set_processing(&holder, true);
+  loop.advance(0.1);  // the timer kept its time: 0.05 left
+  EXPECT_EQ(log, (log_t{"control", "elsewhere"}));
+  loop.advance(0.1);
+  EXPECT_EQ(log, (log_t{"control", "elsewhere", "timer", "control", "elsewhere"}));
+}
+
 TEST(FrameLoop, WindowDriverRunsFramesAndReportsDrawnFrames) {
   test::ui_host host;
   QSignalSpy drawn(&host.loop, &frame_loop::frame_drawn);
