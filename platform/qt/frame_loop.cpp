@@ -36,7 +36,7 @@ void frame_loop::remove(handle id) {
       if (entry.id == id) entry.live = false;
     }
   }
-  for (auto* list : {&timers_, &started_}) {
+  for (auto* list : {&timers_, &started_, &firing_}) {
     for (auto& entry : *list) {
       if (entry.id == id) entry.live = false;
     }
@@ -120,22 +120,27 @@ void frame_loop::_merge_added() {
 }
 
 void frame_loop::_run_timers(double frame_time) {
-  std::vector<timer> due;
+  firing_.clear();
   for (auto& entry : timers_) {
     if (!entry.live || !entry.owner || _paused(entry.owner)) continue;
     entry.remaining -= frame_time;
     if (entry.remaining <= 0.0) {
-      due.push_back(std::move(entry));
+      firing_.push_back(std::move(entry));
       entry.live = false;
     }
   }
   std::erase_if(timers_, [](const timer& t) { return !t.live || !t.owner; });
   // The one that ran out first fires first; equal deadlines in start order.
-  std::stable_sort(due.begin(), due.end(),
+  std::stable_sort(firing_.begin(), firing_.end(),
                    [](const timer& a, const timer& b) { return a.remaining < b.remaining; });
-  for (auto& entry : due) {
-    if (entry.owner && entry.live) entry.fn();
+  // By index and checked each time: a timer may stop or retire a later one.
+  for (std::size_t i = 0; i < firing_.size(); ++i) {
+    if (!firing_[i].live || !firing_[i].owner) continue;
+    firing_[i].live = false;
+    const auto fn = std::move(firing_[i].fn);
+    fn();
   }
+  firing_.clear();
 }
 
 void frame_loop::_run_end_of_frame() {

@@ -111,6 +111,7 @@ class frame_loop : public QObject {
   std::vector<call> end_of_frame_;
   std::vector<timer> timers_;
   std::vector<timer> started_;
+  std::vector<timer> firing_;  // the timers that ran out this frame
   std::vector<QPointer<QObject>> paused_;
   handle next_id_ = 1;
   std::uint64_t frames_ = 0;

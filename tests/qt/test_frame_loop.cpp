@@ -121,6 +121,17 @@ TEST(FrameLoop, TimersCountFrameTimeAndFireOnceInDeadlineOrder) {
   loop.advance(10.0);
   EXPECT_EQ(log.size(), 2u);
 
+  // Two timers due in one frame: the first stops the second.
+  log.clear();
+  frame_loop::handle second = 0;
+  loop.start_timer(&owner, 0.1, [&] {
+    log.push_back("first");
+    loop.remove(second);
+  });
+  second = loop.start_timer(&owner, 0.2, [&] { log.push_back("second"); });
+  loop.advance(1.0);
+  EXPECT_EQ(log, (log_t{"first"}));
+
   // A zero timer started inside a frame fires in the next one.
   log.clear();
   const auto driver = loop.add(&owner, frame_loop::BOARD, [&](double) {
