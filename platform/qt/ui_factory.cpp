@@ -62,15 +62,16 @@ class _relay : public QObject {
   std::function<void(const QString&)> on_text;
   std::function<void(int)> on_index;
 
+ // Each runs a copy: a callback that frees its control frees this relay.
  public slots:
   void fire() {
-    if (on_void) on_void();
+    if (const auto fn = on_void) fn();
   }
   void fire_text(const QString& text) {
-    if (on_text) on_text(text);
+    if (const auto fn = on_text) fn(text);
   }
   void fire_index(int index) {
-    if (on_index) on_index(index);
+    if (const auto fn = on_index) fn(index);
   }
 };
 

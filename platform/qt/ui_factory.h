@@ -41,7 +41,7 @@ enum class control_kind {
   text_field,
   option_list,
   rich_text,
-  dialog,
+  dialog,  // keep last: it sizes the factory's table
 };
 
 class ui_factory : public QObject {
@@ -108,7 +108,7 @@ class ui_factory : public QObject {
   QQmlComponent* _component(control_kind kind);
 
   QQmlEngine& engine_;
-  std::array<QQmlComponent*, 9> components_{};
+  std::array<QQmlComponent*, static_cast<std::size_t>(control_kind::dialog) + 1> components_{};
   _pictures* pictures_ = nullptr;  // owned by the engine
 };
 
