@@ -165,6 +165,13 @@ void frame_loop::drive(QQuickWindow& window) {
 }
 
 void frame_loop::_window_frame() {
+  if (!window_) return;
+  const qint64 period_ns = frame_limit_ > 0 ? 1'000'000'000 / frame_limit_ : 0;
+  if (clock_.isValid() && clock_.nsecsElapsed() < period_ns) {
+    // An early frame (an expose, a resize): the game's next frame is not due.
+    _request_frame();
+    return;
+  }
   double dt = 0.0;
   if (clock_.isValid()) {
     dt = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
@@ -173,19 +180,25 @@ void frame_loop::_window_frame() {
     clock_.start();
   }
   advance(dt);
+  _request_frame();
+}
+
+void frame_loop::_request_frame() {
   if (!window_) return;
-  if (frame_limit_ <= 0) {
+  const qint64 period_ns = frame_limit_ > 0 ? 1'000'000'000 / frame_limit_ : 0;
+  const qint64 wait_ns = clock_.isValid() ? period_ns - clock_.nsecsElapsed() : 0;
+  if (wait_ns <= 0) {
     window_->update();
     return;
   }
   // Ask for the next frame only once this frame's share of a second is over.
-  const qint64 period_ns = 1'000'000'000 / frame_limit_;
-  const qint64 wait_ms = (period_ns - clock_.nsecsElapsed()) / 1'000'000;
-  if (wait_ms <= 0) {
-    window_->update();
-  } else {
-    QTimer::singleShot(std::chrono::milliseconds(wait_ms), window_.data(), &QQuickWindow::update);
-  }
+  if (frame_timer_pending_) return;
+  frame_timer_pending_ = true;
+  const auto wait = std::chrono::milliseconds((wait_ns + 999'999) / 1'000'000);
+  QTimer::singleShot(wait, this, [this] {
+    frame_timer_pending_ = false;
+    if (window_) window_->update();
+  });
 }
 
 void frame_loop::set_frame_limit(int frames_per_second) { frame_limit_ = std::max(0, frames_per_second); }

@@ -67,7 +67,8 @@ class frame_loop : public QObject {
   // swapped frames into frame_drawn().
   void drive(QQuickWindow& window);
   // Caps the window driver's frames per second (0: as fast as the window
-  // presents, usually its vertical sync).
+  // presents, usually its vertical sync). Window frames that come early (an
+  // expose, a resize) are drawn without a game frame.
   void set_frame_limit(int frames_per_second);
   int frame_limit() const { return frame_limit_; }
 
@@ -100,6 +101,7 @@ class frame_loop : public QObject {
   };
 
   void _window_frame();
+  void _request_frame();
   bool _paused(const QObject* owner) const;
   void _merge_added();
   void _run_timers(double frame_time);
@@ -118,6 +120,7 @@ class frame_loop : public QObject {
   double elapsed_ = 0.0;
   bool in_frame_ = false;
   int frame_limit_ = 0;
+  bool frame_timer_pending_ = false;
   QPointer<QQuickWindow> window_;
   QElapsedTimer clock_;
 };

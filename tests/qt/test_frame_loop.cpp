@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -201,14 +203,17 @@ TEST(FrameLoop, WindowDriverRunsFramesAndReportsDrawnFrames) {
   ASSERT_TRUE(host.show({360, 640}));
   EXPECT_TRUE(host.wait_until([&] { return host.loop.frames() >= 3 && drawn.count() >= 2; }));
 
-  // Capped at 10 a second: half a second holds at most 5 frames (and one
-  // already asked for); a busy machine only makes it fewer.
+  // Capped at 10 a second: never more frames than the time allows (plus the
+  // one already asked for); a busy machine only makes them fewer.
   host.loop.set_frame_limit(10);
   QTest::qWait(150);
   const auto before = host.loop.frames();
+  QElapsedTimer clock;
+  clock.start();
   QTest::qWait(500);
-  EXPECT_LE(host.loop.frames() - before, 7u);
-  EXPECT_TRUE(host.wait_until([&] { return host.loop.frames() > before + 7; })) << "frames stopped";
+  const auto allowed = static_cast<std::uint64_t>(clock.elapsed() / 100) + 2;
+  EXPECT_LE(host.loop.frames() - before, allowed);
+  EXPECT_TRUE(host.wait_until([&] { return host.loop.frames() > before + allowed; })) << "frames stopped";
 }
 
 }  // namespace
