@@ -29,6 +29,9 @@ const char* _atom_url(control_kind kind) {
     case control_kind::text_field: return "qrc:/brevanox/qml/text_field.qml";
     case control_kind::option_list: return "qrc:/brevanox/qml/option_list.qml";
     case control_kind::rich_text: return "qrc:/brevanox/qml/rich_text.qml";
+    case control_kind::toggle: return "qrc:/brevanox/qml/switch.qml";
+    case control_kind::number_field: return "qrc:/brevanox/qml/number_field.qml";
+    case control_kind::progress_bar: return "qrc:/brevanox/qml/progress_bar.qml";
     case control_kind::dialog: return "qrc:/brevanox/qml/dialog.qml";
   }
   return "";
@@ -40,12 +43,15 @@ const char* _text_property(control_kind kind) {
     case control_kind::label:
     case control_kind::button:
     case control_kind::text_field:
-    case control_kind::rich_text: return "text";
+    case control_kind::rich_text:
+    case control_kind::toggle: return "text";
     case control_kind::dialog: return "body";
     case control_kind::panel:
     case control_kind::picture:
     case control_kind::scroll_pane:
-    case control_kind::option_list: return nullptr;
+    case control_kind::option_list:
+    case control_kind::number_field:
+    case control_kind::progress_bar: return nullptr;
   }
   return nullptr;
 }
@@ -61,6 +67,7 @@ class _relay : public QObject {
   std::function<void()> on_void;
   std::function<void(const QString&)> on_text;
   std::function<void(int)> on_index;
+  std::function<void(bool)> on_flag;
 
  // Each runs a copy: a callback that frees its control frees this relay.
  public slots:
@@ -72,6 +79,9 @@ class _relay : public QObject {
   }
   void fire_index(int index) {
     if (const auto fn = on_index) fn(index);
+  }
+  void fire_flag(bool flag) {
+    if (const auto fn = on_flag) fn(flag);
   }
 };
 
@@ -232,6 +242,33 @@ QQuickItem* ui_factory::rich_text(QQuickItem* parent, const QRectF& rect, const 
   return item;
 }
 
+QQuickItem* ui_factory::toggle(QQuickItem* parent, const QRectF& rect, const QString& text, bool on,
+                               std::function<void(bool)> on_toggled_fn, const QString& name) {
+  auto* item = create_item(control_kind::toggle, parent, name, rect, text);
+  if (item == nullptr) return nullptr;
+  item->setProperty("checked", on);
+  on_toggled(item, std::move(on_toggled_fn));
+  return item;
+}
+
+QQuickItem* ui_factory::number_field(QQuickItem* parent, const QRectF& rect, number_range range, int value,
+                                     const QString& prefix, std::function<void(int)> on_picked,
+                                     const QString& name) {
+  auto* item = create_item(control_kind::number_field, parent, name, rect);
+  if (item == nullptr) return nullptr;
+  item->setProperty("prefix", prefix);
+  item->setProperty("from", range.from);
+  item->setProperty("to", range.to);
+  item->setProperty("stepSize", range.step);
+  item->setProperty("value", value);
+  on_value_picked(item, std::move(on_picked));
+  return item;
+}
+
+QQuickItem* ui_factory::progress_bar(QQuickItem* parent, const QRectF& rect, const QString& name) {
+  return create_item(control_kind::progress_bar, parent, name, rect);
+}
+
 QObject* ui_factory::dialog(QQuickItem* parent, const QRectF& rect, const QString& name, const QString& title,
                             const QString& body, const QString& accept_text, const QString& reject_text,
                             std::function<void()> on_accepted_fn, std::function<void()> on_rejected_fn) {
@@ -287,6 +324,14 @@ bool ui_factory::on_option_selected(QObject* control, std::function<void(int)> f
 
 bool ui_factory::on_link_activated(QObject* control, std::function<void(const QString&)> fn) {
   return _hook(control, "linkActivated(QString)", "fire_text(QString)", std::move(fn), &_relay::on_text);
+}
+
+bool ui_factory::on_toggled(QObject* control, std::function<void(bool)> fn) {
+  return _hook(control, "switched(bool)", "fire_flag(bool)", std::move(fn), &_relay::on_flag);
+}
+
+bool ui_factory::on_value_picked(QObject* control, std::function<void(int)> fn) {
+  return _hook(control, "picked(int)", "fire_index(int)", std::move(fn), &_relay::on_index);
 }
 
 bool ui_factory::on_accepted(QObject* control, std::function<void()> fn) {

@@ -14,6 +14,9 @@
 //   text_field text, placeholderText, font_size, maximumLength, readOnly
 //   option_list model (QStringList), currentIndex, font_size
 //   rich_text  text (<a href="..."> links), font_size, color
+//   toggle     text, checked, font_size
+//   number_field from, to, stepSize, value, prefix, font_size
+//   progress_bar value (0 to 100), visible
 //   dialog     title, body, accept_text, reject_text (empty: one button)
 #include <QImage>
 #include <QObject>
@@ -41,6 +44,9 @@ enum class control_kind {
   text_field,
   option_list,
   rich_text,
+  toggle,
+  number_field,
+  progress_bar,
   dialog,  // keep last: it sizes the factory's table
 };
 
@@ -78,6 +84,16 @@ class ui_factory : public QObject {
                           std::function<void(int)> on_selected, const QString& name = {});
   QQuickItem* rich_text(QQuickItem* parent, const QRectF& rect, const QString& text,
                         std::function<void(const QString&)> on_link, const QString& name = {});
+  QQuickItem* toggle(QQuickItem* parent, const QRectF& rect, const QString& text, bool on,
+                     std::function<void(bool)> on_toggled, const QString& name = {});
+  struct number_range {
+    int from = 0;
+    int to = 100;
+    int step = 1;
+  };
+  QQuickItem* number_field(QQuickItem* parent, const QRectF& rect, number_range range, int value,
+                           const QString& prefix, std::function<void(int)> on_picked, const QString& name = {});
+  QQuickItem* progress_bar(QQuickItem* parent, const QRectF& rect, const QString& name = {});
   // Made closed; open it with open_dialog().
   QObject* dialog(QQuickItem* parent, const QRectF& rect, const QString& name, const QString& title,
                   const QString& body, const QString& accept_text, const QString& reject_text,
@@ -97,6 +113,8 @@ class ui_factory : public QObject {
   static bool on_text_edited(QObject* control, std::function<void(const QString&)> fn);
   static bool on_option_selected(QObject* control, std::function<void(int)> fn);
   static bool on_link_activated(QObject* control, std::function<void(const QString&)> fn);
+  static bool on_toggled(QObject* control, std::function<void(bool)> fn);
+  static bool on_value_picked(QObject* control, std::function<void(int)> fn);
   static bool on_accepted(QObject* control, std::function<void()> fn);
   static bool on_rejected(QObject* control, std::function<void()> fn);
 

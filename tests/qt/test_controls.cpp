@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <vector>
+
 namespace brevanox {
 namespace {
 
@@ -125,6 +127,43 @@ TEST(Controls, FieldListLinkAndDialogReportToCpp) {
   ASSERT_TRUE(host.wait_until([&] { return dialog->property("opened").toBool(); }));
   host.click(accept);
   EXPECT_EQ(accepted, 1);
+}
+
+TEST(Controls, SwitchNumberFieldAndProgressBar) {
+  ui_host host;
+  QQuickItem* ui = host.root.item();
+  std::vector<bool> toggles;
+  std::vector<int> amounts;
+  auto* walls = host.controls.toggle(ui, {40, 100, 640, 70}, QStringLiteral("السماح ببناء الجدران · 200 للمربع"), true,
+                                     [&](bool on) { toggles.push_back(on); }, QStringLiteral("AllowWalls"));
+  auto* cash = host.controls.number_field(ui, {405, 220, 275, 70}, {1000, 50000, 500}, 5000, QStringLiteral("$"),
+                                          [&](int v) { amounts.push_back(v); }, QStringLiteral("StartingCash"));
+  auto* bar = host.controls.progress_bar(ui, {60, 400, 600, 8}, QStringLiteral("Progress"));
+  ASSERT_TRUE(walls && cash && bar);
+  bar->setProperty("value", 50.0);
+  ASSERT_TRUE(host.show({540, 960}));
+
+  EXPECT_TRUE(walls->property("checked").toBool());
+  host.click(walls);
+  host.click(walls);
+  EXPECT_EQ(toggles, (std::vector<bool>{false, true}));
+
+  EXPECT_EQ(cash->property("displayText").toString(), QStringLiteral("$5000"));
+  cash->forceActiveFocus();
+  QTest::keyClick(&host.window, Qt::Key_Up);
+  QTest::keyClick(&host.window, Qt::Key_Up);
+  EXPECT_EQ(amounts, (std::vector<int>{5500, 6000}));
+  cash->setProperty("value", 50000);  // set by the program: no report
+  QTest::keyClick(&host.window, Qt::Key_Up);  // held at the top of the range
+  EXPECT_EQ(cash->property("value").toInt(), 50000);
+  EXPECT_EQ(amounts.size(), 2u);
+
+  const QImage frame = host.grab(QStringLiteral("switch_number_progress"));
+  // The bar's first half is filled, its second half not.
+  const QRectF r = ui_host::window_rect(bar);
+  const QColor filled = frame.pixelColor(QPointF(r.left() + r.width() * 0.25, r.center().y()).toPoint());
+  const QColor empty = frame.pixelColor(QPointF(r.left() + r.width() * 0.75, r.center().y()).toPoint());
+  EXPECT_NE(filled, empty);
 }
 
 TEST(Controls, PicturesPanelsAndScrollPanes) {
