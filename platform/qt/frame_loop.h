@@ -3,7 +3,9 @@
 // registers here with an order key, so the frame runs in a fixed order
 // (controller, board, stage, audio, room) whatever the order of creation.
 // Deferred calls, end-of-frame calls and timers hang off the same frames, so
-// "next frame" never means a wall-clock guess.
+// "next frame" never means a wall-clock guess. One frame runs, in order: the
+// deferred calls, the timers that ran out, the per-frame callbacks by order
+// key, the end-of-frame calls.
 //
 // Every registration names an owner; once the owner is destroyed, its
 // callbacks, deferred calls and timers never run again, even when the owner

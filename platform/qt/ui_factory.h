@@ -20,14 +20,12 @@
 //   dialog     title, body, accept_text, reject_text (empty: one button)
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
-#include <memory>
 
 class QQmlComponent;
 class QQmlEngine;
