@@ -1,0 +1,36 @@
+#include "platform/qt/fonts.h"
+
+#include "platform/core/package.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace brevanox::fonts {
+namespace {
+
+QString& _family() {
+  static QString value;
+  return value;
+}
+
+}  // namespace
+
+QString load_arabic() {
+  if (!_family().isEmpty()) return _family();
+  const auto bytes = package::read(ARABIC_PATH);
+  if (!bytes) return {};
+  const int id = QFontDatabase::addApplicationFontFromData(
+      QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+  const auto families = QFontDatabase::applicationFontFamilies(id);
+  if (id < 0 || families.isEmpty()) return {};
+  _family() = families.front();
+  QFont font = QGuiApplication::font();
+  font.setFamilies({_family()});
+  QGuiApplication::setFont(font);
+  return _family();
+}
+
+QString arabic_family() { return _family(); }
+
+}  // namespace brevanox::fonts

@@ -1,0 +1,18 @@
+#pragma once
+// The packaged fonts. All player-facing text is Arabic, so the Arabic font is
+// the application's font: every control uses it unless told otherwise.
+#include <QString>
+
+namespace brevanox::fonts {
+
+inline constexpr const char* ARABIC_PATH = "assets/fonts/NotoSansArabic.ttf";
+
+// Loads the packaged Arabic font and makes it the application font. Returns
+// its family, or empty when the file is missing or not a font (the platform's
+// fonts then stay in use). Needs a QGuiApplication.
+QString load_arabic();
+
+// The family load_arabic() found; empty before, or when it failed.
+QString arabic_family();
+
+}  // namespace brevanox::fonts

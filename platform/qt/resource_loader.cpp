@@ -1,0 +1,86 @@
+#include "platform/qt/resource_loader.h"
+
+#include "platform/core/package.h"
+
+#include <utility>
+
+namespace brevanox {
+namespace {
+
+std::optional<resource_loader::resource> _load(const std::string& path, resource_loader::kind what) {
+  auto bytes = package::read(path, resource_loader::MAX_BYTES);
+  if (!bytes) return std::nullopt;
+  resource_loader::resource out;
+  out.path = path;
+  out.bytes = QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  if (what == resource_loader::kind::image) {
+    // QImage (unlike QPixmap) may be decoded away from the GUI thread.
+    if (!out.image.loadFromData(out.bytes) || out.image.isNull()) return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace
+
+resource_loader::resource_loader() : worker_([this] { _work(); }) {}
+
+resource_loader::~resource_loader() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+resource_loader::request_id resource_loader::request(const std::string& path, kind what) {
+  if (!package::resolve(path)) return 0;
+  request_id id = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    id = next_id_++;
+    results_.emplace(id, result{});
+    queue_.push_back({id, path, what});
+  }
+  wake_.notify_one();
+  return id;
+}
+
+resource_loader::status resource_loader::poll(request_id id) const {
+  const std::lock_guard lock(mutex_);
+  const auto it = results_.find(id);
+  return it == results_.end() ? status::failed : it->second.state;
+}
+
+std::optional<resource_loader::resource> resource_loader::take(request_id id) {
+  const std::lock_guard lock(mutex_);
+  const auto it = results_.find(id);
+  if (it == results_.end() || it->second.state != status::done) return std::nullopt;
+  auto data = std::move(it->second.data);
+  results_.erase(it);
+  return data;
+}
+
+void resource_loader::_work() {
+  for (;;) {
+    job next;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    auto loaded = _load(next.path, next.what);
+    const std::lock_guard lock(mutex_);
+    auto& slot = results_[next.id];
+    if (loaded) {
+      slot.data = std::move(*loaded);
+      slot.state = status::done;
+    } else {
+      slot.state = status::failed;
+    }
+  }
+}
+
+}  // namespace brevanox

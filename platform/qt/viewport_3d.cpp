@@ -1,0 +1,326 @@
+#include "platform/qt/viewport_3d.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace brevanox {
+namespace {
+
+constexpr const char* _IMPORTS = "import QtQuick\nimport QtQuick3D\n";
+
+// The view. The camera looks straight down from above the origin; the sun
+// comes in at a slant so that shadows fall beside what casts them.
+constexpr const char* _VIEW_QML = R"(
+View3D {
+    id: view
+    property QtObject sun: sun_light
+    property QtObject ground: ground_model
+    property alias ground_color: ground_material.baseColor
+
+    renderMode: View3D.Offscreen
+    camera: eye
+    environment: SceneEnvironment {
+        backgroundMode: SceneEnvironment.Color
+        clearColor: "#020f18"
+        antialiasingMode: SceneEnvironment.NoAA
+    }
+
+    OrthographicCamera {
+        id: eye
+        objectName: "Camera"
+        position: Qt.vector3d(0, 500, 0)
+        eulerRotation.x: -90
+        clipNear: 1
+        clipFar: 2000
+    }
+    DirectionalLight {
+        id: sun_light
+        objectName: "Sun"
+        eulerRotation: Qt.vector3d(-55, -30, 0)
+        castsShadow: true
+        shadowFactor: 70
+        shadowMapQuality: Light.ShadowMapQualityHigh
+        shadowMapFar: 3000
+    }
+    Model {
+        id: ground_model
+        objectName: "Ground"
+        source: "#Rectangle"
+        eulerRotation.x: -90
+        scale: Qt.vector3d(10, 10, 1)
+        castsShadows: false
+        receivesShadows: true
+        materials: PrincipledMaterial {
+            id: ground_material
+            baseColor: "#7a8a5a"
+            roughness: 1
+            metalness: 0
+        }
+    }
+}
+)";
+
+constexpr const char* _NODE_QML = "Node {}";
+
+constexpr const char* _MODEL_QML = R"(
+Model {
+    id: model
+    property color base_color: "white"
+    property real roughness: 1
+    property real metalness: 0
+    materials: PrincipledMaterial {
+        baseColor: model.base_color
+        roughness: model.roughness
+        metalness: model.metalness
+    }
+}
+)";
+
+// Built-in shapes measure 100 units across.
+constexpr float _BUILTIN_SIZE = 100.0f;
+
+QQuick3DObject* _object_property(QObject* object, const char* name) {
+  return qobject_cast<QQuick3DObject*>(qvariant_cast<QObject*>(object->property(name)));
+}
+
+void _adopt(QQuick3DObject* child, QQuick3DObject* parent) {
+  if (child->parent() == nullptr) child->setParent(parent);
+  if (child->parentItem() == nullptr) child->setParentItem(parent);
+}
+
+}  // namespace
+
+// ---- mesh_geometry ----
+
+mesh_geometry::mesh_geometry(QQuick3DObject* parent) : QQuick3DGeometry(parent) { _set_nothing(); }
+
+void mesh_geometry::_set_nothing() {
+  const std::array<mesh_vertex, 3> corner{};
+  const std::array<std::uint32_t, 3> indices{0, 0, 0};
+  clear();
+  setStride(static_cast<int>(sizeof(mesh_vertex)));
+  setPrimitiveType(PrimitiveType::Triangles);
+  addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
+  addAttribute(Attribute::NormalSemantic, static_cast<int>(offsetof(mesh_vertex, normal)), Attribute::F32Type);
+  addAttribute(Attribute::TexCoord0Semantic, static_cast<int>(offsetof(mesh_vertex, uv)), Attribute::F32Type);
+  addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
+  setVertexData(QByteArray(reinterpret_cast<const char*>(corner.data()), sizeof(corner)));
+  setIndexData(QByteArray(reinterpret_cast<const char*>(indices.data()), sizeof(indices)));
+  setBounds({}, {});
+  empty_ = true;
+  update();
+}
+
+bool mesh_geometry::set_mesh(std::span<const mesh_vertex> vertices, std::span<const std::uint32_t> indices) {
+  const bool valid = !vertices.empty() && !indices.empty() && indices.size() % 3 == 0 &&
+                     std::all_of(indices.begin(), indices.end(),
+                                 [&](std::uint32_t i) { return i < vertices.size(); });
+  if (!valid) {
+    _set_nothing();
+    return false;
+  }
+  QVector3D low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                std::numeric_limits<float>::max());
+  QVector3D high = -low;
+  for (const auto& v : vertices) {
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], v.position[axis]);
+      high[axis] = std::max(high[axis], v.position[axis]);
+    }
+  }
+  _set_nothing();
+  setVertexData(QByteArray(reinterpret_cast<const char*>(vertices.data()),
+                           static_cast<qsizetype>(vertices.size_bytes())));
+  setIndexData(QByteArray(reinterpret_cast<const char*>(indices.data()),
+                          static_cast<qsizetype>(indices.size_bytes())));
+  setBounds(low, high);
+  empty_ = false;
+  update();
+  return true;
+}
+
+// ---- instance_table ----
+
+instance_table::instance_table(QQuick3DObject* parent) : QQuick3DInstancing(parent) {}
+
+void instance_table::set_instances(std::vector<mesh_instance> instances) {
+  instances_ = std::move(instances);
+  dirty_ = true;
+  markDirty();
+}
+
+QByteArray instance_table::getInstanceBuffer(int* instance_count) {
+  if (dirty_) {
+    // No copies at all is kept as one copy of size zero: an empty table is
+    // as fragile in the renderer as an empty mesh.
+    static const std::vector<mesh_instance> nothing{{{}, {0.0f, 0.0f, 0.0f}, {}, Qt::white}};
+    const auto& rows = instances_.empty() ? nothing : instances_;
+    buffer_.resize(static_cast<qsizetype>(rows.size() * sizeof(InstanceTableEntry)));
+    auto* out = reinterpret_cast<InstanceTableEntry*>(buffer_.data());
+    for (const auto& row : rows) {
+      *out++ = calculateTableEntryFromQuaternion(row.position, row.scale, row.rotation, row.color);
+    }
+    dirty_ = false;
+  }
+  if (instance_count) *instance_count = static_cast<int>(buffer_.size() / static_cast<qsizetype>(sizeof(InstanceTableEntry)));
+  return buffer_;
+}
+
+// ---- viewport_3d ----
+
+viewport_3d::viewport_3d(QQmlEngine& engine, QQuickItem* view) : QObject(view), engine_(engine), view_(view) {
+  scene_ = _object_property(view, "scene");
+  camera_ = _object_property(view, "camera");
+  sun_ = _object_property(view, "sun");
+  ground_ = _object_property(view, "ground");
+}
+
+viewport_3d* viewport_3d::create(QQmlEngine& engine, QQuickItem* parent, const QRectF& design_rect,
+                                 const QString& name) {
+  if (parent == nullptr) return nullptr;
+  QQmlComponent component(&engine);
+  component.setData(QByteArray(_IMPORTS) + _VIEW_QML, QUrl(QStringLiteral("brevanox_viewport_3d.qml")));
+  QObject* object = component.beginCreate(engine.rootContext());
+  auto* view = qobject_cast<QQuickItem*>(object);
+  if (view == nullptr) {
+    if (component.isError()) qWarning("viewport_3d: %s", qPrintable(component.errorString()));
+    delete object;
+    return nullptr;
+  }
+  view->setParent(parent);
+  view->setParentItem(parent);
+  view->setObjectName(name);
+  view->setTransformOrigin(QQuickItem::TopLeft);
+  component.completeCreate();
+  auto* viewport = new viewport_3d(engine, view);
+  if (!viewport->scene_ || !viewport->camera_ || !viewport->sun_ || !viewport->ground_) {
+    delete view;
+    return nullptr;
+  }
+  viewport->set_rect(design_rect);
+  return viewport;
+}
+
+QQuick3DObject* viewport_3d::environment() const {
+  return view_ ? _object_property(view_, "environment") : nullptr;
+}
+
+void viewport_3d::set_rect(const QRectF& design_rect) {
+  rect_ = design_rect;
+  _apply_scale();
+}
+
+void viewport_3d::set_pixel_scale(double pixels_per_unit) {
+  pixel_scale_ = std::isfinite(pixels_per_unit) ? std::clamp(pixels_per_unit, 0.01, 4.0) : 1.0;
+  _apply_scale();
+}
+
+void viewport_3d::set_zoom(double units_per_world_unit) {
+  zoom_ = std::isfinite(units_per_world_unit) && units_per_world_unit > 0.0 ? units_per_world_unit : 1.0;
+  _apply_scale();
+}
+
+void viewport_3d::_apply_scale() {
+  if (!view_ || !camera_) return;
+  // The off-screen texture follows the item's own size, whatever the scale
+  // of the items around it: size the item in pixels and scale it back.
+  view_->setPosition(rect_.topLeft());
+  view_->setSize(rect_.size() * pixel_scale_);
+  view_->setScale(1.0 / pixel_scale_);
+  // The orthographic camera counts texture pixels per world unit.
+  const auto magnification = static_cast<float>(zoom_ * pixel_scale_);
+  camera_->setProperty("horizontalMagnification", magnification);
+  camera_->setProperty("verticalMagnification", magnification);
+}
+
+void viewport_3d::set_ground_size(float width, float depth) {
+  if (ground_) ground_->setProperty("scale", QVector3D(width / _BUILTIN_SIZE, depth / _BUILTIN_SIZE, 1.0f));
+}
+
+void viewport_3d::set_ground_color(const QColor& color) {
+  if (view_) view_->setProperty("ground_color", color);
+}
+
+QQmlComponent* viewport_3d::_component(const QByteArray& qml) {
+  auto it = components_.find(qml);
+  if (it == components_.end()) {
+    auto* component = new QQmlComponent(&engine_, this);
+    component->setData(QByteArray(_IMPORTS) + qml, QUrl(QStringLiteral("brevanox_node.qml")));
+    if (component->isError()) qWarning("viewport_3d: %s", qPrintable(component->errorString()));
+    it = components_.emplace(qml, component).first;
+  }
+  return it->second->isReady() ? it->second : nullptr;
+}
+
+QQuick3DObject* viewport_3d::create_node(const QByteArray& qml, QQuick3DObject* parent) {
+  if (!scene_) return nullptr;
+  auto* component = _component(qml);
+  if (component == nullptr) return nullptr;
+  QObject* object = component->create(engine_.rootContext());
+  auto* node = qobject_cast<QQuick3DObject*>(object);
+  if (node == nullptr) {
+    delete object;
+    return nullptr;
+  }
+  QQuick3DObject* holder = parent ? parent : scene_.data();
+  node->setParent(holder);
+  node->setParentItem(holder);
+  return node;
+}
+
+QQuick3DObject* viewport_3d::add_node(QQuick3DObject* parent, const QVector3D& position) {
+  auto* node = create_node(_NODE_QML, parent);
+  if (node) node->setProperty("position", position);
+  return node;
+}
+
+QQuick3DObject* viewport_3d::add_model(const model_options& options, QQuick3DObject* parent) {
+  auto* model = create_node(_MODEL_QML, parent);
+  if (model == nullptr) return nullptr;
+  if (!options.name.isEmpty()) model->setObjectName(options.name);
+  if (options.geometry) {
+    _adopt(options.geometry, model);
+    model->setProperty("geometry", QVariant::fromValue<QQuick3DGeometry*>(options.geometry));
+  } else {
+    model->setProperty("source", QUrl(options.source));
+  }
+  if (options.instancing) {
+    _adopt(options.instancing, model);
+    model->setProperty("instancing", QVariant::fromValue<QQuick3DInstancing*>(options.instancing));
+  }
+  model->setProperty("base_color", options.color);
+  model->setProperty("roughness", options.roughness);
+  model->setProperty("metalness", options.metalness);
+  model->setProperty("position", options.position);
+  model->setProperty("eulerRotation", options.euler);
+  model->setProperty("scale", options.scale);
+  model->setProperty("castsShadows", options.casts_shadows);
+  model->setProperty("receivesShadows", options.receives_shadows);
+  return model;
+}
+
+void viewport_3d::span_shadow_casters(const QVector3D& min, const QVector3D& max) {
+  // Far below a pixel, but real casters for the shadow map's bounds.
+  constexpr float tiny = 0.0001f;
+  for (const float x : {min.x(), max.x()}) {
+    for (const float z : {min.z(), max.z()}) {
+      model_options corner;
+      corner.position = {x, min.y(), z};
+      corner.scale = {tiny, tiny, tiny};
+      corner.receives_shadows = false;
+      corner.name = QStringLiteral("ShadowSpan");
+      add_model(corner);
+    }
+  }
+}
+
+}  // namespace brevanox
