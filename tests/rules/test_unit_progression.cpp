@@ -51,6 +51,36 @@ TEST(UnitProgression, ModuleTextsInWorkshopOrder) {
   EXPECT_FALSE(module_from_key(""));
 }
 
+// The extra weapons' fixed values, and the workshop texts that quote them
+// (20 ticks make one second).
+TEST(UnitProgression, ExtraWeaponsKeepTheValuesTheirHintsQuote) {
+  EXPECT_EQ(up::SENTRY_DAMAGE, 12);
+  EXPECT_EQ(up::SENTRY_REACH, 207);
+  EXPECT_EQ(up::SENTRY_PERIOD, 18);
+  EXPECT_EQ(up::DRONE_REPAIR, 3);
+  EXPECT_EQ(up::DRONE_PERIOD, 20);
+  EXPECT_EQ(up::MISSILE_DAMAGE, 60);
+  EXPECT_EQ(up::MISSILE_VEHICLE_BONUS, 150);
+  EXPECT_EQ(up::MISSILE_PERIOD, 20);
+  const auto quotes = [](std::size_t index, const std::string& text) {
+    return up::HINTS[index].find(text) != std::string_view::npos;
+  };
+  EXPECT_TRUE(quotes(3, std::to_string(up::DRONE_REPAIR) + " طاقة كل ثانية"));
+  EXPECT_TRUE(quotes(4, std::to_string(up::MISSILE_DAMAGE) + " ضرر كل ثانية"));
+  EXPECT_TRUE(quotes(4, "+" + std::to_string(up::MISSILE_VEHICLE_BONUS - 100) + "% ضد الآليات"));
+
+  // The armour and training hints quote the effect table: a level-0 member
+  // with both modules has +20 % hit points, +2 armour and +15 % damage.
+  EXPECT_EQ(up::HINTS[0], "+20% طاقة و+2 درع");
+  EXPECT_EQ(up::HINTS[1], "+15% ضرر السلاح الأساسي");
+  const UnitSpec& row = roster::get_unit("forge_line");
+  const MemberSpec both = up::effective(
+      "forge_line", 0, modules_of({{upgrade_module::armor, 1}, {upgrade_module::training, 1}}));
+  EXPECT_EQ(both.hp, row.hp * 120 / 100);
+  EXPECT_EQ(both.armor, row.armor + 2);
+  EXPECT_EQ(both.damage, row.damage * 115 / 100);
+}
+
 TEST(UnitProgression, EligibilityAndPrices) {
   struct Case {
     const char* id;
