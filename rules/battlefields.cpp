@@ -7,8 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/package.h"
-#include "platform/core/strict_json.h"
+#include "rules/map_manifest.h"
 #include "rules/terrain_shape42.h"
 #include "rules/triangular_maps42.h"
 
@@ -30,30 +29,22 @@ constexpr float _HALF_DEPTH = 0.088f;
 // Scenery stands this far beyond the field's edge.
 constexpr int _SCENERY_GAP = 12;
 
-struct _Manifest {
-  SizeTable sizes;
-  std::string error;
-};
-
-_Manifest _load_manifest() {
-  const std::string path{MODELS_PATH};
-  const auto bytes = package::read(MODELS_PATH, MODELS_MAX_BYTES);
-  if (!bytes) return {{}, path + ": missing, unreadable or too large"};
-  std::string why;
-  auto table = parse_sizes(*bytes, &why);
-  if (!table) return {{}, path + ": " + why};
+// The size table, with every model of MODELS present.
+std::optional<SizeTable> _parse_required(std::string_view bytes, std::string* why) {
+  auto table = parse_sizes(bytes, why);
+  if (!table) return std::nullopt;
   for (const auto model : MODEL_IDS) {
     if (table->find(model) == table->end()) {
-      return {{}, path + ": model \"" + std::string{model} + "\" is missing"};
+      return map_manifest::refuse<SizeTable>(why, "model \"" + std::string{model} + "\" is missing");
     }
   }
-  return {std::move(*table), {}};
+  return table;
 }
 
 // Loaded once per run; a function-local static is initialised exactly once
 // even when several threads ask first.
-const _Manifest& _manifest() {
-  static const _Manifest manifest = _load_manifest();
+const map_manifest::Loaded<SizeTable>& _manifest() {
+  static const auto manifest = map_manifest::load<SizeTable>(MODELS_PATH, MODELS_MAX_BYTES, _parse_required);
   return manifest;
 }
 
@@ -219,7 +210,7 @@ bool placement_clear(std::string_view id, std::string_view format, int owner, in
 }
 
 ModelDimensions dimensions(std::string_view model) {
-  const auto& sizes = _manifest().sizes;
+  const auto& sizes = _manifest().maps;
   const auto it = sizes.find(model);
   return it == sizes.end() ? ModelDimensions{} : it->second;
 }
@@ -233,13 +224,9 @@ std::vector<std::string_view> selectable_titles() {
 std::string manifest_error() { return _manifest().error; }
 
 std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
-  const auto refuse = [why](std::string reason) -> std::optional<SizeTable> {
-    if (why != nullptr) *why = std::move(reason);
-    return std::nullopt;
-  };
-  std::string parse_why;
-  const auto parsed = strict_json::parse(bytes, MODELS_MAX_BYTES, 4, &parse_why);
-  if (!parsed) return refuse("not valid JSON (" + parse_why + ")");
+  const auto refuse = [why](std::string reason) { return map_manifest::refuse<SizeTable>(why, std::move(reason)); };
+  const auto parsed = map_manifest::parse(bytes, MODELS_MAX_BYTES, why);
+  if (!parsed) return std::nullopt;
   const nlohmann::json& root = *parsed;
   if (!root.is_array()) return refuse("not a JSON array");
   SizeTable table;

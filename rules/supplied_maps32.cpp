@@ -22,9 +22,10 @@ constexpr float _CLEARANCE_SHARE = 0.46f;
 constexpr FieldPoint _DUEL_CLEARANCE_FLOOR = {100, 40};
 constexpr FieldPoint _CLEARANCE_FLOOR = {60, 40};
 // Rows of the field at which the lower seats' staging starts and the upper
-// seats' staging ends.
-constexpr float _LOWER_STAGING_START = 0.53f;
-constexpr float _UPPER_STAGING_END = 0.47f;
+// seats' staging ends. Unlike the manifest's fractions these are 64-bit, so
+// 0.47 x 1600 ends at row 752, not at the 751 a 32-bit 0.47 would give.
+constexpr double _LOWER_STAGING_START = 0.53;
+constexpr double _UPPER_STAGING_END = 0.47;
 // Fitted rows in visiting order: front and back first, so the outer rows get
 // their nearest lattice points before the middle rows take what is left.
 constexpr std::array<int, FITTED_ROWS> _FIT_ORDER = {0, 5, 1, 4, 2, 3};
@@ -257,10 +258,11 @@ FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, in
       start.x = half;
     }
   }
+  const double height = static_cast<double>(field.y);
   if (_lower_seat(format, owner)) {
-    start.y = _up(_LOWER_STAGING_START, field.y);
+    start.y = static_cast<int>(std::ceil(height * _LOWER_STAGING_START));
   } else {
-    end.y = _down(_UPPER_STAGING_END, field.y);
+    end.y = static_cast<int>(std::floor(height * _UPPER_STAGING_END));
   }
   return _from_corners(start, end);
 }

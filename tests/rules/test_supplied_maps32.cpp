@@ -100,11 +100,13 @@ TEST_F(SuppliedMaps, FfaZonesAndStaging) {
   const auto s1 = sm::staging_area(layout, "ffa4", 1);
   EXPECT_EQ(s0.position.x + s0.size.x, 1000);
   EXPECT_EQ(s1.position.x, 1000);
-  EXPECT_EQ(s0.position.y, static_cast<int>(std::ceil(1600.0 * static_cast<double>(0.53f))));
+  // The staging rows are H x 0.53 up and H x 0.47 down in 64 bits: 848 and 752.
+  EXPECT_EQ(s0.position.y, 848);
   EXPECT_EQ(s1.position.y, s0.position.y);
   const auto s3 = sm::staging_area(layout, "teams", 3);
   EXPECT_EQ(s3.position, (FieldPoint{1000, 81}));
-  EXPECT_EQ(s3.position.y + s3.size.y, static_cast<int>(std::floor(1600.0 * static_cast<double>(0.47f))));
+  EXPECT_EQ(s3.position.y + s3.size.y, 752);
+  EXPECT_EQ(sm::staging_area(layout, "duel", 1), (FieldRect{{101, 81}, {1798, 671}}));
   // Seat 2 of "ffa3" has the whole width.
   EXPECT_EQ(sm::staging_area(layout, "ffa3", 2).size.x, 1798);
   EXPECT_EQ(sm::normalized_zone("ffa3", 2), (FieldRectF{0.1f, 0.05f, 0.8f, 0.42f}));
