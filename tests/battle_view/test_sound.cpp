@@ -3,6 +3,12 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "support_fake_audio.h"
 
 namespace brevanox::testing {
@@ -23,6 +29,87 @@ TEST(Sound, CreatesItsPlayersAndLoadsEveryVariant) {
         EXPECT_EQ(rig.manager->voice(i).priority, 0);
         EXPECT_DOUBLE_EQ(rig.manager->voice(i).gain, 0.65);
     }
+}
+
+// The whole key table, written out independently: samples in variant order,
+// and the tags, level and cooldown a start of each key gives.
+TEST(Sound, EveryKeyOfTheTable) {
+    struct Row {
+        std::vector<std::string> keys;
+        char layout;  // '1' a/, '2' a/ v/_2, '3' a/ v/_2 v/_3, 'b' f/explosion a/ v/_2 v/_3, 'f' f/<stem>
+        int priority;
+        double gain;
+        int cooldown_ms;
+        std::string family;
+        std::string stem = {};
+    };
+    const std::vector<Row> rows = {
+        {{"rifle", "carbine", "burst_rifle", "machinegun", "sniper", "marksman", "rotor_shot", "heavy_rotor_shot",
+          "tank", "medium_cannon", "heavy_cannon", "light_cannon", "artillery", "autocannon", "flak"},
+         '2', 1, 0.65, 140, ""},
+        {{"rocket", "heavy_rocket", "salvo", "jet"}, '3', 1, 0.48, 140, "launch"},
+        {{"bomb_release"}, '3', 1, 0.32, 140, "launch"},
+        {{"flame", "haze"}, '1', 1, 0.65, 140, ""},
+        {{"laser_pulse"}, '1', 1, 0.3, 140, ""},
+        {{"battle_start", "tank_start", "truck_start"}, '1', 1, 0.45, 140, ""},
+        {{"impact"}, '3', 1, 0.44, 260, "impact"},
+        {{"rocket_impact"}, '3', 1, 0.44, 140, "impact"},
+        {{"explosion"}, 'b', 2, 0.76, 260, "destruction"},
+        {{"destruction"}, 'b', 2, 0.76, 140, "destruction"},
+        {{"crash"}, '3', 2, 0.76, 140, "destruction"},
+        {{"pick"}, '2', 2, 0.5, 90, ""},
+        {{"win"}, 'f', 3, 0.95, 140, "", "round-victory"},
+        {{"lose"}, 'f', 3, 0.95, 140, "", "round-defeat"},
+        {{"draw"}, '1', 3, 0.95, 140, ""},
+        {{"match_win"}, 'f', 3, 0.95, 140, "", "match-victory"},
+        {{"match_lose"}, 'f', 3, 0.95, 140, "", "match-defeat"},
+        {{"level_up"}, 'f', 3, 0.95, 140, "", "level-up"},
+    };
+    const std::map<std::string, int> family_gap_ms = {{"", 0}, {"launch", 180}, {"impact", 100}, {"destruction", 160}};
+    const std::set<std::string> ui = {"pick", "win", "lose", "draw", "match_win", "match_lose", "level_up"};
+
+    std::size_t listed = 0;
+    for (const Row& row : rows) {
+        for (const std::string& key : row.keys) {
+            ++listed;
+            const std::string a = "assets/audio/" + key, v = "assets/audio/variants/" + key;
+            std::vector<std::string> samples;
+            switch (row.layout) {
+            case '1': samples = {a + ".wav"}; break;
+            case '2': samples = {a + ".wav", v + "_2.wav"}; break;
+            case '3': samples = {a + ".wav", v + "_2.wav", v + "_3.wav"}; break;
+            case 'b':
+                samples = {"assets/effects/feedback33/explosion.ogg", a + ".wav", v + "_2.wav", v + "_3.wav"};
+                break;
+            default: samples = {"assets/effects/feedback33/" + row.stem + ".ogg"}; break;
+            }
+            const sound_keys::KeySpec* spec = sound_keys::find_key(key);
+            ASSERT_NE(spec, nullptr) << key;
+            EXPECT_EQ(sound_keys::sample_paths(*spec), samples) << key;
+
+            sound_rig rig;
+            rig.manager->play(key);
+            const sound::Voice& voice = rig.manager->voice(0);
+            EXPECT_EQ(voice.sound_key, key);
+            EXPECT_EQ(rig.audio->playing_path(voice.player), samples.front()) << key;
+            EXPECT_EQ(voice.priority, row.priority) << key;
+            EXPECT_DOUBLE_EQ(voice.gain, row.gain) << key;
+            EXPECT_DOUBLE_EQ(rig.voice(0).db, level_db(0.65 * row.gain)) << key;
+            EXPECT_EQ(voice.sound_family, row.family) << key;
+            EXPECT_EQ(voice.ui_sound, ui.count(key) == 1) << key;
+
+            // Refused just inside its cooldown, taken once both it and the family gap are over.
+            rig.audio->stop(voice.player);
+            rig.advance_ms(row.cooldown_ms - 1);
+            rig.frame(0.0);
+            rig.manager->play(key);
+            EXPECT_EQ(rig.voices_active(), 0) << key;
+            rig.advance_ms(std::max(row.cooldown_ms, family_gap_ms.at(row.family)) - row.cooldown_ms + 1);
+            rig.manager->play(key);
+            EXPECT_EQ(rig.voices_active(), 1) << key;
+        }
+    }
+    EXPECT_EQ(listed, sound_keys::KEYS.size());
 }
 
 TEST(Sound, KeyWithoutSampleOrUnknownKeyIsDropped) {

@@ -99,8 +99,24 @@ double peak(const DecodedAudio& a) {
     return top;
 }
 
-double key_seconds(std::string_view key) {
-    return load(sound_keys::sample_paths(*sound_keys::find_key(key)).front()).seconds();
+// How long a sound is heard: up to the end of its last 10 ms window whose RMS
+// is within 40 dB of its loudest window (trailing near-silence does not count).
+double audible_seconds(const DecodedAudio& a) {
+    const std::vector<double> s = mono_of(a);
+    const auto window = static_cast<std::size_t>(a.rate / 100);
+    std::vector<double> rms;
+    for (std::size_t at = 0; at + window <= s.size(); at += window) {
+        double sum = 0.0;
+        for (std::size_t i = at; i < at + window; ++i) sum += s[i] * s[i];
+        rms.push_back(std::sqrt(sum / static_cast<double>(window)));
+    }
+    double loudest = 0.0;
+    for (double v : rms) loudest = std::max(loudest, v);
+    std::size_t heard = 0;
+    for (std::size_t i = 0; i < rms.size(); ++i) {
+        if (rms[i] > loudest * 0.01) heard = i + 1;
+    }
+    return static_cast<double>(heard * window) / static_cast<double>(a.rate);
 }
 
 TEST(SoundAssets, EveryFileExistsAndPeaksBelowMinusOneDb) {
@@ -114,27 +130,44 @@ TEST(SoundAssets, EveryFileExistsAndPeaksBelowMinusOneDb) {
         const DecodedAudio a = load(p);
         EXPECT_GT(a.frames(), 0u) << p;
         EXPECT_EQ(a.rate, 48000) << p;
-        EXPECT_LE(peak(a), MINUS_ONE_DB) << p;
+        EXPECT_LT(peak(a), MINUS_ONE_DB) << p;
         EXPECT_GT(peak(a), 0.3) << p;  // not silent
     }
 }
 
-TEST(SoundAssets, LengthsFitWhatTheyName) {
+// Every variant of a key: how long it is heard and where its spectrum sits
+// (0 leaves a bound out). Gunfire is short and bright, blasts long and low.
+TEST(SoundAssets, LengthsAndBrightnessFitWhatTheyName) {
     struct Case {
         const char* key;
         double min_seconds;
         double max_seconds;
+        double min_hz;
+        double max_hz;
     };
     const Case cases[] = {
-        {"pick", 0.02, 0.12},       {"rifle", 0.1, 0.5},      {"carbine", 0.1, 0.5},
-        {"machinegun", 0.3, 0.8},   {"explosion", 1.5, 3.0},  {"artillery", 1.5, 3.0},
-        {"destruction", 1.2, 3.0},  {"impact", 0.2, 0.8},     {"win", 1.0, 2.5},
-        {"match_win", 1.8, 4.0},    {"level_up", 0.6, 2.0},   {"laser_pulse", 0.1, 0.6},
+        {"pick", 0.02, 0.12, 0, 0},          {"rifle", 0.1, 0.4, 3000, 0},      {"carbine", 0.1, 0.4, 3000, 0},
+        {"burst_rifle", 0.2, 0.6, 3000, 0},  {"machinegun", 0.3, 0.8, 3000, 0}, {"laser_pulse", 0.1, 0.6, 0, 0},
+        {"impact", 0.2, 0.8, 0, 2500},       {"rocket_impact", 0.5, 1.5, 0, 1000},
+        {"explosion", 1.5, 3.0, 0, 1000},    {"destruction", 1.2, 3.0, 0, 1000}, {"crash", 1.2, 3.0, 0, 1000},
+        {"artillery", 1.5, 3.0, 0, 1500},    {"heavy_cannon", 1.0, 2.5, 0, 1500},
+        {"win", 1.0, 2.5, 0, 0},             {"lose", 1.0, 2.5, 0, 0},          {"match_win", 1.5, 4.0, 0, 0},
+        {"match_lose", 1.5, 4.0, 0, 0},      {"level_up", 0.6, 2.0, 0, 0},
     };
     for (const Case& c : cases) {
-        const double s = key_seconds(c.key);
-        EXPECT_GE(s, c.min_seconds) << c.key;
-        EXPECT_LE(s, c.max_seconds) << c.key;
+        for (const std::string& path : sound_keys::sample_paths(*sound_keys::find_key(c.key))) {
+            const DecodedAudio a = load(path);
+            const double s = audible_seconds(a);
+            EXPECT_GE(s, c.min_seconds) << path;
+            EXPECT_LE(s, c.max_seconds) << path;
+            const double hz = centroid_hz(a);
+            if (c.min_hz > 0) {
+                EXPECT_GE(hz, c.min_hz) << path;
+            }
+            if (c.max_hz > 0) {
+                EXPECT_LE(hz, c.max_hz) << path;
+            }
+        }
     }
     for (std::string_view loop : sound_keys::LOOPS) EXPECT_GE(load(sound_keys::loop_path(loop)).seconds(), 1.0);
     for (std::string_view context : sound_keys::MUSIC_CONTEXTS) {
