@@ -1,6 +1,7 @@
 #include "platform/core/package.h"
 
-#include <fstream>
+#include "platform/core/atomic_file.h"
+
 #include <system_error>
 
 namespace brevanox::package {
@@ -43,15 +44,7 @@ bool exists(std::string_view package_path) {
 std::optional<std::string> read(std::string_view package_path, std::size_t max_bytes) {
   const auto full = resolve(package_path);
   if (!full) return std::nullopt;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(*full, ec);
-  if (ec || size > max_bytes) return std::nullopt;
-  std::ifstream in(*full, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
-  return bytes;
+  return read_file(*full, max_bytes);
 }
 
 }  // namespace brevanox::package
