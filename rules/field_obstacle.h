@@ -21,6 +21,13 @@ struct FieldPointF {
   friend bool operator==(const FieldPointF&, const FieldPointF&) = default;
 };
 
+// A whole-number rectangle of the field: its top-left corner and its size.
+struct FieldRect {
+  FieldPoint position;
+  FieldPoint size;
+  friend bool operator==(const FieldRect&, const FieldRect&) = default;
+};
+
 // One fixed obstacle of a map. The older prop maps fill only the first six
 // fields; image and three-player maps also set `indestructible`, `source_id`
 // and `border`; the current three-player maps add a convex `polygon`.
