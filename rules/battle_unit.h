@@ -12,37 +12,20 @@
 #include <utility>
 #include <vector>
 
+#include "rules/army_group.h"
 #include "rules/field_obstacle.h"
+#include "rules/unit_spec.h"
 
 namespace brevanox {
 
-struct UnitSpec;
-
-// The catalogue's three categories, in the order `targets` lists them.
-enum class UnitCategory : std::uint8_t { infantry = 0, vehicle = 1, air = 2 };
 inline constexpr int CATEGORY_COUNT = 3;
 
-constexpr std::uint8_t category_bit(UnitCategory c) {
+constexpr std::uint8_t category_bit(unit_category c) {
   return static_cast<std::uint8_t>(1u << static_cast<unsigned>(c));
 }
-constexpr std::string_view category_name(UnitCategory c) {
-  switch (c) {
-    case UnitCategory::infantry: return "infantry";
-    case UnitCategory::vehicle: return "vehicle";
-    case UnitCategory::air: return "air";
-  }
-  return "infantry";
+constexpr std::uint8_t module_bit(upgrade_module m) {
+  return static_cast<std::uint8_t>(1u << static_cast<unsigned>(m));
 }
-
-// The upgrade modules a unit carries, as bits in the order of the workshop's
-// key list ("armor", "training", "sentry", "drone", "missiles").
-enum ModuleBit : std::uint8_t {
-  MODULE_ARMOR = 1u << 0,
-  MODULE_TRAINING = 1u << 1,
-  MODULE_SENTRY = 1u << 2,
-  MODULE_DRONE = 1u << 3,
-  MODULE_MISSILES = 1u << 4,
-};
 
 // What an event shows; `effect_name` gives its text.
 enum class BattleEffect : std::uint8_t {
@@ -79,8 +62,8 @@ struct BattleUnit {
   std::int32_t uid = 0;
   std::int16_t team = 0;
   std::int16_t owner = 0;
-  UnitCategory category = UnitCategory::infantry;
-  std::uint8_t targets = 0;  // category_bit mask
+  unit_category category = unit_category::infantry;
+  TargetSet targets{};
   bool active = true;        // false while an ambusher waits in reserve
   bool stationary = false;
   bool mine = false;
@@ -93,8 +76,9 @@ struct BattleUnit {
   bool ambush = false;
   bool area_heal_ground = false;
   bool repair_mobile_vehicles = false;
-  std::uint8_t modules = 0;  // ModuleBit mask, a copy of the group's modules
+  std::uint8_t modules = 0;  // module_bit mask of the group's upgrade modules
   BattleEffect weapon_effect = BattleEffect::shot;  // "machine_gun" rows differ
+  bool gains_experience = false;  // its kind may take the "armor" module
 
   int cooldown = 0;  // ticks until the main weapon or heal is ready
   int sentry_cooldown = 0;
@@ -115,7 +99,7 @@ struct BattleUnit {
   int period_numerator = 0;
   int period_denominator = 0;  // 0 when the row has a whole period
   int price = 0;               // catalogue price, for bounties and experience
-  std::int16_t bonus[CATEGORY_COUNT] = {100, 100, 100};  // percent per category
+  CategoryBonus bonus = NO_BONUS;  // damage percent per target category
   std::int16_t obstacle_x = 0;  // half extents of a structure's body
   std::int16_t obstacle_y = 0;
 
@@ -132,9 +116,9 @@ struct BattleUnit {
   std::vector<std::pair<int, int>> recent_attackers;
 
   bool alive() const { return hp > 0; }
-  bool is_air() const { return category == UnitCategory::air; }
-  bool has_module(ModuleBit m) const { return (modules & m) != 0; }
-  bool targets_category(UnitCategory c) const { return (targets & category_bit(c)) != 0; }
+  bool is_air() const { return category == unit_category::air; }
+  bool has_module(upgrade_module m) const { return (modules & module_bit(m)) != 0; }
+  bool targets_category(unit_category c) const { return targets.contains(c); }
   // A standing wall, tower, building or healing station: blocks ground movement.
   bool structure() const { return stationary && !mine; }
 };
