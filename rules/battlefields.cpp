@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/package.h"
+#include "platform/core/strict_json.h"
 #include "rules/terrain_shape42.h"
 #include "rules/triangular_maps42.h"
 
@@ -65,8 +66,8 @@ std::optional<std::size_t> _index(std::string_view id) {
 }
 
 const MapModels* _models(std::string_view id) {
-  const auto* it = std::find_if(MODELS.begin(), MODELS.end(),
-                                [id](const MapModels& m) { return m.map == id; });
+  const auto* it =
+      std::find_if(MODELS.begin(), MODELS.end(), [id](const MapModels& m) { return m.map == id; });
   return it == MODELS.end() ? nullptr : &*it;
 }
 
@@ -81,9 +82,8 @@ bool _inside(FieldPoint point, const FieldRect& rect) {
          point.y >= rect.position.y && point.y < rect.position.y + rect.size.y;
 }
 
-bool _is_number(const nlohmann::json& value) {
-  return value.is_number_integer() || value.is_number_unsigned() || value.is_number_float();
-}
+// Truth values are never numbers here.
+bool _is_number(const nlohmann::json& value) { return value.is_number(); }
 
 }  // namespace
 
@@ -237,9 +237,10 @@ std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
     if (why != nullptr) *why = std::move(reason);
     return std::nullopt;
   };
-  if (bytes.size() > MODELS_MAX_BYTES) return refuse("larger than the size limit");
-  const auto root = nlohmann::json::parse(bytes, nullptr, false);
-  if (root.is_discarded()) return refuse("not valid JSON");
+  std::string parse_why;
+  const auto parsed = strict_json::parse(bytes, MODELS_MAX_BYTES, 4, &parse_why);
+  if (!parsed) return refuse("not valid JSON (" + parse_why + ")");
+  const nlohmann::json& root = *parsed;
   if (!root.is_array()) return refuse("not a JSON array");
   SizeTable table;
   for (std::size_t i = 0; i < root.size(); ++i) {

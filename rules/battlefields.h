@@ -6,9 +6,10 @@
 // handed to the supplied-map module, reachable as `Supplied`.
 //
 // The older maps' props are sized by the packaged manifest MODELS_PATH, read
-// once per run. When it is missing or broken, manifest_error() names the file
-// and the fault, and the older maps refuse to compute from it: no props, no
-// obstacles, and no cell of theirs is clear.
+// once per run on first use (so after package::set_root). When it is missing
+// or broken, manifest_error() names the file and the fault, and the older maps
+// refuse to compute from it: no props, no obstacles, and no cell of theirs is
+// clear. The start-up loader reports it as a failed required resource.
 #include <array>
 #include <map>
 #include <optional>

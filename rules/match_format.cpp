@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <set>
 
-#include "rules/json_whole.h"
+#include "platform/core/whole_number.h"
 
 namespace brevanox::match_format {
 
@@ -27,7 +27,7 @@ bool valid_teams(std::string_view format, const nlohmann::json& value, bool requ
   std::vector<int> given;
   given.reserve(value.size());
   for (const auto& entry : value) {
-    const auto team = json_whole::whole(entry, 0, seats - 1);
+    const auto team = whole_number(entry, 0, seats - 1);
     if (!team) return false;
     given.push_back(static_cast<int>(*team));
   }
@@ -63,10 +63,14 @@ FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view 
   }
   const int step_x = 100 * column;
   switch (owner) {
-    case 0: return {150 + step_x, 820 + 80 * row};
-    case 1: return {850 + step_x, 820 + 80 * row};
-    case 2: return {(format == "ffa3" ? 500 : 150) + step_x, 480 - 80 * row};
-    default: return {850 + step_x, 480 - 80 * row};
+    case 0:
+      return {150 + step_x, 820 + 80 * row};
+    case 1:
+      return {850 + step_x, 820 + 80 * row};
+    case 2:
+      return {(format == "ffa3" ? 500 : 150) + step_x, 480 - 80 * row};
+    default:
+      return {850 + step_x, 480 - 80 * row};
   }
 }
 

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "rules/json_whole.h"
+#include "platform/core/whole_number.h"
 
 namespace brevanox::round_duration {
 namespace {
 
 std::optional<int> _preset_index(const nlohmann::json& value) {
-  const auto whole = json_whole::whole(value, PRESETS.front(), PRESETS.back());
+  const auto whole = whole_number(value, PRESETS.front(), PRESETS.back());
   if (!whole) return std::nullopt;
   const auto* it = std::find(PRESETS.begin(), PRESETS.end(), *whole);
   if (it == PRESETS.end()) return std::nullopt;

@@ -118,19 +118,23 @@ std::vector<FieldObstacle> obstacles(std::string_view id = "");
 // Facing of the formation cells 0 to 47. On the current maps the cell
 // numbers run from the seat's corner toward the middle, so "row 0 = cells
 // 0..7 = front" does not hold there; these give the rows and columns by the
-// seat's own facing instead. Columns run left to right as the field is seen
-// (for seat 2, the top seat, by ascending x; turned with the seat for the
-// others). On every other map (older three-player maps, image maps, older
-// prop maps) they keep the written order: row cell / 8, column cell % 8.
+// seat's own facing instead: the 48 cells ranked by depth (lattice rows
+// nearest the middle first; within a lattice row the points nearest its
+// centre line first) and cut into six rows of eight, each row's columns by
+// ascending x as seen from seat 2 (the top seat), turned with the seat for
+// the others. On every other map (modern(id) false: the plain field, older
+// prop maps, image maps, older three-player maps) they keep the written
+// order, row cell / 8 and column cell % 8, for any seat.
 //
-// The slot of a cell 0..47; {-1, -1} for other cells or a seat outside 0..2.
-FormationSlot formation_slot(int cell, int owner, std::string_view id = "");
+// The slot of a cell 0..47; {-1, -1} for other cells, a negative seat, or a
+// seat outside 0..2 on a current map.
+FormationSlot formation_slot(int cell, int owner, std::string_view id);
 // The cell at a row 0..5 and column 0..7; -1 outside them.
-int formation_cell(int row, int column, int owner, std::string_view id = "");
+int formation_cell(int row, int column, int owner, std::string_view id);
 // The eight cells of row 0 (nearest the middle), in column order.
-std::vector<int> front_cells(int owner, std::string_view id = "");
+std::vector<int> front_cells(int owner, std::string_view id);
 // The eight cells of row 5 (farthest from the middle), in column order.
-std::vector<int> rear_cells(int owner, std::string_view id = "");
+std::vector<int> rear_cells(int owner, std::string_view id);
 
 // The packaging fault of the manifest, naming the file and the entry; ""
 // when it loaded cleanly. With a fault every current map is left without a
