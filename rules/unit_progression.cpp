@@ -1,13 +1,13 @@
 #include "rules/unit_progression.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/whole_number.h"
 #include "rules/roster.h"
 
 namespace brevanox::unit_progression {
@@ -19,39 +19,10 @@ using json = nlohmann::json;
 constexpr std::string_view KESTREL = "aegis_kestrel";
 constexpr std::string_view HAULER = "forge_hauler";
 
-// Whole value of a number within [lo, hi]: an integer, or a finite float
-// with a whole value. Booleans and texts are never numbers.
-std::optional<std::int64_t> _whole_number(const json& value, std::int64_t lo, std::int64_t hi) {
-  std::int64_t whole = 0;
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned()) {
-      const auto u = value.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        return std::nullopt;
-      }
-      whole = static_cast<std::int64_t>(u);
-    } else {
-      whole = value.get<std::int64_t>();
-    }
-  } else if (value.is_number_float()) {
-    const double d = value.get<double>();
-    // 2^63 bounds the doubles that convert to int64 exactly.
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9223372036854775808.0 ||
-        d >= 9223372036854775808.0) {
-      return std::nullopt;
-    }
-    whole = static_cast<std::int64_t>(d);
-  } else {
-    return std::nullopt;
-  }
-  if (whole < lo || whole > hi) return std::nullopt;
-  return whole;
-}
-
 constexpr std::int64_t INT_MAX64 = std::numeric_limits<int>::max();
 
 std::optional<int> _whole_int(const json& value, std::int64_t lo, std::int64_t hi) {
-  const auto whole = _whole_number(value, lo, hi);
+  const auto whole = whole_number(value, lo, hi);
   if (!whole) return std::nullopt;
   return static_cast<int>(*whole);
 }
@@ -199,7 +170,7 @@ MemberSpec effective(std::string_view id, int xp, const ModuleRounds& modules) {
 }
 
 bool integer(const json& value, std::int64_t low, std::int64_t high) {
-  return _whole_number(value, low, high).has_value();
+  return whole_number(value, low, high).has_value();
 }
 
 bool valid(const json& group, int round_id) {
@@ -220,7 +191,7 @@ bool valid(const json& group, int round_id) {
   const std::string_view id = _id_of(group);
   const bool veteran = eligible(id, upgrade_module::armor);
   for (const json& entry : xp) {
-    const auto value = _whole_number(entry, 0, MAX_XP);
+    const auto value = whole_number(entry, 0, MAX_XP);
     if (!value || (*value > 0 && !veteran)) return false;
   }
   const auto bought_round = _bought_round_of(group);
