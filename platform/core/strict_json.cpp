@@ -1,5 +1,6 @@
 #include "platform/core/strict_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -73,7 +74,10 @@ class _builder {
 
   bool key(json::string_t& name) {
     json& object = *_open_containers.back();
-    if (object.contains(name)) return _fail("duplicate key \"" + name + "\"");
+    if (object.contains(name)) {
+      // Outside text goes into the reason only while it stays short.
+      return _fail(name.size() <= 32 ? "duplicate key \"" + name + "\"" : std::string("duplicate key"));
+    }
     _slot = &object[name];
     return true;
   }
@@ -159,6 +163,16 @@ std::optional<json> parse(std::string_view bytes, std::size_t max_bytes, std::si
   } catch (...) {
     return _refuse(why, "out of memory");
   }
+}
+
+bool has_exact_keys(const json& value, std::initializer_list<std::string_view> keys) {
+  if (!value.is_object() || value.size() != keys.size()) return false;
+  // The object's keys are distinct and as many as listed, so "each of them is
+  // listed" means the two sets are equal.
+  for (const auto& item : value.items()) {
+    if (std::find(keys.begin(), keys.end(), std::string_view(item.key())) == keys.end()) return false;
+  }
+  return true;
 }
 
 }  // namespace brevanox::strict_json

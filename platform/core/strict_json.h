@@ -2,6 +2,7 @@
 // The reader for JSON from outside (files, peers): either the whole text is
 // one well-formed JSON value within the limits, or nothing is returned.
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,8 @@ namespace brevanox::strict_json {
 // numbers with a fraction or an exponent are floats. Never throws.
 std::optional<nlohmann::json> parse(std::string_view bytes, std::size_t max_bytes, std::size_t max_depth = 32,
                                     std::string* why = nullptr);
+
+// True when value is an object whose keys are exactly these (each listed once).
+bool has_exact_keys(const nlohmann::json& value, std::initializer_list<std::string_view> keys);
 
 }  // namespace brevanox::strict_json

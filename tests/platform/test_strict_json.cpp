@@ -84,5 +84,17 @@ TEST(StrictJson, KeepsIntegersApartFromFloats) {
   EXPECT_TRUE(strict_json::parse(R"({"a":{"a":{"a":1}},"b":[{"a":1},{"a":2}]})", 1024));
 }
 
+TEST(StrictJson, ExactKeySets) {
+  const json emote = {{"type", "emote"}, {"emote", 3}, {"seq", 1}, {"match", 9}};
+  EXPECT_TRUE(strict_json::has_exact_keys(emote, {"type", "emote", "seq", "match"}));
+  EXPECT_TRUE(strict_json::has_exact_keys(emote, {"seq", "match", "type", "emote"}));
+  EXPECT_FALSE(strict_json::has_exact_keys(emote, {"type", "emote", "seq"}));
+  EXPECT_FALSE(strict_json::has_exact_keys(emote, {"type", "emote", "seq", "match", "extra"}));
+  EXPECT_FALSE(strict_json::has_exact_keys(emote, {"type", "emote", "seq", "seq"}));
+  EXPECT_TRUE(strict_json::has_exact_keys(json::object(), {}));
+  EXPECT_FALSE(strict_json::has_exact_keys(json::array({"type"}), {"type"}));
+  EXPECT_FALSE(strict_json::has_exact_keys(json(nullptr), {}));
+}
+
 }  // namespace
 }  // namespace brevanox
