@@ -38,20 +38,17 @@ BattleEffect _weapon_effect(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<battle_sim> battle_sim::create(const std::vector<std::vector<ArmyGroup>>& armies,
-                                               std::string_view format, std::string_view map_id,
-                                               int seconds, const std::vector<int>& selected_teams) {
+std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::string_view map_id, int seconds,
+                                                 const std::vector<int>& selected_teams, std::size_t seats) {
   if (std::find(match_format::IDS.begin(), match_format::IDS.end(), format) == match_format::IDS.end()) {
     return nullptr;
   }
-  const int seats = match_format::count(format);
-  if (static_cast<int>(armies.size()) != seats) return nullptr;
+  if (seats != static_cast<std::size_t>(match_format::count(format))) return nullptr;
   std::vector<int> teams = match_format::teams(format);
   if (!selected_teams.empty()) {
     if (!match_format::valid_teams(format, nlohmann::json(selected_teams))) return nullptr;
     teams = selected_teams;
   }
-
   std::unique_ptr<battle_sim> battle(new battle_sim());
   battle_sim& b = *battle;
   b.format_ = std::string(format);
@@ -59,21 +56,112 @@ std::unique_ptr<battle_sim> battle_sim::create(const std::vector<std::vector<Arm
   b.plain_field_ = b.battlefield_.empty();
   b.round_seconds_ = round_duration::normalize(seconds, round_duration::OFFLINE);
   b.max_ticks_ = b.round_seconds_ * TICKS_PER_SECOND;
-  b.player_count_ = seats;
+  b.player_count_ = static_cast<int>(seats);
   b.team_ids_ = std::move(teams);
   b.bounds_ = match_format::bounds(b.format_, b.battlefield_);
-  const std::size_t n = static_cast<std::size_t>(seats);
-  b.kill_rewards_.assign(n, 0);
-  b.damage_dealt_.assign(n, 0);
-  b.healing_sent_.assign(n, 0);
-  b.kills_.assign(n, 0);
-  b.accrued_income_.assign(n, 0);
-  b._configure(armies);
+  b.kill_rewards_.assign(seats, 0);
+  b.damage_dealt_.assign(seats, 0);
+  b.healing_sent_.assign(seats, 0);
+  b.kills_.assign(seats, 0);
+  b.accrued_income_.assign(seats, 0);
+  b.earned_experience_.resize(seats);
   return battle;
 }
 
+std::unique_ptr<battle_sim> battle_sim::create(const std::vector<std::vector<ArmyGroup>>& armies,
+                                               std::string_view format, std::string_view map_id,
+                                               int seconds, const std::vector<int>& selected_teams) {
+  std::unique_ptr<battle_sim> battle = _prepare(format, map_id, seconds, selected_teams, armies.size());
+  if (battle) battle->_configure(armies);
+  return battle;
+}
+
+std::unique_ptr<battle_sim> battle_sim::create_from_units(std::vector<BattleUnit> units, std::string_view format,
+                                                          std::string_view map_id, int seconds,
+                                                          const std::vector<int>& selected_teams) {
+  const int seats = match_format::count(format);
+  for (const BattleUnit& u : units) {
+    if (u.owner < 0 || u.owner >= seats || u.group < 0 || u.member < 0) return nullptr;
+  }
+  std::unique_ptr<battle_sim> battle =
+      _prepare(format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats));
+  if (!battle) return nullptr;
+  battle->units_ = std::move(units);
+  for (std::size_t i = 0; i < battle->units_.size(); ++i) {
+    BattleUnit& u = battle->units_[i];
+    u.uid = static_cast<int>(i);
+    battle->_adopt(u);
+    // Experience entries for the groups these units claim to belong to.
+    auto& groups = battle->earned_experience_[static_cast<std::size_t>(u.owner)];
+    if (groups.size() <= static_cast<std::size_t>(u.group)) groups.resize(static_cast<std::size_t>(u.group) + 1);
+    GroupExperience& g = groups[static_cast<std::size_t>(u.group)];
+    if (g.id.empty()) g.id = std::string(u.kind);
+    if (g.xp.size() <= static_cast<std::size_t>(u.member)) g.xp.resize(static_cast<std::size_t>(u.member) + 1, 0);
+    g.xp[static_cast<std::size_t>(u.member)] = u.xp;
+  }
+  battle->_finish_setup(false);
+  return battle;
+}
+
+BattleUnit battle_sim::make_unit(std::string_view id, int xp, const ModuleRounds& modules, std::string_view format) {
+  const UnitSpec& row = roster::get_unit(id);
+  const MemberSpec spec = unit_progression::effective(id, xp, modules);
+  BattleUnit u;
+  u.spec = &row;
+  u.kind = row.id;
+  u.hp = u.max_hp = spec.hp;
+  u.category = row.category;
+  u.targets = row.targets;
+  u.active = !row.ambush;
+  u.stationary = row.stationary;
+  u.mine = row.mine;
+  u.wall = row.wall;
+  u.suicide = row.suicide;
+  u.support_only = row.support_only;
+  u.artillery = row.artillery;
+  u.artillery_priority = row.artillery_priority;
+  u.anti_air_priority = row.anti_air_priority;
+  u.ambush = row.ambush;
+  u.area_heal_ground = row.area_heal_ground;
+  u.repair_mobile_vehicles = row.repair_mobile_vehicles;
+  for (upgrade_module m : UPGRADE_MODULES) {
+    if (modules.contains(m)) u.modules = static_cast<std::uint8_t>(u.modules | module_bit(m));
+  }
+  u.weapon_effect = _weapon_effect(row.weapon_effect);
+  u.gains_experience = unit_progression::eligible(id, upgrade_module::armor);
+  u.reload_remainder = row.period_denominator > 0 ? row.period_denominator - 1 : 0;
+  u.damage = spec.damage;
+  u.armor = spec.armor;
+  u.reach = row.reach;
+  u.speed = row.speed;
+  u.splash = row.splash;
+  u.heal = row.heal;
+  u.income = row.income;
+  u.period = static_cast<int>(row.period);
+  u.period_numerator = row.period_numerator;
+  u.period_denominator = row.period_denominator;
+  u.price = roster::price(id);
+  u.bonus = row.bonus;
+  if (row.wall) {
+    u.obstacle_x = static_cast<std::int16_t>(format == "duel" ? 100 : 50);
+    u.obstacle_y = 12;
+  } else if (row.stationary && !row.mine) {
+    u.obstacle_x = 45;
+    u.obstacle_y = 25;
+  }
+  u.xp = spec.xp;
+  u.rank = spec.rank;
+  return u;
+}
+
+void battle_sim::_adopt(BattleUnit& u) {
+  u.team = static_cast<std::int16_t>(team_ids_[static_cast<std::size_t>(u.owner)]);
+  if (u.stationary && !u.mine) has_foundations_ = true;
+  if (!u.active) reserves_.push_back(u.uid);
+  if (u.income > 0) income_units_.push_back(u.uid);
+}
+
 void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
-  earned_experience_.resize(armies.size());
   bool crowded = false;
   for (std::size_t seat = 0; seat < armies.size(); ++seat) {
     const std::vector<ArmyGroup>& army = armies[seat];
@@ -92,7 +180,10 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
       _add_group(static_cast<int>(seat), static_cast<int>(g), group);
     }
   }
+  _finish_setup(crowded && !supplied_maps32::is_supplied(battlefield_));
+}
 
+void battle_sim::_finish_setup(bool crowded) {
   const std::size_t count = units_.size();
   hp_change_.assign(count, 0);
   planned_move_.assign(count, FieldPoint{});
@@ -103,7 +194,7 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
   hit_tail_.assign(count, -1);
   queued_healing_.assign(count, 0);
 
-  if (crowded && !supplied_maps32::is_supplied(battlefield_)) spacing_.resolve(units_, bounds_);
+  if (crowded) spacing_.resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(battlefield_, format_), battlefield_);
   settle_start_positions();
@@ -111,7 +202,6 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
 
 void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
   const UnitSpec& row = roster::get_unit(group.id);
-  if (row.stationary && !row.mine) has_foundations_ = true;
   const int n = std::clamp(group.count, 1, roster::group_limit(group.id));
   int columns = 1;
   while (columns * columns < n) ++columns;
@@ -149,67 +239,16 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
   const bool near_seat = format_ == "duel" ? seat == 0 : seat <= 1;
   const int side = near_seat ? 1 : -1;
 
-  std::uint8_t modules = 0;
-  for (upgrade_module m : UPGRADE_MODULES) {
-    if (group.modules.contains(m)) modules = static_cast<std::uint8_t>(modules | module_bit(m));
-  }
-  const bool gains_experience = unit_progression::eligible(group.id, upgrade_module::armor);
-  const int price = roster::price(group.id);
   for (int m = 0; m < n; ++m) {
-    const MemberSpec spec = unit_progression::effective(group.id, group.member_xp(m), group.modules);
-    BattleUnit u;
-    u.spec = &row;
-    u.kind = row.id;
+    BattleUnit u = make_unit(group.id, group.member_xp(m), group.modules, format_);
     u.x = centre.x + (m % columns) * pitch_x - half_w;
     u.y = centre.y + side * ((m / columns) * pitch_y - half_d);
-    u.hp = u.max_hp = spec.hp;
     u.uid = static_cast<int>(units_.size());
     u.owner = static_cast<std::int16_t>(seat);
-    u.team = static_cast<std::int16_t>(team_ids_[static_cast<std::size_t>(seat)]);
-    u.category = row.category;
-    u.targets = row.targets;
-    u.active = !row.ambush;
-    u.stationary = row.stationary;
-    u.mine = row.mine;
-    u.wall = row.wall;
-    u.suicide = row.suicide;
-    u.support_only = row.support_only;
-    u.artillery = row.artillery;
-    u.artillery_priority = row.artillery_priority;
-    u.anti_air_priority = row.anti_air_priority;
-    u.ambush = row.ambush;
-    u.area_heal_ground = row.area_heal_ground;
-    u.repair_mobile_vehicles = row.repair_mobile_vehicles;
-    u.modules = modules;
-    u.weapon_effect = _weapon_effect(row.weapon_effect);
-    u.gains_experience = gains_experience;
-    u.reload_remainder = row.period_denominator > 0 ? row.period_denominator - 1 : 0;
-    u.damage = spec.damage;
-    u.armor = spec.armor;
-    u.reach = row.reach;
-    u.speed = row.speed;
-    u.splash = row.splash;
-    u.heal = row.heal;
-    u.income = row.income;
-    u.period = static_cast<int>(row.period);
-    u.period_numerator = row.period_numerator;
-    u.period_denominator = row.period_denominator;
-    u.price = price;
-    u.bonus = row.bonus;
-    if (row.wall) {
-      u.obstacle_x = static_cast<std::int16_t>(format_ == "duel" ? 100 : 50);
-      u.obstacle_y = 12;
-    } else if (row.stationary && !row.mine) {
-      u.obstacle_x = 45;
-      u.obstacle_y = 25;
-    }
-    u.xp = spec.xp;
-    u.rank = spec.rank;
     u.group = group_index;
     u.member = m;
     u.deployment_cell = group.cell;
-    if (row.ambush) reserves_.push_back(u.uid);
-    if (row.income > 0) income_units_.push_back(u.uid);
+    _adopt(u);
     units_.push_back(std::move(u));
   }
 }

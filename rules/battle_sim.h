@@ -42,6 +42,22 @@ class battle_sim {
                                             int seconds = DEFAULT_SECONDS,
                                             const std::vector<int>& selected_teams = {});
 
+  // A battle over units the caller placed itself (tools, tests, benchmarks):
+  // no deployment, no settling. Each unit's `uid` becomes its index and its
+  // `team` the team of its `owner`; inactive ambushers wait for tick 60. The
+  // same refusals as `create`, and also owners outside the seats.
+  static std::unique_ptr<battle_sim> create_from_units(std::vector<BattleUnit> units,
+                                                       std::string_view format = "duel",
+                                                       std::string_view map_id = "",
+                                                       int seconds = DEFAULT_SECONDS,
+                                                       const std::vector<int>& selected_teams = {});
+
+  // One member of a group of `id` as it starts a battle: the catalogue row
+  // scaled by experience and modules, with the battle's first values. Owner,
+  // team, uid, group, member and position are left to the caller.
+  static BattleUnit make_unit(std::string_view id, int xp = 0, const ModuleRounds& modules = {},
+                              std::string_view format = "duel");
+
   battle_sim(const battle_sim&) = delete;
   battle_sim& operator=(const battle_sim&) = delete;
   ~battle_sim();
@@ -98,7 +114,11 @@ class battle_sim {
   battle_sim() = default;
 
   // --- deployment (battle_deployment.cpp) ---
+  static std::unique_ptr<battle_sim> _prepare(std::string_view format, std::string_view map_id, int seconds,
+                                              const std::vector<int>& selected_teams, std::size_t seats);
   void _configure(const std::vector<std::vector<ArmyGroup>>& armies);
+  void _adopt(BattleUnit& unit);
+  void _finish_setup(bool crowded);
   void _add_group(int seat, int group_index, const ArmyGroup& group);
   void _activate_reserves();
   template <class Free>
