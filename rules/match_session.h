@@ -142,9 +142,8 @@ class match_session {
 
   // --- identity ----------------------------------------------------------------
 
-  // Every field as one canonical record (sorted keys, every group whole).
-  nlohmann::json snapshot() const;
-  // 64-bit FNV-1a over the compact text of snapshot().
+  // 64-bit FNV-1a over a canonical serialization of every field, in
+  // declaration order; equal sessions hash alike on every peer and build.
   std::uint64_t state_hash() const;
   friend bool operator==(const match_session&, const match_session&) = default;
 
