@@ -3,6 +3,7 @@
 // whole ticks of 1/20 second until one team is left or the time runs out.
 // Deterministic: whole numbers, uid order everywhere, no randomness and no clock
 // (the fast-forward's budget clock is handed in by the caller).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,8 +105,19 @@ class battle_sim {
 
   // The battle's distance: dx² + 4·dy², a ground unit measuring to the edge of
   // a structure's body when the battle has structures.
-  std::int64_t distance(const BattleUnit& a, const BattleUnit& b) const;
-  bool can_target(const BattleUnit& unit, const BattleUnit& target) const;
+  std::int64_t distance(const BattleUnit& a, const BattleUnit& b) const {
+    std::int64_t dx = a.x - b.x;
+    std::int64_t dy = a.y - b.y;
+    if (has_foundations_ && b.obstacle_x > 0 && !a.is_air()) {
+      dx = std::max<std::int64_t>(0, (dx < 0 ? -dx : dx) - b.obstacle_x);
+      dy = std::max<std::int64_t>(0, (dy < 0 ? -dy : dy) - b.obstacle_y);
+    }
+    return dx * dx + 4 * dy * dy;
+  }
+  bool can_target(const BattleUnit& unit, const BattleUnit& target) const {
+    return target.team != unit.team && target.hp > 0 && target.active && !target.mine &&
+           unit.targets_category(target.category) && !(unit.mine && target.stationary);
+  }
   bool terrain_sight(const BattleUnit& unit, const BattleUnit& target) const;
 
   // Target searches walk the target index by default; the brute-force mode
