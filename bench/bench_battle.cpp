@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,6 +17,27 @@
 #include "rules/battle_sim.h"
 #include "rules/battle_spacing.h"
 #include "rules/roster.h"
+
+// Counts heap allocations, so the benchmark can show that a tick in steady
+// state allocates nothing.
+namespace {
+std::int64_t g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -79,10 +102,15 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
     battle_spacing::Workspace workspace;
     std::vector<BattleUnit> copy;
     std::int64_t unit_ticks = 0;
+    std::int64_t steady_allocations = 0;
+    cost.reserve(static_cast<std::size_t>(ticks));
     while (!battle->finished() && static_cast<int>(cost.size()) < ticks) {
+      const std::int64_t before = g_allocations;
       const auto start = std::chrono::steady_clock::now();
       battle->step();
       cost.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      // The first ticks grow the buffers and meet the ambush arrival at 60.
+      if (cost.size() > 70) steady_allocations += g_allocations - before;
       unit_ticks += static_cast<std::int64_t>(battle->units().size());
       copy = battle->units();
       const auto s0 = std::chrono::steady_clock::now();
@@ -99,6 +127,8 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
     state.counters["worst_ms"] = sorted.back();
     state.counters["ns_per_unit_tick"] = total * 1e6 / static_cast<double>(unit_ticks);
     state.counters["spacing_share"] = spacing / total;
+    state.counters["allocs_per_tick"] =
+        cost.size() > 70 ? static_cast<double>(steady_allocations) / static_cast<double>(cost.size() - 70) : 0.0;
   }
 }
 

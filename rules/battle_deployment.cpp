@@ -157,6 +157,9 @@ BattleUnit battle_sim::make_unit(std::string_view id, int xp, const ModuleRounds
 
 void battle_sim::_adopt(BattleUnit& u) {
   u.team = static_cast<std::int16_t>(team_ids_[static_cast<std::size_t>(u.owner)]);
+  // Room for a few attackers up front keeps the ticks of a long fight from
+  // allocating; only fighters remember who hit them.
+  if (u.damage > 0 && u.heal == 0 && !u.mine) u.recent_attackers.reserve(RETALIATION_RESERVE);
   if (u.stationary && !u.mine) has_foundations_ = true;
   if (!u.active) reserves_.push_back(u.uid);
   if (u.income > 0) income_units_.push_back(u.uid);

@@ -32,6 +32,7 @@ class battle_sim {
   static constexpr int BUILDING_INCOME = 200;
   static constexpr int DEFAULT_SECONDS = 45;
   static constexpr int ESCORT_FOLLOW = 80;
+  static constexpr std::size_t RETALIATION_RESERVE = 6;
 
   // A battle of the given armies (one ArmyGroup list per seat of the format),
   // or nullptr when it cannot be fought: a format the match rules do not know,
