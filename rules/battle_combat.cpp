@@ -31,10 +31,9 @@ int battle_sim::_search(const BattleUnit& from, std::uint16_t slots, std::int64_
   int best = -1;
   std::int64_t best_d = bound;
   auto consider = [&](const BattleUnit& v) {
-    if (!filter(v)) return;
     const std::int64_t d = distance(from, v);
     if (d > best_d || (d == best_d && best >= 0 && v.uid > best)) return;
-    if (!confirm(v)) return;
+    if (!filter(v) || !confirm(v)) return;
     best = v.uid;
     best_d = d;
   };
@@ -56,7 +55,7 @@ void battle_sim::_collect(const BattleUnit& from, std::uint16_t slots, std::int6
                           Filter&& filter, std::vector<int>& out) const {
   out.clear();
   auto consider = [&](const BattleUnit& v) {
-    if (filter(v) && distance(from, v) <= bound) out.push_back(v.uid);
+    if (distance(from, v) <= bound && filter(v)) out.push_back(v.uid);
   };
   if (brute_force_) {
     for (const BattleUnit& v : units_) {

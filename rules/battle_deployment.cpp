@@ -8,6 +8,7 @@
 
 #include "rules/army_group.h"
 #include "rules/battle_navigation.h"
+#include "rules/battle_routes.h"
 #include "rules/battle_sim.h"
 #include "rules/battlefields.h"
 #include "rules/match_format.h"
@@ -99,7 +100,7 @@ std::unique_ptr<battle_sim> battle_sim::create_from_units(std::vector<BattleUnit
     if (g.xp.size() <= static_cast<std::size_t>(u.member)) g.xp.resize(static_cast<std::size_t>(u.member) + 1, 0);
     g.xp[static_cast<std::size_t>(u.member)] = u.xp;
   }
-  battle->_finish_setup(false);
+  battle->_finish_setup(false, false);
   return battle;
 }
 
@@ -156,6 +157,9 @@ BattleUnit battle_sim::make_unit(std::string_view id, int xp, const ModuleRounds
 
 void battle_sim::_adopt(BattleUnit& u) {
   u.team = static_cast<std::int16_t>(team_ids_[static_cast<std::size_t>(u.owner)]);
+  // Room for a few attackers up front keeps the ticks of a long fight from
+  // allocating; only fighters remember who hit them.
+  if (u.damage > 0 && u.heal == 0 && !u.mine) u.recent_attackers.reserve(RETALIATION_RESERVE);
   if (u.stationary && !u.mine) has_foundations_ = true;
   if (!u.active) reserves_.push_back(u.uid);
   if (u.income > 0) income_units_.push_back(u.uid);
@@ -180,10 +184,10 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
       _add_group(static_cast<int>(seat), static_cast<int>(g), group);
     }
   }
-  _finish_setup(crowded && !supplied_maps32::is_supplied(battlefield_));
+  _finish_setup(crowded && !supplied_maps32::is_supplied(battlefield_), true);
 }
 
-void battle_sim::_finish_setup(bool crowded) {
+void battle_sim::_finish_setup(bool crowded, bool settle) {
   const std::size_t count = units_.size();
   hp_change_.assign(count, 0);
   planned_move_.assign(count, FieldPoint{});
@@ -197,7 +201,9 @@ void battle_sim::_finish_setup(bool crowded) {
   if (crowded) spacing_.resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(battlefield_, format_), battlefield_);
-  settle_start_positions();
+  routes_ = std::make_unique<battle_routes>(*navigation_);
+  sight_ = [this](const BattleUnit& unit, const BattleUnit& target) { return terrain_sight(unit, target); };
+  if (settle) settle_start_positions();
 }
 
 void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {

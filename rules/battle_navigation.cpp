@@ -26,8 +26,8 @@ battle_navigation::battle_navigation(std::vector<BattleUnit>& units, FieldPoint 
       battlefield_(std::move(map_id)),
       modern_(triangular_maps42::modern(battlefield_)),
       travel_remainders_(units.size()) {
-  for (const BattleUnit& unit : units) {
-    if (unit.structure()) structures_.push_back(unit.uid);
+  for (std::size_t uid = 0; uid < units.size(); ++uid) {
+    if (units[uid].structure()) structures_.push_back(static_cast<int>(uid));
   }
   refresh();
 }

@@ -6,26 +6,13 @@
 
 #include "rules/battle_endings.h"
 #include "rules/battle_navigation.h"
+#include "rules/battle_routes.h"
+#include "rules/battle_settling.h"
 #include "rules/unit_progression.h"
 
 namespace brevanox {
 
 battle_sim::~battle_sim() = default;
-
-std::int64_t battle_sim::distance(const BattleUnit& a, const BattleUnit& b) const {
-  std::int64_t dx = a.x - b.x;
-  std::int64_t dy = a.y - b.y;
-  if (has_foundations_ && b.obstacle_x > 0 && !a.is_air()) {
-    dx = std::max<std::int64_t>(0, (dx < 0 ? -dx : dx) - b.obstacle_x);
-    dy = std::max<std::int64_t>(0, (dy < 0 ? -dy : dy) - b.obstacle_y);
-  }
-  return dx * dx + 4 * dy * dy;
-}
-
-bool battle_sim::can_target(const BattleUnit& unit, const BattleUnit& target) const {
-  return target.team != unit.team && target.hp > 0 && target.active && !target.mine &&
-         unit.targets_category(target.category) && !(unit.mine && target.stationary);
-}
 
 namespace {
 
@@ -73,23 +60,16 @@ bool battle_sim::terrain_sight(const BattleUnit& unit, const BattleUnit& target)
 }
 
 FieldPoint battle_sim::plan_move(BattleUnit& unit, const BattleUnit& target) {
-  // Grid routes around obstacles will answer here for units that cannot go
-  // straight; until then every unit takes the straight way.
+  if (navigation_->active() || routes_->crowd_recovery(unit.uid)) {
+    return routes_->move_delta(unit, target, sight_);
+  }
   return navigation_->travel_delta(unit, FieldPoint{target.x, target.y});
 }
 
-void battle_sim::settle_start_positions() {
-  // Start-of-battle settling moves units out of obstacles and into their
-  // zones here; until it exists the first ticks' spacing and the movement
-  // checks keep units where they may stand.
-}
+void battle_sim::settle_start_positions() { battle_settling::settle_initial(*routes_, units_, format_); }
 
 void battle_sim::observe_motion() {
-  // A unit that died or made no move loses its carried fraction; the grid
-  // routes add their progress samples and crowd recovery here.
-  for (const BattleUnit& u : units_) {
-    if (u.hp <= 0 || moved_[static_cast<std::size_t>(u.uid)] == 0) navigation_->forget_remainder(u.uid);
-  }
+  for (const BattleUnit& u : units_) routes_->observe_motion(u, moved_[static_cast<std::size_t>(u.uid)] != 0, tick_);
 }
 
 void battle_sim::step() {
@@ -185,8 +165,9 @@ void battle_sim::_credit_kill(BattleUnit& victim, int remaining) {
     BattleUnit& attacker = units_[static_cast<std::size_t>(hit.attacker)];
     if (!victim.wall && !victim.mine && victim.income <= 0 && attacker.gains_experience) {
       attacker.xp = std::min(unit_progression::MAX_XP, attacker.xp + victim.price);
-      earned_experience_[seat][static_cast<std::size_t>(attacker.group)]
-          .xp[static_cast<std::size_t>(attacker.member)] = attacker.xp;
+      std::vector<int>& list = earned_experience_[seat][static_cast<std::size_t>(attacker.group)].xp;
+      // A group that held more members than its list (not a valid group) keeps its list's length.
+      if (static_cast<std::size_t>(attacker.member) < list.size()) list[static_cast<std::size_t>(attacker.member)] = attacker.xp;
     }
     return;
   }
@@ -228,32 +209,25 @@ void battle_sim::_pay_income() {
 
 void battle_sim::_finish_if_needed() {
   if (finished_) return;
-  struct TeamSum {
-    int team;
-    std::int64_t hp;
-    std::int64_t max_hp;
-  };
-  TeamSum sums[target_index::MAX_TEAMS];
-  int team_count = 0;
-  for (int team : team_ids_) {
-    bool seen = false;
-    for (int i = 0; i < team_count; ++i) seen = seen || sums[i].team == team;
-    if (!seen && team_count < target_index::MAX_TEAMS) sums[team_count++] = TeamSum{team, 0, 0};
-  }
+  // Teams are 0 to 3; sums by team, examined in order of first appearance.
+  std::int64_t hp[target_index::MAX_TEAMS] = {};
+  std::int64_t max_hp[target_index::MAX_TEAMS] = {};
   for (const BattleUnit& u : units_) {
     if (u.mine || u.income > 0 || u.support_only) continue;
-    for (int i = 0; i < team_count; ++i) {
-      if (sums[i].team != u.team) continue;
-      sums[i].hp += std::max(0, u.hp);
-      sums[i].max_hp += u.max_hp;
-      break;
-    }
+    const std::size_t t = static_cast<std::size_t>(u.team);
+    hp[t] += std::max(0, u.hp);
+    max_hp[t] += u.max_hp;
+  }
+  int order[target_index::MAX_TEAMS];
+  int team_count = 0;
+  for (int team : team_ids_) {
+    if (std::find(order, order + team_count, team) == order + team_count) order[team_count++] = team;
   }
   int alive = 0, last_alive = -1;
   for (int i = 0; i < team_count; ++i) {
-    if (sums[i].hp > 0) {
+    if (hp[order[i]] > 0) {
       ++alive;
-      last_alive = sums[i].team;
+      last_alive = order[i];
     }
   }
   if (alive <= 1) {
@@ -266,21 +240,22 @@ void battle_sim::_finish_if_needed() {
   int best = -1;
   bool shared = false;
   for (int i = 0; i < team_count; ++i) {
-    if (sums[i].hp <= 0) continue;
+    const int t = order[i];
+    if (hp[t] <= 0) continue;
     if (best < 0) {
-      best = i;
+      best = t;
       continue;
     }
-    const std::int64_t ahead = sums[i].hp * sums[best].max_hp;
-    const std::int64_t behind = sums[best].hp * sums[i].max_hp;
+    const std::int64_t ahead = hp[t] * max_hp[best];
+    const std::int64_t behind = hp[best] * max_hp[t];
     if (ahead > behind) {
-      best = i;
+      best = t;
       shared = false;
     } else if (ahead == behind) {
       shared = true;
     }
   }
-  winner_ = shared ? -1 : sums[best].team;
+  winner_ = shared ? -1 : best;
 }
 
 void battle_sim::_update_resolving() {
@@ -373,6 +348,7 @@ std::uint64_t battle_sim::state_hash() const {
   d.add_all(kills_);
   d.add_all(kill_rewards_);
   d.add_all(accrued_income_);
+  d.add(static_cast<std::int64_t>(routes_->digest()));
   for (const BattleUnit& u : units_) {
     const FieldPoint carry = navigation_->travel_remainder(u.uid);
     d.add((static_cast<std::int64_t>(carry.x) << 32) ^ static_cast<std::uint32_t>(carry.y));

@@ -3,6 +3,7 @@
 // whole ticks of 1/20 second until one team is left or the time runs out.
 // Deterministic: whole numbers, uid order everywhere, no randomness and no clock
 // (the fast-forward's budget clock is handed in by the caller).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@ namespace brevanox {
 
 struct ArmyGroup;
 class battle_navigation;
+class battle_routes;
 
 class battle_sim {
  public:
@@ -30,6 +32,7 @@ class battle_sim {
   static constexpr int BUILDING_INCOME = 200;
   static constexpr int DEFAULT_SECONDS = 45;
   static constexpr int ESCORT_FOLLOW = 80;
+  static constexpr std::size_t RETALIATION_RESERVE = 6;
 
   // A battle of the given armies (one ArmyGroup list per seat of the format),
   // or nullptr when it cannot be fought: a format the match rules do not know,
@@ -99,11 +102,23 @@ class battle_sim {
   int last_activity_tick() const { return last_activity_tick_; }
   bool has_foundations() const { return has_foundations_; }
   const battle_navigation& navigation() const { return *navigation_; }
+  const battle_routes& routes() const { return *routes_; }
 
   // The battle's distance: dx² + 4·dy², a ground unit measuring to the edge of
   // a structure's body when the battle has structures.
-  std::int64_t distance(const BattleUnit& a, const BattleUnit& b) const;
-  bool can_target(const BattleUnit& unit, const BattleUnit& target) const;
+  std::int64_t distance(const BattleUnit& a, const BattleUnit& b) const {
+    std::int64_t dx = a.x - b.x;
+    std::int64_t dy = a.y - b.y;
+    if (has_foundations_ && b.obstacle_x > 0 && !a.is_air()) {
+      dx = std::max<std::int64_t>(0, (dx < 0 ? -dx : dx) - b.obstacle_x);
+      dy = std::max<std::int64_t>(0, (dy < 0 ? -dy : dy) - b.obstacle_y);
+    }
+    return dx * dx + 4 * dy * dy;
+  }
+  bool can_target(const BattleUnit& unit, const BattleUnit& target) const {
+    return target.team != unit.team && target.hp > 0 && target.active && !target.mine &&
+           unit.targets_category(target.category) && !(unit.mine && target.stationary);
+  }
   bool terrain_sight(const BattleUnit& unit, const BattleUnit& target) const;
 
   // Target searches walk the target index by default; the brute-force mode
@@ -118,14 +133,15 @@ class battle_sim {
                                               const std::vector<int>& selected_teams, std::size_t seats);
   void _configure(const std::vector<std::vector<ArmyGroup>>& armies);
   void _adopt(BattleUnit& unit);
-  void _finish_setup(bool crowded);
+  void _finish_setup(bool crowded, bool settle);
   void _add_group(int seat, int group_index, const ArmyGroup& group);
   void _activate_reserves();
   template <class Free>
   FieldPoint _arrival_point(FieldPoint rear, Free&& free) const;
 
-  // --- the seams that grid routes and start settling fill ---
-  // The move of one unit toward a target unit for this tick.
+  // --- movement ---
+  // The move of one unit toward a target unit for this tick: the straight way,
+  // or a grid route around obstacles and crowds.
   FieldPoint plan_move(BattleUnit& unit, const BattleUnit& target);
   // Moves units that start inside an obstacle or outside their area.
   void settle_start_positions();
@@ -190,6 +206,8 @@ class battle_sim {
   // --- internal state ---
   int last_activity_tick_ = 0;
   std::unique_ptr<battle_navigation> navigation_;
+  std::unique_ptr<battle_routes> routes_;
+  std::function<bool(const BattleUnit&, const BattleUnit&)> sight_;  // terrain_sight, for routes
   bool has_foundations_ = false;
   bool plain_field_ = true;
   std::vector<int> reserves_;  // uids of waiting ambushers
