@@ -94,16 +94,16 @@ struct _state_hasher {
 
 // --- construction ------------------------------------------------------------
 
-match_session::match_session(std::int64_t seed, std::string_view shop_rules, std::string_view match_format,
+match_session::match_session(std::int64_t seed, std::string_view shop_rules, std::string_view format_id,
                              bool kill_rewards, bool walls, const json& opening_cash,
                              std::string_view battlefield_id, const json& seconds)
     : match_seed(seed), kill_rewards_enabled(kill_rewards), walls_enabled(walls) {
   battlefield = battlefields::valid(battlefield_id) ? std::string(battlefield_id) : std::string();
   round_seconds = round_duration::normalize(seconds, DEFAULT_SECONDS);
   rules = shop_rules == "open" ? "open" : "ranked";
-  const bool known_format = std::find(match_format::IDS.begin(), match_format::IDS.end(), match_format) !=
-                            match_format::IDS.end();
-  format = known_format ? std::string(match_format) : std::string("duel");
+  const bool known_format =
+      std::find(match_format::IDS.begin(), match_format::IDS.end(), format_id) != match_format::IDS.end();
+  format = known_format ? std::string(format_id) : std::string("duel");
   starting_cash = valid_starting_cash(opening_cash) ? *whole_number(opening_cash, 1000, 50000) : DEFAULT_CASH;
 
   player_count = match_format::count(format);

@@ -8,6 +8,7 @@
 // as JSON, so a float such as 2.0 where a count belongs is refused, not
 // rounded. The fields are public because the saved-match loader, the online
 // state mirror and the room referee write them directly after their checks.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,7 +45,7 @@ class match_session {
   // opening cash failing valid_starting_cash to 5000, a round length that is
   // no preset to 45. The seed and the switches are kept as given.
   explicit match_session(std::int64_t seed = 1, std::string_view shop_rules = "ranked",
-                         std::string_view match_format = "duel", bool kill_rewards = true,
+                         std::string_view format_id = "duel", bool kill_rewards = true,
                          bool walls = true, const nlohmann::json& opening_cash = 5000,
                          std::string_view battlefield_id = "",
                          const nlohmann::json& seconds = 45);
@@ -98,7 +99,9 @@ class match_session {
   int max_affordable(std::string_view id) const;
   int purchase_price(std::string_view id, int count = 1) const;
   bool choose(std::string_view id, int count = 1);
+  // From outside: refused unless `count` is held as an integer.
   bool choose(std::string_view id, const nlohmann::json& count);
+  // A count held as a float (2.0 included) is always refused.
   bool choose(std::string_view id, double count) { return choose(id, nlohmann::json(count)); }
   bool skip();
   bool finish_buying();
@@ -116,6 +119,7 @@ class match_session {
   int max_reinforcement(int index) const;
   bool reinforce(int index, int quantity);
   bool reinforce(const nlohmann::json& index, const nlohmann::json& quantity);
+  // A quantity held as a float is always refused.
   bool reinforce(int index, double quantity) { return reinforce(nlohmann::json(index), nlohmann::json(quantity)); }
   bool upgrade(int index, std::string_view key);
   bool upgrade(const nlohmann::json& index, std::string_view key);

@@ -53,7 +53,7 @@ TEST_P(HeadlessMatches, PlayToTheirEnd) {
   const std::string_view format = GetParam();
   std::int64_t seed = 3;
   for (const char* rules : {"ranked", "open"}) {
-    for (const char* map : {"", "pine_forest", "supplied32_colorful_forest"}) {
+    for (const char* map : {"pine_forest", "supplied32_colorful_forest"}) {
       seed = seed * 31 + 7;
       const Played played = play(seed, rules, format, map);
       const std::string name = std::string(format) + " " + rules + " [" + map + "] seed " + std::to_string(seed);

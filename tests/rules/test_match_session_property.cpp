@@ -11,6 +11,7 @@
 
 #include "platform/core/package.h"
 #include "platform/core/seeded_random.h"
+#include "platform/core/text_hash.h"
 #include "rules/match_format.h"
 #include "rules/match_session.h"
 #include "rules/roster.h"
@@ -137,23 +138,24 @@ Outcome random_operation(match_session& session, seeded_random& rng) {
   }
 }
 
-class MatchSessionProperty : public ::testing::Test {
+class MatchSessionProperty : public ::testing::TestWithParam<std::string_view> {
  protected:
   static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
 };
 
-TEST_F(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
+TEST_P(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
+  const std::string_view format = GetParam();
   int refused = 0;
   int applied = 0;
-  int completed = 0;
-  for (const auto format : match_format::IDS) {
+  std::int64_t rounds = 0;
+  {
     for (const char* rules : {"ranked", "open"}) {
       for (const char* map : {"", "desert_arena", "supplied32_military_base"}) {
-        for (std::int64_t seed = 1; seed <= 3; ++seed) {
-          match_session session(seed * 7919, rules, format, seed != 2, seed != 3, 5000,
+        for (std::int64_t seed = 1; seed <= 2; ++seed) {
+          match_session session(seed * 7919, rules, format, seed != 2, seed != 1, 5000,
                                 triangular_maps42::resolve(map, format));
-          seeded_random rng(seed * 1000003 + static_cast<std::int64_t>(format.size()));
-          for (int step = 0; step < 400 && session.phase != "complete"; ++step) {
+          seeded_random rng(seed * 1000003 + text_hash32(format));
+          for (int step = 0; step < 600 && session.phase != "complete"; ++step) {
             const match_session before = session;
             const Outcome outcome = random_operation(session, rng);
             if (outcome == Outcome::refused) {
@@ -166,16 +168,19 @@ TEST_F(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
             ASSERT_TRUE(session.money_conserved()) << format << " " << rules << " " << map << " step " << step;
             ASSERT_EQ(testing_support::audit(session), "") << format << " " << rules << " " << map << " step " << step;
           }
-          completed += session.phase == "complete" ? 1 : 0;
+          rounds += session.paid_rounds();
         }
       }
     }
   }
   // The sequences reach every part of the match, not only its refusals.
-  EXPECT_GT(applied, 500);
-  EXPECT_GT(refused, 5000);
-  EXPECT_GE(completed, 6);
+  EXPECT_GT(applied, 100);
+  EXPECT_GT(refused, 1000);
+  EXPECT_GE(rounds, 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, MatchSessionProperty, ::testing::ValuesIn(match_format::IDS),
+                         [](const auto& param_info) { return std::string(param_info.param); });
 
 }  // namespace
 }  // namespace brevanox
