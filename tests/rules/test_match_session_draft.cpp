@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/match_session.h"
@@ -101,6 +102,35 @@ TEST(MatchSessionDraft, RankedDealIsFourDistinctCardsFromSeedRoundAndPicks) {
       later.round_number = 2;
       EXPECT_EQ(later.offers(), cards);
     }
+  }
+}
+
+// Pinned deals and computer purchases: peers and reloaded matches must
+// reproduce them, so a change here is a deliberate protocol change.
+TEST(MatchSessionDraft, GoldenDealsAndComputerPurchases) {
+  struct Golden {
+    const char* faction;
+    std::vector<std::string> cards;
+    std::vector<std::pair<std::string, int>> bought;
+  };
+  const Golden goldens[] = {
+      {"Aegis",
+       {"aegis_scout", "aegis_at", "aegis_guardian", "aegis_mine"},
+       {{"aegis_guardian", 1}, {"aegis_mine", 1}, {"aegis_marksman", 6}}},
+      {"Forge",
+       {"forge_bulwark", "forge_ember", "forge_line", "forge_mortar"},
+       {{"forge_ember", 2}, {"forge_healer", 1}, {"forge_mortar", 2}}},
+      {"Dune",
+       {"dune_ghost", "dune_outpost", "dune_flak", "dune_income"},
+       {{"dune_ghost", 1}, {"dune_mechanic", 3}, {"dune_infiltrator", 3}}},
+  };
+  for (const Golden& golden : goldens) {
+    match_session session = drafting("ranked", "duel", "", 12345, golden.faction);
+    EXPECT_EQ(session.offers(), golden.cards) << golden.faction;
+    session.auto_buy();
+    std::vector<std::pair<std::string, int>> bought_groups;
+    for (const ArmyGroup& group : session.armies[0]) bought_groups.emplace_back(group.id, group.count);
+    EXPECT_EQ(bought_groups, golden.bought) << golden.faction;
   }
 }
 
