@@ -124,6 +124,16 @@ match_session::match_session(std::int64_t seed, std::string_view shop_rules, std
 
 // --- static checks -------------------------------------------------------------
 
+std::int64_t match_session::new_match_seed(std::int64_t clock_usec) {
+  constexpr std::int64_t SPAN = 100000000;
+  return (clock_usec % SPAN + SPAN) % SPAN;
+}
+
+std::int64_t match_session::rematch_seed(std::int64_t previous_seed) {
+  constexpr std::int64_t STEP = 104729;
+  return ((previous_seed % MAX_SEED + MAX_SEED) % MAX_SEED + STEP) % MAX_SEED;
+}
+
 bool match_session::valid_starting_cash(const json& value) {
   const auto cash_value = whole_number(value, 1000, 50000);
   return cash_value && *cash_value % 500 == 0;

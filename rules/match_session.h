@@ -39,6 +39,12 @@ class match_session {
   static constexpr int LEGACY_SAPPER_DISCOUNT = 150;
   // Stored and received seeds lie in 0 .. MAX_SEED.
   static constexpr std::int64_t MAX_SEED = 2147483647;
+  static constexpr std::int64_t DEMO_SEED = 31;
+
+  // The seed of a new match from the clock in microseconds, and of the
+  // rematch that follows a match.
+  static std::int64_t new_match_seed(std::int64_t clock_usec);
+  static std::int64_t rematch_seed(std::int64_t previous_seed);
 
   // Options that do not fit fall back: an unknown battlefield to the plain
   // field, rules other than "open" to "ranked", an unknown format to "duel",

@@ -43,6 +43,13 @@ TEST(MatchSessionSetup, ConstructorFallsBackOnValuesThatDoNotFit) {
   EXPECT_TRUE(kept.money_conserved());
 }
 
+TEST(MatchSessionSetup, Seeds) {
+  EXPECT_EQ(match_session::new_match_seed(1234567890123), 67890123);
+  EXPECT_EQ(match_session::rematch_seed(1), 104730);
+  EXPECT_EQ(match_session::rematch_seed(2147483640), 104722);
+  EXPECT_EQ(match_session::rematch_seed(match_session::MAX_SEED), 104729);
+}
+
 TEST(MatchSessionSetup, StartingCashCheck) {
   for (const json& good : {json(1000), json(50000), json(5500.0), json(1500)}) {
     EXPECT_TRUE(match_session::valid_starting_cash(good)) << good;
