@@ -18,13 +18,14 @@
 
 #include "rules/army_group.h"
 #include "rules/battle_unit.h"
+#include "rules/roster.h"
 
 namespace brevanox {
 
 class match_session {
  public:
   // Group limit of every unit that is not stationary.
-  static constexpr int MAX_GROUP_UNITS = 73;
+  static constexpr int MAX_GROUP_UNITS = roster::MAX_GROUP;
   // The most units one army can hold: 48 groups of 73.
   static constexpr int MAX_ARMY_UNITS = 48 * MAX_GROUP_UNITS;
   // A field wall costs its catalogue price.
