@@ -55,7 +55,28 @@ std::vector<BattleUnit> crowd(int count) {
   return units;
 }
 
-// A battle's tick once the crowd has spread out: usually one quiet pass.
+// Armies that stand apart: the one quiet pass of a calm tick. Each seat's
+// units sit on a lattice just wider than the largest footprint; only a
+// battle of about 1,000 units fits on the field this way.
+void BM_ResolveApart(benchmark::State& state) {
+  std::vector<BattleUnit> units = crowd(static_cast<int>(state.range(0)));
+  const int per_seat = static_cast<int>(units.size() + 3) / 4;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const int slot = static_cast<int>(i) - units[i].team * per_seat;
+    units[i].x = 60 + (slot % 14) * 127;
+    units[i].y = 60 + (slot / 14) * 85;
+  }
+  battle_spacing::Workspace workspace;
+  int passes = 0;
+  for (auto _ : state) {
+    passes = workspace.resolve(units, FIELD);
+    benchmark::DoNotOptimize(units.data());
+  }
+  state.counters["passes"] = passes;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A crowd that has had 20 ticks to spread: at 14,016 units it never can.
 void BM_ResolveSettled(benchmark::State& state) {
   std::vector<BattleUnit> units = crowd(static_cast<int>(state.range(0)));
   battle_spacing::Workspace workspace;
@@ -134,6 +155,7 @@ void BM_SegmentClear(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mobile));
 }
 
+BENCHMARK(BM_ResolveApart)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolveSettled)->Arg(1000)->Arg(14016)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolvePacked)->Arg(1000)->Arg(14016)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SegmentClear)->Arg(1000)->Arg(14016)->Unit(benchmark::kMicrosecond);

@@ -9,9 +9,6 @@
 namespace brevanox::battle_spacing {
 namespace {
 
-// Extra reach of a candidate list, in field units.
-constexpr int SLACK = 16;
-
 int _clamp_margin(int value, int maximum) { return std::min(std::max(value, MARGIN), maximum); }
 
 bool _takes_part(const BattleUnit& unit) { return unit.hp > 0 && unit.active && !unit.stationary; }
@@ -174,9 +171,7 @@ bool Workspace::_pass(FieldPoint bounds) {
     // from i. Cells are added as i's window reaches them and never taken
     // out: any superset of the units that can overlap i, taken in ascending
     // order, gives the same pushes, since only overlapping candidates act.
-    // A little slack keeps small pushes from reaching new cells at once.
-    const FieldPoint reach{own.radius.x + SLACK, own.radius.y + SLACK};
-    CellWindow held = search_window(ax, ay, reach);
+    CellWindow held = search_window(ax, ay, own.radius);
     std::size_t low_word = marks_.size();
     std::size_t high_word = 0;
     const auto add = [&](const CellWindow& window, const CellWindow& skip) {
@@ -229,12 +224,11 @@ bool Workspace::_pass(FieldPoint bounds) {
       reindex(cells, i, own.cell, own_cell);
       own.cell = own_cell;
 
-      if (!_covers(held, search_window(ax, ay, own.radius))) {
+      if (const CellWindow moved = search_window(ax, ay, own.radius); !_covers(held, moved)) {
         // The cells of the old window are in the set already, and none of
         // their occupants above j has moved since.
-        const CellWindow old = held;
-        held = search_window(ax, ay, reach);
-        add(held, old);
+        add(moved, held);
+        held = moved;
       }
     }
     for (std::size_t word = low_word; word <= high_word && word < marks_.size(); ++word) marks_[word] = 0;
