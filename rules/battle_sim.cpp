@@ -113,6 +113,7 @@ void battle_sim::step() {
       if (u.hp <= 0 || u.stationary) continue;
       const FieldPoint old = old_position_[static_cast<std::size_t>(u.uid)];
       const FieldPoint now{u.x, u.y};
+      if (now == old) continue;  // going back would change nothing
       const FieldPoint pad = battle_spacing::footprint(u);
       if (!navigation_->boundary_clear(now, pad) ||
           (!u.is_air() && !navigation_->segment_clear(old, now, pad))) {

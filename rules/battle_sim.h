@@ -179,13 +179,14 @@ class battle_sim {
   // The nearest indexed unit of `slots` (ties to the lower uid) within
   // `bound` of `from` that passes `filter` and then `confirm`; -1 for none.
   template <class Filter, class Confirm>
+  // Buckets lacking one of `traits` are skipped.
   int _search(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
-              Confirm&& confirm) const;
+              Confirm&& confirm, std::uint8_t traits = 0) const;
   // Every indexed unit of `slots` within `bound` of `from` that passes
   // `filter`, in uid order, into `out`.
   template <class Filter>
   void _collect(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
-                std::vector<int>& out) const;
+                std::vector<int>& out, std::uint8_t traits = 0) const;
 
   // --- fields read by the rest of the game ---
   int round_seconds_ = DEFAULT_SECONDS;
