@@ -1,13 +1,12 @@
 #include "rules/battle_sim.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "rules/battle_endings.h"
 #include "rules/battle_navigation.h"
 #include "rules/battle_routes.h"
 #include "rules/battle_settling.h"
+#include "rules/battle_spacing.h"
 #include "rules/unit_progression.h"
 
 namespace brevanox {
@@ -106,7 +105,7 @@ void battle_sim::step() {
   _resolve_tick();
   _remember_attackers();
   if (has_foundations_) navigation_->refresh();
-  spacing_.resolve(units_, bounds_);
+  spacing_->resolve(units_, bounds_);
 
   if (positions_noted_) {
     for (BattleUnit& u : units_) {

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/battle_spacing.h"
 #include "rules/battle_target_index.h"
 #include "rules/battle_unit.h"
 #include "rules/field_obstacle.h"
@@ -21,6 +20,9 @@ namespace brevanox {
 struct ArmyGroup;
 class battle_navigation;
 class battle_routes;
+namespace battle_spacing {
+class Workspace;
+}
 
 class battle_sim {
  public:
@@ -240,7 +242,7 @@ class battle_sim {
   std::vector<FieldPoint> old_position_;
   bool positions_noted_ = false;
   target_index index_;
-  battle_spacing::Workspace spacing_;
+  std::unique_ptr<battle_spacing::Workspace> spacing_;  // the separation's reusable buffers
   std::vector<int> income_units_;  // uids of income buildings
   std::vector<int> scratch_;
   std::vector<std::uint8_t> scratch_seats_;
