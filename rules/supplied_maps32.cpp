@@ -7,13 +7,13 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/core/package.h"
 #include "rules/map_manifest.h"
+#include "rules/map_math.h"
 
 namespace brevanox::supplied_maps32 {
 namespace {
 
-constexpr double _QUARTER_TURN_HALF = 0.78539816339744830962;  // pi / 4
+constexpr double _DEFAULT_ELEVATION = 0.78539816339744830962;  // pi / 4
 constexpr int _LATTICE_ROWS = 10;
 constexpr int _LARGEST_BOUND = 16384;  // keeps every field size exact in 32-bit floats
 constexpr int _LARGEST_PIXELS = 65536;
@@ -69,18 +69,9 @@ FieldObstacle _obstacle(const FieldRectF& r, FieldPoint field, int index, std::s
   const float end_x = r.x + r.width;
   const float end_y = r.y + r.height;
   const FieldPoint second = {_up(end_x, field.x), _up(end_y, field.y)};
-  FieldObstacle o;
-  o.uid = -1000 - index;
-  o.x = (first.x + second.x) / 2;
-  o.y = (first.y + second.y) / 2;
-  o.obstacle_x = (second.x - first.x + 1) / 2;
-  o.obstacle_y = (second.y - first.y + 1) / 2;
-  o.hp = 1;
-  o.terrain = true;
-  o.indestructible = true;
-  o.source_id = std::move(source_id);
-  o.border = border;
-  return o;
+  return map_math::fixed_obstacle(index, {(first.x + second.x) / 2, (first.y + second.y) / 2},
+                                 {(second.x - first.x + 1) / 2, (second.y - first.y + 1) / 2}, std::move(source_id),
+                                 border);
 }
 
 bool _blocked(FieldPoint p, FieldPoint clearance, const std::vector<FieldObstacle>& obstacles) {
@@ -154,24 +145,10 @@ std::string _read_entry(const nlohmann::json& entry, SuppliedLayout& layout) {
   return {};
 }
 
-struct _Manifest {
-  LayoutTable maps;
-  std::string error;
-};
-
-_Manifest _load_manifest() {
-  const std::string path{MANIFEST_PATH};
-  const auto bytes = package::read(MANIFEST_PATH, MANIFEST_MAX_BYTES);
-  if (!bytes) return {{}, path + ": missing, unreadable or too large"};
-  std::string why;
-  auto maps = parse_layouts(*bytes, &why);
-  if (!maps) return {{}, path + ": " + why};
-  return {std::move(*maps), {}};
-}
-
 // Loaded once per run; a function-local static initialises exactly once.
-const _Manifest& _manifest() {
-  static const _Manifest manifest = _load_manifest();
+const map_manifest::Loaded<LayoutTable>& _manifest() {
+  static const auto manifest = map_manifest::load<LayoutTable>(
+      MANIFEST_PATH, MANIFEST_MAX_BYTES, [](std::string_view bytes, std::string* why) { return parse_layouts(bytes, why); });
   return manifest;
 }
 
@@ -183,6 +160,14 @@ const SuppliedLayout* _entry(std::string_view id) {
 }
 
 bool _own_id(std::string_view id) { return std::find(IDS.begin(), IDS.end(), id) != IDS.end(); }
+
+// The manifest entry of an image map, read in place; an empty record for
+// every other id.
+const SuppliedLayout& _own_layout(std::string_view id) {
+  static const SuppliedLayout none;
+  const SuppliedLayout* entry = _own_id(id) ? _entry(id) : nullptr;
+  return entry ? *entry : none;
+}
 
 // Anchor lists of the image maps, under "map/format/seat" with the format
 // brought to the table it uses, so the cache stays bounded.
@@ -215,20 +200,21 @@ SuppliedLayout definition(std::string_view id) {
     derived.playable_bounds = _TRI_PLAYABLE;
     return derived;
   }
-  if (!_own_id(id)) return {};
-  const SuppliedLayout* entry = _entry(id);
-  return entry ? *entry : SuppliedLayout{};
+  return _own_layout(id);
 }
 
-FieldPoint bounds(std::string_view id, std::string_view /*format*/) { return definition(id).bounds; }
+FieldPoint bounds(std::string_view id, std::string_view /*format*/) {
+  return Tri::valid(id) ? _TRI_BOUNDS : _own_layout(id).bounds;
+}
 
 std::string image_path(std::string_view id) {
   if (Tri::modern(id)) return Tri::definition(id).image;
-  return definition(id).image;
+  if (Tri::valid(id)) return _own_layout(Tri::base(id)).image;
+  return _own_layout(id).image;
 }
 
 double camera_elevation(std::string_view id) {
-  return camera_elevation(definition(id)).value_or(_QUARTER_TURN_HALF);
+  return camera_elevation(definition(id)).value_or(_DEFAULT_ELEVATION);
 }
 
 FieldRectF normalized_zone(std::string_view format, int owner) {
@@ -252,8 +238,7 @@ FieldRect zone(const SuppliedLayout& layout, std::string_view format, int owner)
 
 FieldRect zone(std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return Tri::zone(owner, id);
-  if (!_own_id(id)) return {};
-  return zone(definition(id), format, owner);
+  return zone(_own_layout(id), format, owner);
 }
 
 FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, int owner) {
@@ -282,8 +267,7 @@ FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, in
 
 FieldRect staging_area(std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return Tri::zone(owner, id);
-  if (!_own_id(id)) return {};
-  return staging_area(definition(id), format, owner);
+  return staging_area(_own_layout(id), format, owner);
 }
 
 FieldPoint spawn(std::string_view id, std::string_view format, int cell, int owner) {
@@ -312,11 +296,12 @@ FieldPointF cell_extent(const SuppliedLayout& layout, std::string_view format, i
 
 FieldPointF cell_extent(std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return _TRI_CELL_EXTENT;
-  if (!_own_id(id)) return {};
-  return cell_extent(definition(id), format, owner);
+  return cell_extent(_own_layout(id), format, owner);
 }
 
-FieldRectF playable_rect(std::string_view id) { return definition(id).playable_bounds; }
+FieldRectF playable_rect(std::string_view id) {
+  return Tri::valid(id) ? _TRI_PLAYABLE : _own_layout(id).playable_bounds;
+}
 
 std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout) {
   std::vector<FieldObstacle> result;
@@ -342,8 +327,7 @@ std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout) {
 
 std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view /*format*/) {
   if (Tri::valid(id)) return Tri::obstacles(id);
-  if (!_own_id(id)) return {};
-  return obstacles(definition(id));
+  return obstacles(_own_layout(id));
 }
 
 std::optional<std::vector<DeploymentAnchor>> anchors(const SuppliedLayout& layout, std::string_view format,
@@ -413,24 +397,9 @@ std::optional<double> camera_elevation(const SuppliedLayout& layout) {
 std::string manifest_error() { return _manifest().error; }
 
 std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why) {
-  auto fail = [why](std::string reason) -> std::optional<LayoutTable> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
-  const auto doc = map_manifest::parse(bytes);
-  if (!doc) return fail("not well-formed JSON");
-  if (!doc->is_object()) return fail("not a JSON object");
-  LayoutTable table;
-  for (const auto& item : doc->items()) {
-    if (!_own_id(item.key())) return fail("names \"" + item.key() + "\", which is not an image map");
-    SuppliedLayout layout;
-    if (auto fault = _read_entry(item.value(), layout); !fault.empty()) return fail(item.key() + ": " + fault);
-    table.emplace(item.key(), std::move(layout));
-  }
-  for (const auto id : IDS) {
-    if (table.find(id) == table.end()) return fail(std::string{id} + ": no entry");
-  }
-  return table;
+  const auto doc = map_manifest::parse(bytes, MANIFEST_MAX_BYTES, why);
+  if (!doc) return std::nullopt;
+  return map_manifest::read_entries<SuppliedLayout>(*doc, IDS, _read_entry, why);
 }
 
 }  // namespace brevanox::supplied_maps32

@@ -13,6 +13,7 @@
 
 #include "rules/field_obstacle.h"
 #include "rules/map_geometry.h"
+#include "rules/triangular_maps41.h"
 
 namespace brevanox {
 
@@ -55,10 +56,10 @@ inline constexpr std::array<std::string_view, 6> CURRENT_IDS = {
 };
 // The six older ids followed by the six current ids.
 inline constexpr std::array<std::string_view, 12> IDS = {
-    "triangular41_desert_arena",   "triangular41_military_base",  "triangular41_painted_forest",
-    "triangular41_swamp_huts",     "triangular41_desert_village", "triangular41_colorful_forest",
-    "triangular42_desert_arena",   "triangular42_military_base",  "triangular42_painted_forest",
-    "triangular42_swamp_huts",     "triangular42_desert_village", "triangular42_colorful_forest",
+    triangular_maps41::IDS[0], triangular_maps41::IDS[1], triangular_maps41::IDS[2],
+    triangular_maps41::IDS[3], triangular_maps41::IDS[4], triangular_maps41::IDS[5],
+    CURRENT_IDS[0],            CURRENT_IDS[1],            CURRENT_IDS[2],
+    CURRENT_IDS[3],            CURRENT_IDS[4],            CURRENT_IDS[5],
 };
 // Route labels in CURRENT_IDS order.
 inline constexpr std::array<std::string_view, 6> ROUTE_MODES = {"open", "center", "outer",
@@ -131,6 +132,13 @@ std::vector<FieldObstacle> obstacles(std::string_view id = "");
 FormationSlot formation_slot(int cell, int owner, std::string_view id);
 // The cell at a row 0..5 and column 0..7; -1 outside them.
 int formation_cell(int row, int column, int owner, std::string_view id);
+// The column of any anchor cell, for lining up with another seat's rows: the
+// slot's column for cells 0..47; on a current map a spare cell (48..54, the
+// rest of the lattice row nearest the middle) takes the column of the
+// front-row cell nearest to it across; elsewhere cell % 8. -1 for a negative
+// cell, a cell beyond the seat's anchors on a current map, or a seat
+// outside 0..2 there.
+int formation_column(int cell, int owner, std::string_view id);
 // The eight cells of row 0 (nearest the middle), in column order.
 std::vector<int> front_cells(int owner, std::string_view id);
 // The eight cells of row 5 (farthest from the middle), in column order.
