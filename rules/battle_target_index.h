@@ -97,8 +97,11 @@ class target_index {
       const int row_first = std::max(y0, 0), row_last = std::min(y1, rows_ - 1);
       const int col_first = std::max(x0, 0), col_last = std::min(x1, cols_ - 1);
       for (int row = row_first; row <= row_last; ++row) {
+        // Rows and columns wholly beyond the bound hold nothing to visit.
+        if (_row_floor(row, y) > bound) continue;
         const std::uint16_t* present = &present_[static_cast<std::size_t>(row * cols_)];
         auto visit_cell = [&](int col) {
+          if (_col_floor(col, x) > bound) return;
           std::uint16_t m = present[col] & slots;
           while (m != 0) {
             const auto s = static_cast<std::size_t>(__builtin_ctz(m));
@@ -120,6 +123,20 @@ class target_index {
  private:
   int _col(int x) const { return (x >> SHIFT) - origin_col_; }
   int _row(int y) const { return (y >> SHIFT) - origin_row_; }
+  // No bucket of that row (column) lies nearer to the point than this.
+  std::int64_t _row_floor(int row, int y) const {
+    const std::int64_t top = 2 * (static_cast<std::int64_t>(origin_row_ + row) * CELL - reach_y_);
+    const std::int64_t bottom = 2 * (static_cast<std::int64_t>(origin_row_ + row) * CELL + CELL - 1 + reach_y_);
+    const std::int64_t y2 = 2LL * y;
+    const std::int64_t gap = y2 < top ? top - y2 : (y2 > bottom ? y2 - bottom : 0);
+    return gap * gap;
+  }
+  std::int64_t _col_floor(int col, int x) const {
+    const std::int64_t left = static_cast<std::int64_t>(origin_col_ + col) * CELL - reach_x_;
+    const std::int64_t right = static_cast<std::int64_t>(origin_col_ + col) * CELL + CELL - 1 + reach_x_;
+    const std::int64_t gap = x < left ? left - x : (x > right ? x - right : 0);
+    return gap * gap;
+  }
   // No bucket of ring r around the point's cell lies nearer than this.
   std::int64_t _ring_floor(int r, int x, int y, int cx, int cy) const;
 
