@@ -190,6 +190,11 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
 }
 
 void battle_sim::_finish_setup(bool crowded, bool settle) {
+  for (const BattleUnit& u : units_) {
+    if (!_counts_for_survival(u)) continue;
+    team_hp_[static_cast<std::size_t>(u.team)] += std::max(0, u.hp);
+    team_max_hp_[static_cast<std::size_t>(u.team)] += u.max_hp;
+  }
   const std::size_t count = units_.size();
   hp_change_.assign(count, 0);
   planned_move_.assign(count, FieldPoint{});

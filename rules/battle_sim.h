@@ -156,6 +156,8 @@ class battle_sim {
   void _remember_attackers();
   void _pay_income();
   void _finish_if_needed();
+  // Mines, income buildings and support-only units keep no team alive.
+  static bool _counts_for_survival(const BattleUnit& u) { return !u.mine && u.income <= 0 && !u.support_only; }
   void _update_resolving();
 
   // --- a unit's turn (battle_combat.cpp) ---
@@ -244,6 +246,8 @@ class battle_sim {
   target_index index_;
   std::unique_ptr<battle_spacing::Workspace> spacing_;  // the separation's reusable buffers
   std::vector<int> income_units_;  // uids of income buildings
+  std::int64_t team_hp_[target_index::MAX_TEAMS] = {};  // hit points that keep each team alive
+  std::int64_t team_max_hp_[target_index::MAX_TEAMS] = {};
   std::vector<int> scratch_;
   std::vector<std::uint8_t> scratch_seats_;
 };
