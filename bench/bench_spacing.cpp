@@ -55,13 +55,19 @@ std::vector<BattleUnit> crowd(int count) {
   return units;
 }
 
-// A battle's tick once the crowd has spread out: usually one quiet pass.
-void BM_ResolveSettled(benchmark::State& state) {
-  std::vector<BattleUnit> units = crowd(static_cast<int>(state.range(0)));
+// Times `resolve` on the units; with `restart`, every round starts again
+// from those positions.
+void time_resolve(benchmark::State& state, std::vector<BattleUnit>& units,
+                  const std::vector<BattleUnit>* restart = nullptr) {
   battle_spacing::Workspace workspace;
-  for (int tick = 0; tick < 20; ++tick) workspace.resolve(units, FIELD);
   int passes = 0;
   for (auto _ : state) {
+    if (restart != nullptr) {
+      for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i].x = (*restart)[i].x;
+        units[i].y = (*restart)[i].y;
+      }
+    }
     passes = workspace.resolve(units, FIELD);
     benchmark::DoNotOptimize(units.data());
   }
@@ -69,22 +75,33 @@ void BM_ResolveSettled(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The first ticks of a battle: packed groups, the full twelve passes.
+// Armies that stand apart: the one quiet pass of a calm tick. Each seat's
+// units sit on a lattice just wider than the largest footprint; only a
+// battle of about 1,000 units fits on the field this way.
+void BM_ResolveApart(benchmark::State& state) {
+  std::vector<BattleUnit> units = crowd(static_cast<int>(state.range(0)));
+  const int per_seat = static_cast<int>(units.size() + 3) / 4;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const int slot = static_cast<int>(i) - units[i].team * per_seat;
+    units[i].x = 60 + (slot % 14) * 127;
+    units[i].y = 60 + (slot / 14) * 85;
+  }
+  time_resolve(state, units);
+}
+
+// A crowd that has had 20 ticks to spread: at 14,016 units it never can.
+void BM_ResolveSettled(benchmark::State& state) {
+  std::vector<BattleUnit> units = crowd(static_cast<int>(state.range(0)));
+  battle_spacing::Workspace warm_up;
+  for (int tick = 0; tick < 20; ++tick) warm_up.resolve(units, FIELD);
+  time_resolve(state, units);
+}
+
+// The first tick of a battle: packed groups, the full twelve passes.
 void BM_ResolvePacked(benchmark::State& state) {
   const std::vector<BattleUnit> start = crowd(static_cast<int>(state.range(0)));
   std::vector<BattleUnit> units = start;
-  battle_spacing::Workspace workspace;
-  int passes = 0;
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      units[i].x = start[i].x;
-      units[i].y = start[i].y;
-    }
-    passes = workspace.resolve(units, FIELD);
-    benchmark::DoNotOptimize(units.data());
-  }
-  state.counters["passes"] = passes;
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  time_resolve(state, units, &start);
 }
 
 // Every unit's straight move of one tick, tested against 30 map obstacles
@@ -134,6 +151,7 @@ void BM_SegmentClear(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mobile));
 }
 
+BENCHMARK(BM_ResolveApart)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolveSettled)->Arg(1000)->Arg(14016)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResolvePacked)->Arg(1000)->Arg(14016)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SegmentClear)->Arg(1000)->Arg(14016)->Unit(benchmark::kMicrosecond);

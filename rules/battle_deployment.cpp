@@ -10,6 +10,7 @@
 #include "rules/battle_navigation.h"
 #include "rules/battle_routes.h"
 #include "rules/battle_sim.h"
+#include "rules/battle_spacing.h"
 #include "rules/battlefields.h"
 #include "rules/match_format.h"
 #include "rules/roster.h"
@@ -52,6 +53,7 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
   }
   std::unique_ptr<battle_sim> battle(new battle_sim());
   battle_sim& b = *battle;
+  b.spacing_ = std::make_unique<battle_spacing::Workspace>();
   b.format_ = std::string(format);
   b.battlefield_ = battlefields::valid(map_id) ? std::string(map_id) : std::string();
   b.plain_field_ = b.battlefield_.empty();
@@ -188,6 +190,11 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
 }
 
 void battle_sim::_finish_setup(bool crowded, bool settle) {
+  for (const BattleUnit& u : units_) {
+    if (!_counts_for_survival(u)) continue;
+    team_hp_[static_cast<std::size_t>(u.team)] += std::max(0, u.hp);
+    team_max_hp_[static_cast<std::size_t>(u.team)] += u.max_hp;
+  }
   const std::size_t count = units_.size();
   hp_change_.assign(count, 0);
   planned_move_.assign(count, FieldPoint{});
@@ -198,7 +205,7 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
   hit_tail_.assign(count, -1);
   queued_healing_.assign(count, 0);
 
-  if (crowded) spacing_.resolve(units_, bounds_);
+  if (crowded) spacing_->resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(battlefield_, format_), battlefield_);
   routes_ = std::make_unique<battle_routes>(*navigation_);

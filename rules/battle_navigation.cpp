@@ -68,6 +68,7 @@ void battle_navigation::_rebuild() {
   all_obstacles_.clear();
   for (const FieldObstacle& obstacle : obstacles_) all_obstacles_.push_back(&obstacle);
   seen_.assign(obstacles_.size(), 0);
+  found_.reserve(obstacles_.size());  // queries never grow it afterwards
   query_ = 0;
   _build_index();
   ++revision_;

@@ -1,13 +1,12 @@
 #include "rules/battle_sim.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "rules/battle_endings.h"
 #include "rules/battle_navigation.h"
 #include "rules/battle_routes.h"
 #include "rules/battle_settling.h"
+#include "rules/battle_spacing.h"
 #include "rules/unit_progression.h"
 
 namespace brevanox {
@@ -106,13 +105,14 @@ void battle_sim::step() {
   _resolve_tick();
   _remember_attackers();
   if (has_foundations_) navigation_->refresh();
-  spacing_.resolve(units_, bounds_);
+  spacing_->resolve(units_, bounds_);
 
   if (positions_noted_) {
     for (BattleUnit& u : units_) {
       if (u.hp <= 0 || u.stationary) continue;
       const FieldPoint old = old_position_[static_cast<std::size_t>(u.uid)];
       const FieldPoint now{u.x, u.y};
+      if (now == old) continue;  // going back would change nothing
       const FieldPoint pad = battle_spacing::footprint(u);
       if (!navigation_->boundary_clear(now, pad) ||
           (!u.is_air() && !navigation_->segment_clear(old, now, pad))) {
@@ -137,6 +137,7 @@ void battle_sim::_resolve_tick() {
     if (remaining <= 0 && hit_head_[i] >= 0) _credit_kill(u, remaining);
     const int hp = consumed_[i] != 0 ? 0 : std::clamp(remaining, 0, u.max_hp);
     if (hp != u.hp) {
+      if (_counts_for_survival(u)) team_hp_[static_cast<std::size_t>(u.team)] += hp - std::max(0, u.hp);
       u.hp = hp;
       last_activity_tick_ = tick_;
     }
@@ -209,15 +210,9 @@ void battle_sim::_pay_income() {
 
 void battle_sim::_finish_if_needed() {
   if (finished_) return;
-  // Teams are 0 to 3; sums by team, examined in order of first appearance.
-  std::int64_t hp[target_index::MAX_TEAMS] = {};
-  std::int64_t max_hp[target_index::MAX_TEAMS] = {};
-  for (const BattleUnit& u : units_) {
-    if (u.mine || u.income > 0 || u.support_only) continue;
-    const std::size_t t = static_cast<std::size_t>(u.team);
-    hp[t] += std::max(0, u.hp);
-    max_hp[t] += u.max_hp;
-  }
+  // Teams are 0 to 3; the sums are kept up to date as hit points change.
+  const std::int64_t* hp = team_hp_;
+  const std::int64_t* max_hp = team_max_hp_;
   int order[target_index::MAX_TEAMS];
   int team_count = 0;
   for (int team : team_ids_) {

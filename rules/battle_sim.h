@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/battle_spacing.h"
 #include "rules/battle_target_index.h"
 #include "rules/battle_unit.h"
 #include "rules/field_obstacle.h"
@@ -21,6 +20,9 @@ namespace brevanox {
 struct ArmyGroup;
 class battle_navigation;
 class battle_routes;
+namespace battle_spacing {
+class Workspace;
+}
 
 class battle_sim {
  public:
@@ -154,6 +156,8 @@ class battle_sim {
   void _remember_attackers();
   void _pay_income();
   void _finish_if_needed();
+  // Mines, income buildings and support-only units keep no team alive.
+  static bool _counts_for_survival(const BattleUnit& u) { return !u.mine && u.income <= 0 && !u.support_only; }
   void _update_resolving();
 
   // --- a unit's turn (battle_combat.cpp) ---
@@ -179,13 +183,14 @@ class battle_sim {
   // The nearest indexed unit of `slots` (ties to the lower uid) within
   // `bound` of `from` that passes `filter` and then `confirm`; -1 for none.
   template <class Filter, class Confirm>
+  // Buckets lacking one of `traits` are skipped.
   int _search(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
-              Confirm&& confirm) const;
+              Confirm&& confirm, std::uint8_t traits = 0) const;
   // Every indexed unit of `slots` within `bound` of `from` that passes
   // `filter`, in uid order, into `out`.
   template <class Filter>
   void _collect(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
-                std::vector<int>& out) const;
+                std::vector<int>& out, std::uint8_t traits = 0) const;
 
   // --- fields read by the rest of the game ---
   int round_seconds_ = DEFAULT_SECONDS;
@@ -239,8 +244,10 @@ class battle_sim {
   std::vector<FieldPoint> old_position_;
   bool positions_noted_ = false;
   target_index index_;
-  battle_spacing::Workspace spacing_;
+  std::unique_ptr<battle_spacing::Workspace> spacing_;  // the separation's reusable buffers
   std::vector<int> income_units_;  // uids of income buildings
+  std::int64_t team_hp_[target_index::MAX_TEAMS] = {};  // hit points that keep each team alive
+  std::int64_t team_max_hp_[target_index::MAX_TEAMS] = {};
   std::vector<int> scratch_;
   std::vector<std::uint8_t> scratch_seats_;
 };

@@ -9,9 +9,6 @@
 namespace brevanox::battle_spacing {
 namespace {
 
-// Extra reach of a candidate list, in field units.
-constexpr int SLACK = 16;
-
 int _clamp_margin(int value, int maximum) { return std::min(std::max(value, MARGIN), maximum); }
 
 bool _takes_part(const BattleUnit& unit) { return unit.hp > 0 && unit.active && !unit.stationary; }
@@ -130,33 +127,34 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
   rows_ = std::max(bounds.y >> CELL_SHIFT_Y, 0) + 1;
 
   const std::size_t count = units.size();
-  x_.resize(count);
-  y_.resize(count);
+  spot_.resize(count);
   body_.resize(count);
   marks_.assign((count + 63) / 64, 0);
   participants_.clear();
   for (std::size_t i = 0; i < count; ++i) {
     const BattleUnit& unit = units[i];
-    x_[i] = unit.x;
-    y_[i] = unit.y;
+    Spot& spot = spot_[i];
+    spot.x = unit.x;
+    spot.y = unit.y;
     if (!_takes_part(unit)) continue;
     Body& body = body_[i];
-    body.footprint = footprint(unit);
+    spot.footprint = footprint(unit);
     // One layer per team and per ground or air; the pair (not team + 8) keeps
     // ground and air apart whatever the team ids are.
     body.slot = _layer_slot(2 * unit.team + (unit.is_air() ? 1 : 0));
-    body.cell = _cell_of(x_[i], y_[i]);
+    body.cell = _cell_of(spot.x, spot.y);
     body.down_first = unit.team == 0;
     Layer& layer = layers_[static_cast<std::size_t>(body.slot)];
-    layer.largest.x = std::max(layer.largest.x, body.footprint.x);
-    layer.largest.y = std::max(layer.largest.y, body.footprint.y);
+    layer.largest.x = std::max(layer.largest.x, spot.footprint.x);
+    layer.largest.y = std::max(layer.largest.y, spot.footprint.y);
     layer.cells[static_cast<std::size_t>(body.cell)].push_back(static_cast<int>(i));
     participants_.push_back(static_cast<std::int32_t>(i));
   }
   for (const std::int32_t i : participants_) {
     Body& body = body_[static_cast<std::size_t>(i)];
+    const FieldPoint own = spot_[static_cast<std::size_t>(i)].footprint;
     const FieldPoint largest = layers_[static_cast<std::size_t>(body.slot)].largest;
-    body.radius = {body.footprint.x + largest.x + GAP.x, body.footprint.y + largest.y + GAP.y};
+    body.radius = {own.x + largest.x + GAP.x, own.y + largest.y + GAP.y};
   }
 }
 
@@ -168,15 +166,14 @@ bool Workspace::_pass(FieldPoint bounds) {
     const auto ui = static_cast<std::size_t>(i);
     Body& own = body_[ui];
     HashCells& cells = layers_[static_cast<std::size_t>(own.slot)].cells;
-    int ax = x_[ui];
-    int ay = y_[ui];
+    const FieldPoint own_footprint = spot_[ui].footprint;
+    int ax = spot_[ui].x;
+    int ay = spot_[ui].y;
     // The candidates are a set of bits over the list indices, walked upward
     // from i. Cells are added as i's window reaches them and never taken
     // out: any superset of the units that can overlap i, taken in ascending
     // order, gives the same pushes, since only overlapping candidates act.
-    // A little slack keeps small pushes from reaching new cells at once.
-    const FieldPoint reach{own.radius.x + SLACK, own.radius.y + SLACK};
-    CellWindow held = search_window(ax, ay, reach);
+    CellWindow held = search_window(ax, ay, own.radius);
     std::size_t low_word = marks_.size();
     std::size_t high_word = 0;
     const auto add = [&](const CellWindow& window, const CellWindow& skip) {
@@ -196,11 +193,11 @@ bool Workspace::_pass(FieldPoint bounds) {
     int j = i;
     while ((j = _next_mark(j + 1, high_word)) >= 0) {
       const auto uj = static_cast<std::size_t>(j);
-      Body& other = body_[uj];
-      const int extent_x = own.footprint.x + other.footprint.x + GAP.x;
-      const int extent_y = own.footprint.y + other.footprint.y + GAP.y;
-      const int dx = ax - x_[uj];
-      const int dy = ay - y_[uj];
+      Spot& other = spot_[uj];
+      const int extent_x = own_footprint.x + other.footprint.x + GAP.x;
+      const int extent_y = own_footprint.y + other.footprint.y + GAP.y;
+      const int dx = ax - other.x;
+      const int dy = ay - other.y;
       const int ox = extent_x - std::abs(dx);
       const int oy = extent_y - std::abs(dy);
       if (ox <= 0 || oy <= 0) continue;
@@ -211,35 +208,35 @@ bool Workspace::_pass(FieldPoint bounds) {
           (dx == 0 && dy == 0) ? ((i + j) & 1) != 0 : ox * extent_y <= oy * extent_x;
       if (horizontal) {
         const int direction = dx > 0 ? 1 : -1;
-        const auto [a, b] = push_axis(ax, x_[uj], ox, direction, max_x);
+        const auto [a, b] = push_axis(ax, other.x, ox, direction, max_x);
         ax = a;
-        x_[uj] = b;
+        other.x = b;
       } else {
         const int direction = dy > 0 ? 1 : dy < 0 ? -1 : (own.down_first ? 1 : -1);
-        const auto [a, b] = push_axis(ay, y_[uj], oy, direction, max_y);
+        const auto [a, b] = push_axis(ay, other.y, oy, direction, max_y);
         ay = a;
-        y_[uj] = b;
+        other.y = b;
       }
       changed = true;
 
-      const int other_cell = _cell_of(x_[uj], y_[uj]);
-      reindex(cells, j, other.cell, other_cell);
-      other.cell = other_cell;
+      Body& moved_body = body_[uj];
+      const int other_cell = _cell_of(other.x, other.y);
+      reindex(cells, j, moved_body.cell, other_cell);
+      moved_body.cell = other_cell;
       const int own_cell = _cell_of(ax, ay);
       reindex(cells, i, own.cell, own_cell);
       own.cell = own_cell;
 
-      if (!_covers(held, search_window(ax, ay, own.radius))) {
+      if (const CellWindow moved = search_window(ax, ay, own.radius); !_covers(held, moved)) {
         // The cells of the old window are in the set already, and none of
         // their occupants above j has moved since.
-        const CellWindow old = held;
-        held = search_window(ax, ay, reach);
-        add(held, old);
+        add(moved, held);
+        held = moved;
       }
     }
     for (std::size_t word = low_word; word <= high_word && word < marks_.size(); ++word) marks_[word] = 0;
-    x_[ui] = ax;
-    y_[ui] = ay;
+    spot_[ui].x = ax;
+    spot_[ui].y = ay;
   }
   return changed;
 }
@@ -264,8 +261,8 @@ int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int ma
   }
   for (const std::int32_t i : participants_) {
     BattleUnit& unit = units[static_cast<std::size_t>(i)];
-    unit.x = x_[static_cast<std::size_t>(i)];
-    unit.y = y_[static_cast<std::size_t>(i)];
+    unit.x = spot_[static_cast<std::size_t>(i)].x;
+    unit.y = spot_[static_cast<std::size_t>(i)].y;
   }
   return passes;
 }

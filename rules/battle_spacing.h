@@ -109,10 +109,15 @@ class Workspace {
   int rows_ = 0;
   int layer_count_ = 0;
   std::vector<Layer> layers_;  // first layer_count_ in use this call
-  std::vector<std::int32_t> x_;
-  std::vector<std::int32_t> y_;
-  struct Body {
+  // What the overlap test reads of a candidate, packed together: working
+  // position and footprint.
+  struct Spot {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
     FieldPoint footprint;
+  };
+  std::vector<Spot> spot_;
+  struct Body {
     FieldPoint radius;  // anything that can overlap lies closer on both axes
     int slot = 0;       // index into layers_
     int cell = 0;
