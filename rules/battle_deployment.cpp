@@ -282,6 +282,9 @@ void battle_sim::_activate_reserves() {
   auto bucket_of = [&](int kx, int ky) -> std::vector<int>& {
     return occupancy[static_cast<std::size_t>((ky - min_ky + 1) * grid_w + (kx - min_kx + 1))];
   };
+  auto inside = [&](int kx, int ky) {
+    return kx >= min_kx - 1 && kx <= max_kx + 1 && ky >= min_ky - 1 && ky <= max_ky + 1;
+  };
   for (const BattleUnit& u : units_) {
     if (u.active && u.hp > 0 && !u.is_air()) bucket_of(u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y).push_back(u.uid);
   }
@@ -289,6 +292,7 @@ void battle_sim::_activate_reserves() {
     const int bx = p.x / _OCCUPANCY_X, by = p.y / _OCCUPANCY_Y;
     for (int ix = bx - 1; ix <= bx + 1; ++ix) {
       for (int iy = by - 1; iy <= by + 1; ++iy) {
+        if (!inside(ix, iy)) continue;  // off the field: the point is not clear anyway
         for (int uid : bucket_of(ix, iy)) {
           const BattleUnit& o = units_[static_cast<std::size_t>(uid)];
           const FieldPoint fp = battle_spacing::footprint(o);
