@@ -453,6 +453,13 @@ bool battle_routes::_crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPo
       const std::int64_t move = side.along_x ? to.x - from.x : to.y - from.y;
       return offset * move >= 0;
     }
+    // Apart on an axis: the box cannot touch the move.
+    const int grown_x = box.obstacle_x + padding.x;
+    const int grown_y = box.obstacle_y + padding.y;
+    if (std::max(from.x, to.x) < box.x - grown_x || std::min(from.x, to.x) > box.x + grown_x ||
+        std::max(from.y, to.y) < box.y - grown_y || std::min(from.y, to.y) > box.y + grown_y) {
+      return true;
+    }
     shape.x = box.x;
     shape.y = box.y;
     shape.obstacle_x = box.obstacle_x;
