@@ -1,7 +1,6 @@
 // How armies become battle units, and how ambushers arrive at tick 60.
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -268,18 +267,33 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
 
 void battle_sim::_activate_reserves() {
   if (tick_ < AMBUSH_TICK) return;
-  // Occupancy of the ground in buckets of 100 × 60, for free arrival points.
-  std::map<std::pair<int, int>, std::vector<int>> occupancy;
+  // Occupancy of the ground in buckets of 100 × 60, keyed by the truncated
+  // quotients, for free arrival points. A flat grid with a border of one
+  // bucket holds every key a unit or a clear point can have.
+  int min_kx = 0, min_ky = 0, max_kx = bounds_.x / _OCCUPANCY_X, max_ky = bounds_.y / _OCCUPANCY_Y;
   for (const BattleUnit& u : units_) {
-    if (u.active && u.hp > 0 && !u.is_air()) occupancy[{u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y}].push_back(u.uid);
+    min_kx = std::min(min_kx, u.x / _OCCUPANCY_X);
+    max_kx = std::max(max_kx, u.x / _OCCUPANCY_X);
+    min_ky = std::min(min_ky, u.y / _OCCUPANCY_Y);
+    max_ky = std::max(max_ky, u.y / _OCCUPANCY_Y);
+  }
+  const int grid_w = max_kx - min_kx + 3, grid_h = max_ky - min_ky + 3;
+  std::vector<std::vector<int>> occupancy(static_cast<std::size_t>(grid_w * grid_h));
+  auto bucket_of = [&](int kx, int ky) -> std::vector<int>& {
+    return occupancy[static_cast<std::size_t>((ky - min_ky + 1) * grid_w + (kx - min_kx + 1))];
+  };
+  auto inside = [&](int kx, int ky) {
+    return kx >= min_kx - 1 && kx <= max_kx + 1 && ky >= min_ky - 1 && ky <= max_ky + 1;
+  };
+  for (const BattleUnit& u : units_) {
+    if (u.active && u.hp > 0 && !u.is_air()) bucket_of(u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y).push_back(u.uid);
   }
   auto free = [&](FieldPoint p) {
     const int bx = p.x / _OCCUPANCY_X, by = p.y / _OCCUPANCY_Y;
     for (int ix = bx - 1; ix <= bx + 1; ++ix) {
       for (int iy = by - 1; iy <= by + 1; ++iy) {
-        const auto it = occupancy.find({ix, iy});
-        if (it == occupancy.end()) continue;
-        for (int uid : it->second) {
+        if (!inside(ix, iy)) continue;  // off the field: the point is not clear anyway
+        for (int uid : bucket_of(ix, iy)) {
           const BattleUnit& o = units_[static_cast<std::size_t>(uid)];
           const FieldPoint fp = battle_spacing::footprint(o);
           if (std::abs(o.x - p.x) < _ARRIVAL_CLEARANCE.x + fp.x && std::abs(o.y - p.y) < _ARRIVAL_CLEARANCE.y + fp.y) {
@@ -309,7 +323,7 @@ void battle_sim::_activate_reserves() {
     u.x = at.x;
     u.y = at.y;
     u.active = true;
-    occupancy[{u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y}].push_back(u.uid);
+    bucket_of(u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y).push_back(u.uid);
     events_.push_back(_event(u, u, BattleEffect::arrival));
   }
   reserves_.clear();
@@ -326,11 +340,14 @@ FieldPoint battle_sim::_arrival_point(FieldPoint rear, Free&& free) const {
       if (radius == 0 && direction < 0) continue;
       for (int row : ROWS) {
         const FieldPoint p{rear.x + radius * 40 * direction, rear.y + row * 30};
-        if (!navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) continue;
-        if (!have_fallback) {
-          have_fallback = true;
-          fallback = p;
+        if (have_fallback) {
+          // Only a free point can still be taken: test the cheap condition first.
+          if (free(p) && navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) return p;
+          continue;
         }
+        if (!navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) continue;
+        have_fallback = true;
+        fallback = p;
         if (free(p)) return p;
       }
     }
