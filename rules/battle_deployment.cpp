@@ -15,6 +15,7 @@
 #include "rules/roster.h"
 #include "rules/round_duration.h"
 #include "rules/supplied_maps32.h"
+#include "rules/triangular_maps42.h"
 #include "rules/unit_progression.h"
 
 namespace brevanox {
@@ -27,6 +28,19 @@ int _clamp(int v, int low, int high) {
   if (v < low) return low;
   if (v > high) return high;
   return v;
+}
+
+// The enemy's rear-row cell in the column of the ambusher's own cell. On the
+// current three-player maps cells run from the seat's corner toward the
+// middle, so the rear row is taken by each seat's own facing there; every
+// other map has its rear row in the last cells.
+int _rear_cell(std::string_view map, int own_cell, int owner, int enemy, int cells, int columns) {
+  if (triangular_maps42::modern(map)) {
+    const int column = triangular_maps42::formation_column(own_cell, owner, map);
+    const int cell = triangular_maps42::formation_cell(5, column, enemy, map);
+    if (cell >= 0) return cell;
+  }
+  return cells - columns + (own_cell % columns);
 }
 
 constexpr FieldPoint _ARRIVAL_CLEARANCE{22, 13};
@@ -317,7 +331,8 @@ void battle_sim::_activate_reserves() {
         break;
       }
     }
-    FieldPoint rear = match_format::spawn(format_, cells - columns + (u.deployment_cell % columns), enemy, battlefield_);
+    FieldPoint rear = match_format::spawn(format_, _rear_cell(battlefield_, u.deployment_cell, u.owner, enemy, cells, columns), enemy,
+                                          battlefield_);
     rear.x = _clamp(rear.x + ((u.member % 5) - 2) * 35, 50, bounds_.x - 50);
     const FieldPoint at = _arrival_point(rear, free);
     u.x = at.x;

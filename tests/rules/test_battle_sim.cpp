@@ -2,10 +2,13 @@
 // the end of the round, creation refusals, ambush arrivals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "rules/battle_sim.h"
+#include "rules/match_format.h"
+#include "rules/triangular_maps42.h"
 #include "support_battle.h"
 
 namespace brevanox {
@@ -364,4 +367,37 @@ TEST(BattleResolution, FastForwardOnlyWhenResolving) {
 }
 
 }  // namespace
+TEST(BattleAmbush, ArrivalsOnTheCurrentThreePlayerMapsLandBehindTheEnemysOwnRearRow) {
+  // There cells run from each seat's corner toward the middle, so the enemy's
+  // rear row is the row farthest from the middle, whatever its cell numbers.
+  const std::string map{triangular_maps42::CURRENT_IDS[0]};
+  auto battle = battle_sim::create({{group_of("aegis_infiltrator", 2, 5)}, {group_of("field_wall", 0, 1)},
+                                    {group_of("field_wall", 0, 1)}},
+                                   "ffa3", map, 45, {0, 1, 2});
+  ASSERT_NE(battle, nullptr);
+  for (int t = 0; t < 60; ++t) battle->step();
+  const auto centre_distance = [](FieldPoint p) {
+    const double dx = p.x - double{triangular_maps42::CENTRE.x};
+    const double dy = p.y - double{triangular_maps42::CENTRE.y};
+    return dx * dx + dy * dy;
+  };
+  double rear_nearest = 1e18;
+  for (int cell : triangular_maps42::rear_cells(1, map)) {
+    rear_nearest = std::min(rear_nearest, centre_distance(match_format::spawn("ffa3", cell, 1, map)));
+  }
+  double front_farthest = 0;
+  for (int cell : triangular_maps42::front_cells(1, map)) {
+    front_farthest = std::max(front_farthest, centre_distance(match_format::spawn("ffa3", cell, 1, map)));
+  }
+  ASSERT_LT(front_farthest, rear_nearest);
+  int arrivals = 0;
+  for (const BattleEvent& e : battle->events()) {
+    if (e.effect != BattleEffect::arrival) continue;
+    ++arrivals;
+    const FieldPoint at{static_cast<int>(e.to.x), static_cast<int>(e.to.y)};
+    EXPECT_GT(centre_distance(at), front_farthest) << at.x << "," << at.y;
+  }
+  EXPECT_EQ(arrivals, 5);
+}
+
 }  // namespace brevanox
