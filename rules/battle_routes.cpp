@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/core/int_math.h"
+#include "platform/core/state_digest.h"
 #include "rules/battle_spacing.h"
 #include "rules/terrain_shape42.h"
 #include "rules/triangular_maps42.h"
@@ -78,20 +79,6 @@ _CrowdSide _crowd_side(FieldPoint point, FieldPoint padding, const CrowdObstacle
   return {ox <= extent_x && oy <= extent_y, ox * extent_y >= oy * extent_x, offset};
 }
 
-// FNV-1a over 64-bit words.
-class _Digest {
- public:
-  void add(std::int64_t v) {
-    h_ ^= static_cast<std::uint64_t>(v);
-    h_ *= 0x100000001b3ULL;
-    h_ ^= h_ >> 29;
-  }
-  void add(int a, int b) { add((static_cast<std::int64_t>(a) << 32) ^ static_cast<std::uint32_t>(b)); }
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xcbf29ce484222325ULL;
-};
 
 }  // namespace
 
@@ -628,7 +615,7 @@ int battle_routes::_nearest_end(const grid_astar& grid, GridCell from, const std
 }
 
 std::uint64_t battle_routes::digest() const {
-  _Digest d;
+  state_digest d;
   const bool current = navigation_->revision() == revision_;
   for (std::size_t uid = 0; uid < has_route_.size(); ++uid) {
     const ProgressSample& sample = progress_[uid];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/state_digest.h"
 #include "rules/battle_endings.h"
 #include "rules/battle_navigation.h"
 #include "rules/battle_routes.h"
@@ -293,30 +294,8 @@ std::vector<RoundStatsRow> battle_sim::report() const {
   return rows;
 }
 
-namespace {
-
-// FNV-1a over 64-bit words: cheap enough to run on every tick of a test.
-class _Digest {
- public:
-  void add(std::int64_t v) {
-    h_ ^= static_cast<std::uint64_t>(v);
-    h_ *= 0x100000001b3ULL;
-    h_ ^= h_ >> 29;
-  }
-  void add_all(const std::vector<std::int64_t>& values) {
-    add(static_cast<std::int64_t>(values.size()));
-    for (std::int64_t v : values) add(v);
-  }
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xcbf29ce484222325ULL;
-};
-
-}  // namespace
-
 std::uint64_t battle_sim::state_hash() const {
-  _Digest d;
+  state_digest d;
   d.add(tick_);
   d.add(finished_);
   d.add(winner_);
