@@ -457,6 +457,29 @@ std::vector<GridCell> reference_path(Scene& scene, grid_astar& grid, GridCell st
   return best;
 }
 
+// The same with a crowd: its boxes marked in a copy of the grid, the start
+// found amid them.
+std::vector<GridCell> reference_crowd_path(Scene& scene, const grid_astar& grid, GridCell finish, FieldPoint p,
+                                           const CrowdList& crowd, const BattleUnit& unit, const BattleUnit& target,
+                                           const SightTest& sight) {
+  const FieldPoint position{unit.x, unit.y};
+  if (reference_mask(position, p, crowd.boxes()) == 15) return {};
+  grid_astar marked = grid;
+  const auto ceil20 = [](int v) { return v >= 0 ? (v + 19) / 20 : -(-v / 20); };
+  const auto floor20 = [](int v) { return v >= 0 ? v / 20 : -((-v + 19) / 20); };
+  for (const CrowdObstacle& c : crowd.boxes()) {
+    const int hx = c.obstacle_x + p.x, hy = c.obstacle_y + p.y;
+    const int last_x = std::min(grid.columns() - 1, floor20(c.x + hx - 50));
+    const int last_y = std::min(grid.rows() - 1, floor20(c.y + hy - 50));
+    for (int cx = std::max(0, ceil20(c.x - hx - 50)); cx <= last_x; ++cx) {
+      for (int cy = std::max(0, ceil20(c.y - hy - 50)); cy <= last_y; ++cy) marked.set_solid(cx, cy, true);
+    }
+  }
+  const GridCell start = scene.routes.nearest_cell(position, marked, p, true, {}, crowd);
+  if (start == battle_routes::NO_CELL) return {};
+  return reference_path(scene, marked, start, finish, p, unit, target, sight);
+}
+
 TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
   // Rocks, and a closed pen in the top left corner around unit 14.
   const std::vector<FieldObstacle> rocks{box(500, 450, 200, 20, 0), box(300, 300, 30, 120, 1), box(720, 330, 60, 60, 2),
@@ -483,6 +506,8 @@ TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
   const FieldPoint p = INFANTRY;
   grid_astar& grid = scene.routes.grid_for(p);
   int probed = 0;
+  int crowd_routes = 0;
+  int crowd_changed = 0;
   for (const int uid : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14}) {
     for (const int reach : {60, 150, 300}) {
       for (const int target : {12, 13}) {
@@ -494,6 +519,14 @@ TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
         ASSERT_NE(start, battle_routes::NO_CELL);
         const std::vector<GridCell> expected = reference_path(scene, grid, start, finish, p, unit, enemy, sight);
         EXPECT_EQ(scene.routes._crowd_path(grid, start, finish, p, {}, unit, enemy, sight), expected) << uid;
+        // Amid the allies of the row, which close most of the field's width.
+        const CrowdList crowd = scene.routes._crowd_obstacles(unit);
+        const std::vector<std::uint8_t> before = solid_cells(grid);
+        const std::vector<GridCell> crowded = reference_crowd_path(scene, grid, finish, p, crowd, unit, enemy, sight);
+        EXPECT_EQ(scene.routes._crowd_path(grid, start, finish, p, crowd, unit, enemy, sight), crowded) << uid;
+        EXPECT_EQ(solid_cells(grid), before);
+        crowd_routes += !crowd.empty() && !crowded.empty();
+        crowd_changed += !crowd.empty() && !crowded.empty() && crowded != expected;
         probed += !expected.empty() && expected.back() != finish;
         if (uid == 14) {
           EXPECT_TRUE(expected.empty());  // penned in: no way out
@@ -502,6 +535,8 @@ TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
     }
   }
   EXPECT_GT(probed, 10);  // most routes end at a firing point, not at the finish
+  EXPECT_GT(crowd_routes, 30);
+  EXPECT_GT(crowd_changed, 0) << crowd_routes;
 }
 
 TEST_F(BattleRoutes, StuckUnitOnThePlainFieldKeepsRoutingUntilItStops) {

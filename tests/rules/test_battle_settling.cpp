@@ -13,6 +13,7 @@
 #include "rules/battle_spacing.h"
 #include "rules/battlefields.h"
 #include "rules/match_format.h"
+#include "rules/supplied_maps32.h"
 #include "rules/triangular_maps42.h"
 
 namespace brevanox {
@@ -166,6 +167,34 @@ TEST_F(BattleSettling, SuppliedMapKeepsGroupsThatFitAndReplacesOthersWhole) {
   EXPECT_NE(positions(after)[2], positions(after)[3]);
   const FieldPoint air = positions(after)[5];
   EXPECT_TRUE(triangular_maps42::deployment_contains(air, 0, {55, 30}, MODERN));
+}
+
+TEST_F(BattleSettling, PendingUnitTakesTheNearestPointOfTheFirstLattice) {
+  // One pending soldier: the first phase offers a point, so the unit goes to
+  // the nearest clear point of the lattice x = left + 23 + 50k,
+  // y = top + 14 + 30m (pitch 2 x (22, 13) + the gap).
+  const std::string map(MODERN);
+  const FieldRect zone = supplied_maps32::zone(map, "ffa3", 0);
+  std::vector<BattleUnit> none;
+  battle_navigation navigation(none, match_format::bounds("ffa3", map), {}, map);
+  const FieldPoint from{1500, 60};
+  FieldPoint expected{-1, -1};
+  std::int64_t best = -1;
+  for (int x = zone.position.x + 23; x < zone.position.x + zone.size.x - 22; x += 50) {
+    for (int y = zone.position.y + 14; y < zone.position.y + zone.size.y - 13; y += 30) {
+      const FieldPoint point{x, y};
+      const bool clear =
+          triangular_maps42::deployment_contains(point, 0, INFANTRY, map) && navigation.point_clear(point, INFANTRY);
+      if (!clear) continue;
+      const std::int64_t d = std::int64_t{x - from.x} * (x - from.x) + std::int64_t{y - from.y} * (y - from.y);
+      if (best < 0 || d < best) {
+        best = d;
+        expected = {x, y};
+      }
+    }
+  }
+  ASSERT_GE(best, 0);
+  EXPECT_EQ(positions(settle({soldier(0, from.x, from.y)}, "ffa3", MODERN))[0], expected);
 }
 
 TEST_F(BattleSettling, OlderThreePlayerMapLeavesAirUnitsAlone) {
