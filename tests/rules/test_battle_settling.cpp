@@ -226,6 +226,27 @@ TEST_F(BattleSettling, TooFewLatticePointsAreShared) {
   EXPECT_GT(distinct.size(), 1u);
 }
 
+TEST_F(BattleSettling, CrowdedZoneFallsBackToTheStagingArea) {
+  // More pending units than the deployment rectangle's lattice holds: they
+  // go to the larger staging area, some beyond the rectangle.
+  const std::string map = "supplied32_swamp_huts";
+  const FieldRect zone = supplied_maps32::zone(map, "duel", 0);
+  const FieldRect staging = supplied_maps32::staging_area(map, "duel", 0);
+  const int lattice = (zone.size.x / 50 + 1) * (zone.size.y / 30 + 1);  // more than any phase offers
+  std::vector<BattleUnit> units;
+  for (int i = 0; i < lattice; ++i) units.push_back(soldier(i, 10, 10, 0, 0));
+  const std::vector<BattleUnit> after = settle(units, "duel", map, battlefields::obstacles(map, "duel"));
+  int outside_zone = 0;
+  for (const BattleUnit& unit : after) {
+    const FieldPoint at{unit.x, unit.y};
+    EXPECT_TRUE(at.x > staging.position.x && at.x < staging.position.x + staging.size.x && at.y > staging.position.y &&
+                at.y < staging.position.y + staging.size.y);
+    outside_zone += at.x < zone.position.x || at.x >= zone.position.x + zone.size.x || at.y < zone.position.y ||
+                    at.y >= zone.position.y + zone.size.y;
+  }
+  EXPECT_GT(outside_zone, 0);
+}
+
 TEST_F(BattleSettling, NoClearPointKeepsPendingUnitsInPlace) {
   const std::vector<BattleUnit> units{soldier(0, 1500, 60), soldier(1, 300, 1300)};
   EXPECT_EQ(positions(settle(units, "ffa3", MODERN, {box(1500, 750, 1500, 750)})), positions(units));
