@@ -370,7 +370,7 @@ int match_session::_joinable_group(std::string_view id, int count) const {
   for (std::size_t i = 0; i < army->size(); ++i) {
     const ArmyGroup& group = (*army)[i];
     if (group.id != id) continue;
-    if (group.count + count > roster::group_limit(id)) continue;
+    if (count > roster::group_limit(id) - group.count) continue;
     if (money < std::int64_t{unit_progression::member_cost(group)} * count) continue;
     return static_cast<int>(i);
   }
