@@ -196,12 +196,13 @@ std::int64_t match_session::max_budget(std::string_view format_id, std::int64_t 
 bool match_session::valid_income(const json& total, const json& last, std::int64_t paid_rounds,
                                  std::int64_t bought_round, std::int64_t seconds,
                                  std::int64_t interval_seconds) {
+  // No count of paid rounds is negative: nothing fits it.
+  if (paid_rounds < 0) return false;
   const std::int64_t limit = max_building_income(seconds, interval_seconds);
-  const std::int64_t rounds = std::max<std::int64_t>(paid_rounds, 0);
-  const auto total_value = whole_number(total, 0, _product(rounds, limit));
+  const auto total_value = whole_number(total, 0, _product(paid_rounds, limit));
   const auto last_value = whole_number(last, 0, limit);
   if (!total_value || !last_value || *total_value % 200 != 0 || *last_value % 200 != 0) return false;
-  const std::int64_t eligible = bought_round > 0 ? std::max<std::int64_t>(0, rounds - bought_round + 1) : 0;
+  const std::int64_t eligible = bought_round > 0 ? std::max<std::int64_t>(0, paid_rounds - bought_round + 1) : 0;
   if (eligible == 0) return *total_value == 0 && *last_value == 0;
   return *total_value >= *last_value && *total_value <= _sum(_product(eligible - 1, limit), *last_value);
 }

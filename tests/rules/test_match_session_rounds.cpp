@@ -260,7 +260,8 @@ TEST(MatchSessionMoney, IncomeHistories) {
       {400.0, 200, 2, 1, true},   {"400", 200, 2, 1, false},   {400.5, 200, 2, 1, false},
       {3000, 3000, std::numeric_limits<std::int64_t>::max(), 1, true},
       {3000, 3000, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), true},
-      {0, 0, std::numeric_limits<std::int64_t>::min(), 5, true},
+      {0, 0, -1, 0, false},
+      {0, 0, std::numeric_limits<std::int64_t>::min(), 5, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(match_session::valid_income(c.total, c.last, c.paid, c.bought), c.ok)
