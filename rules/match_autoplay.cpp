@@ -22,7 +22,10 @@ bool choose_factions(match_session& session) {
 bool prepare_round(match_session& session) {
   while (session.phase == "draft" || session.phase == "formation" || session.phase == "handoff") {
     if (session.phase == "handoff") {
+      // A hand-over at the last seat (a state written from outside) has no
+      // next seat: stop there rather than spin.
       session.begin_second_draft();
+      if (session.phase == "handoff") return false;
       continue;
     }
     if (session.phase == "draft") session.auto_buy();

@@ -54,12 +54,25 @@ std::optional<std::vector<std::int64_t>> _integer_list(const json& value) {
   return out;
 }
 
-std::int64_t _saturated(std::int64_t value) { return std::min(value, MONEY_CEILING); }
+std::int64_t _saturated(std::int64_t value) { return std::clamp(value, -MONEY_CEILING, MONEY_CEILING); }
 
 // a x b for non-negative factors, saturating at MONEY_CEILING.
 std::int64_t _product(std::int64_t a, std::int64_t b) {
   if (a <= 0 || b <= 0) return 0;
   return a > MONEY_CEILING / b ? MONEY_CEILING : a * b;
+}
+
+// a + b and a x b of any signs, saturating at +-MONEY_CEILING.
+std::int64_t _sum(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out)) return a > 0 ? MONEY_CEILING : -MONEY_CEILING;
+  return _saturated(out);
+}
+
+std::int64_t _times(std::int64_t a, std::int64_t b) {
+  std::int64_t out = 0;
+  if (__builtin_mul_overflow(a, b, &out)) return (a > 0) == (b > 0) ? MONEY_CEILING : -MONEY_CEILING;
+  return _saturated(out);
 }
 
 bool _is_income_building(std::string_view id) { return roster::get_unit(id).income > 0; }
@@ -148,13 +161,34 @@ std::int64_t match_session::max_budget(std::string_view format_id, std::int64_t 
                                        std::int64_t opening_cash, std::int64_t legacy_rounds,
                                        std::int64_t seconds, std::int64_t interval_seconds,
                                        std::int64_t inventory_credit) {
-  std::int64_t budget = _saturated(opening_cash + inventory_credit);
+  std::int64_t budget = _sum(opening_cash, inventory_credit);
   const std::int64_t enemies = format_id == "teams" ? 2 : match_format::count(format_id) - 1;
   const std::int64_t building = max_building_income(seconds, interval_seconds);
-  for (std::int64_t i = 1; i < round_id && budget < MONEY_CEILING; ++i) {
-    const std::int64_t bounty = rewards ? _product(budget, enemies) / 2 : 0;
+  if (round_id <= 1) return budget;
+  if (!rewards || enemies <= 0) {
+    // Without bounties every round adds a fixed amount: no walk over absurd
+    // round numbers.
+    const std::int64_t past = round_id - 1;
+    const std::int64_t legacy = std::clamp<std::int64_t>(legacy_rounds, 0, past);
+    budget = _sum(budget, _times(legacy, LEGACY_ROUND_INCOME));
+    budget = _sum(budget, _times(past - legacy, opening_cash / 2));
+    return _sum(budget, _times(past, building));
+  }
+  for (std::int64_t i = 1; i < round_id && budget < MONEY_CEILING;) {
+    const std::int64_t bounty = _product(budget, enemies) / 2;
     const std::int64_t income = i <= legacy_rounds ? LEGACY_ROUND_INCOME : opening_cash / 2;
-    budget = _saturated(budget + income + bounty + building);
+    const std::int64_t step = _sum(income, building);
+    if (bounty == 0 && i > legacy_rounds && (step <= 0 || budget <= 0)) {
+      // No bounty yet and a fixed step each round: skip to the round where a
+      // bounty starts, or to the end when the budget cannot grow.
+      const std::int64_t left = round_id - i;
+      const std::int64_t rounds = step <= 0 ? left : std::min(left, (step - budget) / step);
+      budget = _sum(budget, _times(rounds, step));
+      i += rounds;
+      continue;
+    }
+    budget = _sum(_sum(budget, bounty), step);
+    ++i;
   }
   return budget;
 }
@@ -162,14 +196,15 @@ std::int64_t match_session::max_budget(std::string_view format_id, std::int64_t 
 bool match_session::valid_income(const json& total, const json& last, std::int64_t paid_rounds,
                                  std::int64_t bought_round, std::int64_t seconds,
                                  std::int64_t interval_seconds) {
+  // No count of paid rounds is negative: nothing fits it.
+  if (paid_rounds < 0) return false;
   const std::int64_t limit = max_building_income(seconds, interval_seconds);
-  const std::int64_t rounds = std::max<std::int64_t>(paid_rounds, 0);
-  const auto total_value = whole_number(total, 0, _product(rounds, limit));
+  const auto total_value = whole_number(total, 0, _product(paid_rounds, limit));
   const auto last_value = whole_number(last, 0, limit);
   if (!total_value || !last_value || *total_value % 200 != 0 || *last_value % 200 != 0) return false;
   const std::int64_t eligible = bought_round > 0 ? std::max<std::int64_t>(0, paid_rounds - bought_round + 1) : 0;
   if (eligible == 0) return *total_value == 0 && *last_value == 0;
-  return *total_value >= *last_value && *total_value <= (eligible - 1) * limit + *last_value;
+  return *total_value >= *last_value && *total_value <= _sum(_product(eligible - 1, limit), *last_value);
 }
 
 // --- queries -------------------------------------------------------------------
@@ -336,7 +371,7 @@ int match_session::_joinable_group(std::string_view id, int count) const {
   for (std::size_t i = 0; i < army->size(); ++i) {
     const ArmyGroup& group = (*army)[i];
     if (group.id != id) continue;
-    if (group.count + count > roster::group_limit(id)) continue;
+    if (count > roster::group_limit(id) - group.count) continue;
     if (money < std::int64_t{unit_progression::member_cost(group)} * count) continue;
     return static_cast<int>(i);
   }

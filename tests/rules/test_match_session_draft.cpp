@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -221,6 +222,7 @@ TEST(MatchSessionDraft, FullArmyJoinsAnExistingGroupOrRefuses) {
   EXPECT_EQ(session.max_affordable("aegis_rifle"), 3);
   EXPECT_EQ(session.purchase_price("aegis_rifle", 3), 225 + 150);
   EXPECT_EQ(session.purchase_price("aegis_rifle", 4), 225);  // no group takes four
+  EXPECT_EQ(session.purchase_price("aegis_rifle", std::numeric_limits<int>::max()), 225);
   EXPECT_FALSE(session.choose("aegis_rifle", 4));
   const auto cash = session.cash[0];
   ASSERT_TRUE(session.choose("aegis_rifle", 3));

@@ -76,6 +76,15 @@ TEST_P(HeadlessMatches, TheSameSeedPlaysTheSameMatch) {
   EXPECT_NE(play(78, "ranked", format, "").hashes, first.hashes);
 }
 
+TEST(MatchAutoplay, HandOverAtTheLastSeatStopsTheRound) {
+  match_session session = testing_support::drafting("ranked", "duel");
+  session.seat = 1;
+  session.phase = "handoff";
+  EXPECT_FALSE(match_autoplay::prepare_round(session));
+  EXPECT_EQ(session.seat, 1);
+  EXPECT_EQ(session.phase, "handoff");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFormat, HeadlessMatches, ::testing::ValuesIn(match_format::IDS),
                          [](const auto& param_info) { return std::string(param_info.param); });
 

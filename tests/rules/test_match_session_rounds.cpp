@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "rules/match_session.h"
@@ -230,14 +231,25 @@ TEST(MatchSessionMoney, BuildingIncomeAndBudgetBounds) {
               b.expected)
         << b.format << " round " << b.round;
   }
-  // Absurd rounds saturate instead of overflowing.
+  // Absurd arguments saturate instead of overflowing, and return at once.
+  constexpr std::int64_t HUGE = std::numeric_limits<std::int64_t>::max();
   EXPECT_GT(match_session::max_budget("ffa4", 1000000, true), 0);
+  const std::int64_t ceiling = match_session::max_budget("ffa4", 1000000, true);
+  EXPECT_EQ(match_session::max_budget("duel", HUGE, false), ceiling);
+  EXPECT_EQ(match_session::max_budget("duel", HUGE, false, 5000, HUGE), ceiling);
+  EXPECT_EQ(match_session::max_budget("duel", 2, true, HUGE, 0, 45, 3, HUGE), ceiling);
+  EXPECT_EQ(match_session::max_budget("duel", HUGE, true, 0, 0, 0), 0);
+  EXPECT_EQ(match_session::max_budget("duel", HUGE, true, 1, 0, 0), 1);
+  EXPECT_EQ(match_session::max_budget("duel", HUGE, true, -2000000000000, 0, 3000000000000), ceiling);
+  // A budget that starts below zero climbs without bounties until it is
+  // positive, then earns them.
+  EXPECT_EQ(match_session::max_budget("duel", 4, true, 5000, 0, 45, 3, -12000), 11500);
 }
 
 TEST(MatchSessionMoney, IncomeHistories) {
   struct Case {
     json total, last;
-    int paid, bought;
+    std::int64_t paid, bought;
     bool ok;
   };
   const Case cases[] = {
@@ -246,6 +258,10 @@ TEST(MatchSessionMoney, IncomeHistories) {
       {200, 400, 2, 1, false},    {300, 0, 2, 1, false},       {6000, 3000, 2, 1, true},
       {6200, 3000, 2, 1, false},  {200, 200, 2, 3, false},     {200, 200, 2, 2, true},
       {400.0, 200, 2, 1, true},   {"400", 200, 2, 1, false},   {400.5, 200, 2, 1, false},
+      {3000, 3000, std::numeric_limits<std::int64_t>::max(), 1, true},
+      {3000, 3000, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), true},
+      {0, 0, -1, 0, false},
+      {0, 0, std::numeric_limits<std::int64_t>::min(), 5, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(match_session::valid_income(c.total, c.last, c.paid, c.bought), c.ok)
