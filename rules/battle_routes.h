@@ -1,0 +1,163 @@
+#pragma once
+// Grid routes around obstacles and the recovery of units stuck in a crowd,
+// on top of the battle's navigation.
+//
+// A ground unit that cannot go straight to its goal follows a route over a
+// grid of 20-unit cells, preferably to a cell from which it reaches and sees
+// its target. A unit that keeps trying to move without getting anywhere is
+// marked for crowd recovery: its routes then treat nearby allies as obstacles.
+//
+// Everything is whole numbers and fixed orders, so every peer that replays a
+// battle gets the same routes.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/core/grid_astar.h"
+#include "rules/battle_navigation.h"
+#include "rules/battle_unit.h"
+#include "rules/field_obstacle.h"
+
+namespace brevanox {
+
+// (mover, target) -> true when the mover, standing where its record says,
+// sees the target.
+using SightTest = std::function<bool(const BattleUnit&, const BattleUnit&)>;
+
+// One unit's route. `goal` and `path` cells count from (0, 0) on the grid of
+// the unit's footprint.
+struct GridRoute {
+  GridCell goal{-1, -1};
+  int target = -1;  // uid of the target the route was made for
+  std::vector<GridCell> path;  // start to end, both included; may be empty
+  int cursor = 0;  // index in `path` of the cell the unit heads for
+  std::vector<FieldObstacle> crowd;  // the allies it was made around, if any
+  friend bool operator==(const GridRoute&, const GridRoute&) = default;
+};
+
+// Where a unit stood when its progress was last sampled.
+struct ProgressSample {
+  FieldPoint point;
+  int tick = -1;  // -1: no sample
+  friend bool operator==(const ProgressSample&, const ProgressSample&) = default;
+};
+
+class battle_routes {
+ public:
+  static constexpr int STEP = battle_navigation::STEP;
+  // Cell (c, r) stands at (ORIGIN + STEP * c, ORIGIN + STEP * r).
+  static constexpr int ORIGIN = battle_navigation::MARGIN;
+  static constexpr GridCell NO_CELL{-1, -1};
+  // Grids keep terrain this much further from a unit than its footprint.
+  static constexpr FieldPoint GRID_ROOM{10, 10};
+  // The straight way must be clear by this much more than the footprint.
+  static constexpr FieldPoint STRAIGHT_ROOM{10, 10};
+  // A shortcut must be clear by this much more than the footprint.
+  static constexpr FieldPoint SHORTCUT_ROOM{2, 2};
+  // Units attacking a structure aim this far beyond its grown body.
+  static constexpr int STRUCTURE_APPROACH = 25;
+  // A route is made afresh once its goal moved further than this.
+  static constexpr int STALE_DISTANCE = 160;
+  // Squared distance within which a waypoint counts as reached.
+  static constexpr int WAYPOINT_REACHED = 4;
+  static constexpr int PROGRESS_TICKS = 20;
+  // Less than this squared distance in PROGRESS_TICKS ticks is being stuck.
+  static constexpr int PROGRESS_DISTANCE_SQUARED = 100;
+  // Allies within this many units across and along y form a crowd.
+  static constexpr FieldPoint CROWD_REACH{500, 350};
+  // Rings searched for a start cell amid a crowd (limit 12: rings 1 to 11).
+  static constexpr int CROWD_RING_LIMIT = 12;
+  static constexpr int BOXED_IN = 15;
+  // Firing probes: sixteenths of a turn from +x toward +y, radius 100. Fixed
+  // whole numbers so every peer probes the same points.
+  static constexpr std::array<FieldPoint, 16> FIRING_PROBES = {{
+      {100, 0}, {92, 38}, {71, 71}, {38, 92}, {0, 100}, {-38, 92}, {-71, 71}, {-92, 38},
+      {-100, 0}, {-92, -38}, {-71, -71}, {-38, -92}, {0, -100}, {38, -92}, {71, -71}, {92, -38},
+  }};
+  // Probes stand at this percentage of the unit's reach.
+  static constexpr int PROBE_PERCENT = 85;
+
+  // The navigation (and the unit list it holds) must outlive this object.
+  explicit battle_routes(battle_navigation& navigation);
+
+  battle_navigation& navigation() { return *navigation_; }
+  const battle_navigation& navigation() const { return *navigation_; }
+
+  // The path grid for a clearance: built on first request and kept until the
+  // navigation's obstacles change.
+  grid_astar& grid_for(FieldPoint padding);
+
+  // A free cell near `point`, or NO_CELL. With `require_access` the unit must
+  // be able to step straight from the point to the cell, past terrain and
+  // the crowd; a non-empty `zone` restricts the cell positions to it.
+  GridCell nearest_cell(FieldPoint point, const grid_astar& grid, FieldPoint padding, bool require_access = false,
+                        FieldRect zone = {}, const std::vector<FieldObstacle>& crowd = {}) const;
+
+  // The unit's move (dx, dy) for this tick toward `target` (an enemy to
+  // attack or an ally to follow). `sight` tells whether a target can be seen
+  // from a point; without it routes end at the cell nearest the goal.
+  FieldPoint move_delta(const BattleUnit& unit, const BattleUnit& target, const SightTest& sight = {});
+
+  // Called for every unit at the end of every tick: `moving` tells whether a
+  // move was asked of it in this tick.
+  void observe_motion(const BattleUnit& unit, bool moving, int tick);
+
+  bool crowd_recovery(int uid) const;
+  // The unit's stored route, or nullptr.
+  const GridRoute* route(int uid) const;
+  ProgressSample progress(int uid) const;
+
+  // 64-bit digest of the routes, samples and marks: all of this object's
+  // state that decides later ticks (the grids follow from the obstacles).
+  std::uint64_t digest() const;
+
+  // --- parts of the rules above, open for tests ---
+  // Allies around the unit as boxes of their footprint + the spacing gap.
+  std::vector<FieldObstacle> _crowd_obstacles(const BattleUnit& unit) const;
+  // Bits 1, 2, 4, 8: moves left, right, up, down barred by the crowd.
+  static int _crowd_escape_mask(FieldPoint point, FieldPoint padding, const std::vector<FieldObstacle>& crowd);
+  bool _crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPoint padding,
+                            const std::vector<FieldObstacle>& crowd) const;
+  std::vector<GridCell> _crowd_path(grid_astar& grid, GridCell start, GridCell finish, FieldPoint padding,
+                                    const std::vector<FieldObstacle>& crowd, const BattleUnit& unit,
+                                    const BattleUnit& target, const SightTest& sight);
+
+ private:
+  struct _Grid {
+    grid_astar grid;
+    bool built = false;
+  };
+
+  // Drops grids and routes when the navigation rebuilt its obstacles.
+  void _sync();
+  void _build(grid_astar& grid, FieldPoint padding) const;
+  GridRoute* _stored(int uid);
+  void _drop_route(int uid);
+  // Index of the end fewest grid steps from `from` (the earliest on ties),
+  // or -1 when none can be reached.
+  int _nearest_end(const grid_astar& grid, GridCell from, const std::vector<GridCell>& ends);
+
+  battle_navigation* navigation_;
+  bool modern_;  // a current three-player map: its field triangle bounds the grids
+  std::uint32_t revision_;
+  std::map<std::pair<int, int>, _Grid> grids_;  // by clearance
+  std::vector<GridRoute> routes_;               // by uid
+  std::vector<std::uint8_t> has_route_;
+  std::vector<ProgressSample> progress_;
+  std::vector<std::uint8_t> crowd_recovery_;
+
+  // Scratch of the probe search, reused between calls.
+  BattleUnit probe_unit_;
+  std::vector<GridCell> probe_cells_;
+  std::vector<std::uint32_t> visit_stamp_;
+  std::vector<std::int32_t> frontier_;
+  std::vector<std::int32_t> next_frontier_;
+  std::vector<std::int32_t> end_of_cell_;
+  std::uint32_t visit_ = 0;
+  std::vector<GridCell> crowd_cells_;
+};
+
+}  // namespace brevanox

@@ -1,0 +1,219 @@
+#include "rules/battle_spacing.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "rules/battle_unit.h"
+
+namespace brevanox::battle_spacing {
+namespace {
+
+int _clamp_margin(int value, int maximum) { return std::min(std::max(value, MARGIN), maximum); }
+
+bool _takes_part(const BattleUnit& unit) { return unit.hp > 0 && unit.active && !unit.stationary; }
+
+}  // namespace
+
+FieldPoint footprint(std::string_view category, std::string_view kind) {
+  if (category == "air") return {55, 30};
+  if (category == "infantry") return {22, 13};
+  if (kind == "forge_bulwark") return {60, 40};
+  return {50, 35};
+}
+
+std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maximum) {
+  const int first = (overlap + 1) / 2;  // the lower index takes the larger half
+  int new_a = _clamp_margin(a + direction * first, maximum);
+  int new_b = _clamp_margin(b - direction * (overlap - first), maximum);
+  int remaining = overlap - std::abs(new_a - a) - std::abs(new_b - b);
+  if (remaining > 0) {
+    const int moved_a = _clamp_margin(new_a + direction * remaining, maximum);
+    remaining -= std::abs(moved_a - new_a);
+    new_a = moved_a;
+    new_b = _clamp_margin(new_b - direction * remaining, maximum);
+  }
+  return {new_a, new_b};
+}
+
+CellWindow search_window(int x, int y, FieldPoint radius) {
+  return {(x - radius.x) >> CELL_SHIFT_X, (y - radius.y) >> CELL_SHIFT_Y,
+          (x + radius.x) >> CELL_SHIFT_X, (y + radius.y) >> CELL_SHIFT_Y};
+}
+
+void neighbors(const HashCells& cells, const CellWindow& window, int columns, int rows, int after,
+               std::vector<int>& out) {
+  out.clear();
+  const int first_column = std::max(window.first_column, 0);
+  const int last_column = std::min(window.last_column, columns - 1);
+  const int first_row = std::max(window.first_row, 0);
+  const int last_row = std::min(window.last_row, rows - 1);
+  for (int row = first_row; row <= last_row; ++row) {
+    for (int column = first_column; column <= last_column; ++column) {
+      for (const int index : cells[static_cast<std::size_t>(row * columns + column)]) {
+        if (index > after) out.push_back(index);
+      }
+    }
+  }
+  std::sort(out.begin(), out.end());
+}
+
+std::vector<int> neighbors(const HashCells& cells, const CellWindow& window, int columns, int rows,
+                           int after) {
+  std::vector<int> out;
+  neighbors(cells, window, columns, rows, after, out);
+  return out;
+}
+
+void reindex(HashCells& cells, int index, int old, int current) {
+  if (old == current) return;
+  // Order inside a cell does not matter: `neighbors` sorts what it finds.
+  auto& from = cells[static_cast<std::size_t>(old)];
+  if (const auto found = std::find(from.begin(), from.end(), index); found != from.end()) {
+    *found = from.back();
+    from.pop_back();
+  }
+  cells[static_cast<std::size_t>(current)].push_back(index);
+}
+
+int Workspace::_layer_slot(int layer) {
+  for (int slot = 0; slot < layer_count_; ++slot) {
+    if (layers_[static_cast<std::size_t>(slot)].id == layer) return slot;
+  }
+  if (static_cast<std::size_t>(layer_count_) == layers_.size()) layers_.emplace_back();
+  Layer& fresh = layers_[static_cast<std::size_t>(layer_count_)];
+  fresh.id = layer;
+  fresh.largest = {0, 0};
+  fresh.cells.resize(static_cast<std::size_t>(columns_ * rows_));
+  return layer_count_++;
+}
+
+int Workspace::_cell_of(int x, int y) const {
+  // Positions outside the field are kept in the edge cells, so a stray unit
+  // can never index past the hash; windows are clamped the same way.
+  const int column = std::clamp(x >> CELL_SHIFT_X, 0, columns_ - 1);
+  const int row = std::clamp(y >> CELL_SHIFT_Y, 0, rows_ - 1);
+  return row * columns_ + column;
+}
+
+void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds) {
+  for (int slot = 0; slot < layer_count_; ++slot) {
+    for (auto& cell : layers_[static_cast<std::size_t>(slot)].cells) cell.clear();
+  }
+  layer_count_ = 0;
+  columns_ = std::max(bounds.x >> CELL_SHIFT_X, 0) + 1;
+  rows_ = std::max(bounds.y >> CELL_SHIFT_Y, 0) + 1;
+
+  const std::size_t count = units.size();
+  x_.resize(count);
+  y_.resize(count);
+  layer_.resize(count);
+  body_.resize(count);
+  participants_.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    const BattleUnit& unit = units[i];
+    x_[i] = unit.x;
+    y_[i] = unit.y;
+    // One layer per team and per ground or air; the pair (not team + 8) keeps
+    // ground and air apart whatever the team ids are.
+    layer_[i] = 2 * unit.team + (unit.is_air() ? 1 : 0);
+    if (!_takes_part(unit)) continue;
+    Body& body = body_[i];
+    body.footprint = footprint(unit);
+    body.slot = _layer_slot(layer_[i]);
+    body.cell = _cell_of(x_[i], y_[i]);
+    body.down_first = unit.team == 0;
+    Layer& layer = layers_[static_cast<std::size_t>(body.slot)];
+    layer.largest.x = std::max(layer.largest.x, body.footprint.x);
+    layer.largest.y = std::max(layer.largest.y, body.footprint.y);
+    layer.cells[static_cast<std::size_t>(body.cell)].push_back(static_cast<int>(i));
+    participants_.push_back(static_cast<std::int32_t>(i));
+  }
+  for (const std::int32_t i : participants_) {
+    Body& body = body_[static_cast<std::size_t>(i)];
+    const FieldPoint largest = layers_[static_cast<std::size_t>(body.slot)].largest;
+    body.radius = {body.footprint.x + largest.x + GAP.x, body.footprint.y + largest.y + GAP.y};
+  }
+}
+
+bool Workspace::_pass(FieldPoint bounds) {
+  const int max_x = bounds.x - MARGIN;
+  const int max_y = bounds.y - MARGIN;
+  bool changed = false;
+  for (const std::int32_t i : participants_) {
+    const auto ui = static_cast<std::size_t>(i);
+    Body& own = body_[ui];
+    HashCells& cells = layers_[static_cast<std::size_t>(own.slot)].cells;
+    int ax = x_[ui];
+    int ay = y_[ui];
+    CellWindow window = search_window(ax, ay, own.radius);
+    neighbors(cells, window, columns_, rows_, i, candidates_);
+    std::size_t next = 0;
+    while (next < candidates_.size()) {
+      const int j = candidates_[next++];
+      const auto uj = static_cast<std::size_t>(j);
+      Body& other = body_[uj];
+      const int extent_x = own.footprint.x + other.footprint.x + GAP.x;
+      const int extent_y = own.footprint.y + other.footprint.y + GAP.y;
+      const int dx = ax - x_[uj];
+      const int dy = ay - y_[uj];
+      const int ox = extent_x - std::abs(dx);
+      const int oy = extent_y - std::abs(dy);
+      if (ox <= 0 || oy <= 0) continue;
+
+      // Push along the axis where the overlap is relatively smaller (x on a
+      // tie); units on one point split by the parity of their indices.
+      const bool horizontal =
+          (dx == 0 && dy == 0) ? ((i + j) & 1) != 0 : ox * extent_y <= oy * extent_x;
+      if (horizontal) {
+        const int direction = dx > 0 ? 1 : -1;
+        const auto [a, b] = push_axis(ax, x_[uj], ox, direction, max_x);
+        ax = a;
+        x_[uj] = b;
+      } else {
+        const int direction = dy > 0 ? 1 : dy < 0 ? -1 : (own.down_first ? 1 : -1);
+        const auto [a, b] = push_axis(ay, y_[uj], oy, direction, max_y);
+        ay = a;
+        y_[uj] = b;
+      }
+      changed = true;
+
+      const int other_cell = _cell_of(x_[uj], y_[uj]);
+      reindex(cells, j, other.cell, other_cell);
+      other.cell = other_cell;
+      const int own_cell = _cell_of(ax, ay);
+      reindex(cells, i, own.cell, own_cell);
+      own.cell = own_cell;
+
+      if (const CellWindow moved = search_window(ax, ay, own.radius); moved != window) {
+        window = moved;
+        neighbors(cells, window, columns_, rows_, j, candidates_);
+        next = 0;
+      }
+    }
+    x_[ui] = ax;
+    y_[ui] = ay;
+  }
+  return changed;
+}
+
+int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes) {
+  _prepare(units, bounds);
+  int passes = 0;
+  while (passes < max_passes) {
+    ++passes;
+    if (!_pass(bounds)) break;
+  }
+  for (const std::int32_t i : participants_) {
+    BattleUnit& unit = units[static_cast<std::size_t>(i)];
+    unit.x = x_[static_cast<std::size_t>(i)];
+    unit.y = y_[static_cast<std::size_t>(i)];
+  }
+  return passes;
+}
+
+void resolve(std::vector<BattleUnit>& units, FieldPoint bounds) {
+  Workspace workspace;
+  workspace.resolve(units, bounds);
+}
+
+}  // namespace brevanox::battle_spacing
