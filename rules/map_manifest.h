@@ -1,20 +1,82 @@
 #pragma once
 // Strict reading helpers shared by the map manifests' readers.
 #include <cmath>
+#include <cstddef>
+#include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/package.h"
+#include "platform/core/strict_json.h"
+#include "platform/core/whole_number.h"
+
 namespace brevanox::map_manifest {
 
-// The document when the bytes are one well-formed JSON value.
-inline std::optional<nlohmann::json> parse(std::string_view bytes) {
-  nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (doc.is_discarded()) return std::nullopt;
+// Deep enough for a polygon's point inside an obstacle of a map's entry.
+inline constexpr std::size_t MAX_DEPTH = 8;
+
+// The document when the bytes are one strictly well-formed JSON value.
+inline std::optional<nlohmann::json> parse(std::string_view bytes, std::size_t max_bytes, std::string* why) {
+  std::string reason;
+  auto doc = strict_json::parse(bytes, max_bytes, MAX_DEPTH, &reason);
+  if (!doc && why) *why = "not well-formed JSON (" + reason + ")";
   return doc;
+}
+
+// Sets the reason and gives no table.
+template <class Table>
+std::optional<Table> refuse(std::string* why, std::string reason) {
+  if (why) *why = std::move(reason);
+  return std::nullopt;
+}
+
+// A manifest as loaded once per run: its table, or the packaging fault
+// naming the file.
+template <class Table>
+struct Loaded {
+  Table maps;
+  std::string error;
+};
+
+template <class Table, class Parse>
+Loaded<Table> load(std::string_view path, std::size_t max_bytes, Parse parse_table) {
+  const std::string name{path};
+  const auto bytes = package::read(path, max_bytes);
+  if (!bytes) return {{}, name + ": missing, unreadable or too large"};
+  std::string why;
+  auto table = parse_table(*bytes, &why);
+  if (!table) return {{}, name + ": " + why};
+  return {std::move(*table), {}};
+}
+
+// Reads an object keyed by exactly the given map ids, each entry through
+// read_entry(json, Layout&), which gives "" or the entry's fault.
+template <class Layout, class Ids, class ReadEntry>
+std::optional<std::map<std::string, Layout, std::less<>>> read_entries(const nlohmann::json& object, const Ids& ids,
+                                                                      ReadEntry read_entry, std::string* why) {
+  using Table = std::map<std::string, Layout, std::less<>>;
+  if (!object.is_object()) return refuse<Table>(why, "the maps are not a JSON object");
+  Table table;
+  for (const auto& item : object.items()) {
+    if (std::find(ids.begin(), ids.end(), item.key()) == ids.end()) {
+      return refuse<Table>(why, "\"" + item.key() + "\" is not a map of this manifest");
+    }
+    Layout layout;
+    if (auto fault = read_entry(item.value(), layout); !fault.empty()) {
+      return refuse<Table>(why, item.key() + ": " + fault);
+    }
+    table.emplace(item.key(), std::move(layout));
+  }
+  for (const auto id : ids) {
+    if (table.find(id) == table.end()) return refuse<Table>(why, std::string{id} + ": no entry");
+  }
+  return table;
 }
 
 // "" when the object has exactly these keys; else the first missing or
@@ -40,15 +102,10 @@ inline std::optional<double> number(const nlohmann::json& value, double low, dou
   return v;
 }
 
-}  // namespace brevanox::map_manifest
-
-namespace brevanox::map_manifest {
-
-// A JSON number without fraction within [low, high] (an integer, or a real
-// that is whole).
+// A whole number within [low, high].
 inline std::optional<int> whole(const nlohmann::json& value, int low, int high) {
-  const auto v = number(value, low, high);
-  if (!v || std::trunc(*v) != *v) return std::nullopt;
+  const auto v = whole_number(value, low, high);
+  if (!v) return std::nullopt;
   return static_cast<int>(*v);
 }
 

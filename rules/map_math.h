@@ -4,6 +4,8 @@
 // values that decide positions are constants, so every peer and architecture
 // gets the same rounded field points.
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "rules/field_obstacle.h"
 
@@ -40,5 +42,23 @@ inline FieldPoint round_point(FieldPointF p) { return {round_half_away(p.x), rou
 inline FieldPointF operator+(FieldPointF a, FieldPointF b) { return {a.x + b.x, a.y + b.y}; }
 inline FieldPointF operator-(FieldPointF a, FieldPointF b) { return {a.x - b.x, a.y - b.y}; }
 inline FieldPointF operator*(FieldPointF a, float k) { return {a.x * k, a.y * k}; }
+
+// A fixed, indestructible obstacle of an image or three-player map, the
+// index-th of its map's list.
+inline FieldObstacle fixed_obstacle(int index, FieldPoint centre, FieldPoint half, std::string source_id,
+                                    bool border = false) {
+  FieldObstacle o;
+  o.uid = -1000 - index;
+  o.x = centre.x;
+  o.y = centre.y;
+  o.obstacle_x = half.x;
+  o.obstacle_y = half.y;
+  o.hp = 1;
+  o.terrain = true;
+  o.indestructible = true;
+  o.source_id = std::move(source_id);
+  o.border = border;
+  return o;
+}
 
 }  // namespace brevanox::map_math

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/core/package.h"
 #include "rules/map_manifest.h"
+#include "rules/map_math.h"
 
 namespace brevanox::supplied_maps32 {
 namespace {
@@ -69,18 +69,9 @@ FieldObstacle _obstacle(const FieldRectF& r, FieldPoint field, int index, std::s
   const float end_x = r.x + r.width;
   const float end_y = r.y + r.height;
   const FieldPoint second = {_up(end_x, field.x), _up(end_y, field.y)};
-  FieldObstacle o;
-  o.uid = -1000 - index;
-  o.x = (first.x + second.x) / 2;
-  o.y = (first.y + second.y) / 2;
-  o.obstacle_x = (second.x - first.x + 1) / 2;
-  o.obstacle_y = (second.y - first.y + 1) / 2;
-  o.hp = 1;
-  o.terrain = true;
-  o.indestructible = true;
-  o.source_id = std::move(source_id);
-  o.border = border;
-  return o;
+  return map_math::fixed_obstacle(index, {(first.x + second.x) / 2, (first.y + second.y) / 2},
+                                 {(second.x - first.x + 1) / 2, (second.y - first.y + 1) / 2}, std::move(source_id),
+                                 border);
 }
 
 bool _blocked(FieldPoint p, FieldPoint clearance, const std::vector<FieldObstacle>& obstacles) {
@@ -154,24 +145,10 @@ std::string _read_entry(const nlohmann::json& entry, SuppliedLayout& layout) {
   return {};
 }
 
-struct _Manifest {
-  LayoutTable maps;
-  std::string error;
-};
-
-_Manifest _load_manifest() {
-  const std::string path{MANIFEST_PATH};
-  const auto bytes = package::read(MANIFEST_PATH, MANIFEST_MAX_BYTES);
-  if (!bytes) return {{}, path + ": missing, unreadable or too large"};
-  std::string why;
-  auto maps = parse_layouts(*bytes, &why);
-  if (!maps) return {{}, path + ": " + why};
-  return {std::move(*maps), {}};
-}
-
 // Loaded once per run; a function-local static initialises exactly once.
-const _Manifest& _manifest() {
-  static const _Manifest manifest = _load_manifest();
+const map_manifest::Loaded<LayoutTable>& _manifest() {
+  static const auto manifest = map_manifest::load<LayoutTable>(
+      MANIFEST_PATH, MANIFEST_MAX_BYTES, [](std::string_view bytes, std::string* why) { return parse_layouts(bytes, why); });
   return manifest;
 }
 
@@ -413,24 +390,9 @@ std::optional<double> camera_elevation(const SuppliedLayout& layout) {
 std::string manifest_error() { return _manifest().error; }
 
 std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why) {
-  auto fail = [why](std::string reason) -> std::optional<LayoutTable> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
-  const auto doc = map_manifest::parse(bytes);
-  if (!doc) return fail("not well-formed JSON");
-  if (!doc->is_object()) return fail("not a JSON object");
-  LayoutTable table;
-  for (const auto& item : doc->items()) {
-    if (!_own_id(item.key())) return fail("names \"" + item.key() + "\", which is not an image map");
-    SuppliedLayout layout;
-    if (auto fault = _read_entry(item.value(), layout); !fault.empty()) return fail(item.key() + ": " + fault);
-    table.emplace(item.key(), std::move(layout));
-  }
-  for (const auto id : IDS) {
-    if (table.find(id) == table.end()) return fail(std::string{id} + ": no entry");
-  }
-  return table;
+  const auto doc = map_manifest::parse(bytes, MANIFEST_MAX_BYTES, why);
+  if (!doc) return std::nullopt;
+  return map_manifest::read_entries<SuppliedLayout>(*doc, IDS, _read_entry, why);
 }
 
 }  // namespace brevanox::supplied_maps32

@@ -40,10 +40,8 @@ namespace supplied_maps32 {
 
 namespace Tri = triangular_maps42;
 
-inline constexpr std::array<std::string_view, 6> IDS = {
-    "supplied32_desert_arena",   "supplied32_military_base",  "supplied32_painted_forest",
-    "supplied32_swamp_huts",     "supplied32_desert_village", "supplied32_colorful_forest",
-};
+// The six image maps; the three-player maps are drawn from them in this order.
+inline constexpr std::array<std::string_view, 6> IDS = Tri::BASE_IDS;
 inline constexpr std::array<std::string_view, 6> TITLES = {
     "ساحة الصحراء",     "القاعدة العسكرية", "الغابة المرسومة",
     "مستنقع الأكواخ", "القرية الصحراوية", "الغابة الملوّنة",

@@ -101,18 +101,7 @@ std::vector<FieldObstacle> obstacles() {
   std::vector<FieldObstacle> result;
   for (int i = 0; i < 3; ++i) {
     const FieldPoint at = map_math::round_point(_MIDDLE + _from_plane({0.0f, _LANDMARK_RADIUS}, i));
-    FieldObstacle o;
-    o.uid = -1000 - i;
-    o.x = at.x;
-    o.y = at.y;
-    o.obstacle_x = _LANDMARK_HALF.x;
-    o.obstacle_y = _LANDMARK_HALF.y;
-    o.hp = 1;
-    o.terrain = true;
-    o.indestructible = true;
-    o.source_id = "shared_landmark_" + std::to_string(i);
-    o.border = false;
-    result.push_back(std::move(o));
+    result.push_back(map_math::fixed_obstacle(i, at, _LANDMARK_HALF, "shared_landmark_" + std::to_string(i)));
   }
   return result;
 }

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/core/package.h"
 #include "rules/map_manifest.h"
 #include "rules/map_math.h"
 #include "rules/triangular_maps41.h"
@@ -197,24 +196,10 @@ std::string _read_entry(const nlohmann::json& entry, TriangularLayout& layout) {
   return {};
 }
 
-struct _Manifest {
-  LayoutTable maps;
-  std::string error;
-};
-
-_Manifest _load_manifest() {
-  const std::string path{MANIFEST_PATH};
-  const auto bytes = package::read(MANIFEST_PATH, MANIFEST_MAX_BYTES);
-  if (!bytes) return {{}, path + ": missing, unreadable or too large"};
-  std::string why;
-  auto maps = parse_layouts(*bytes, &why);
-  if (!maps) return {{}, path + ": " + why};
-  return {std::move(*maps), {}};
-}
-
 // Loaded once per run and then frozen, even when the file is missing.
-const _Manifest& _manifest() {
-  static const _Manifest manifest = _load_manifest();
+const map_manifest::Loaded<LayoutTable>& _manifest() {
+  static const auto manifest = map_manifest::load<LayoutTable>(
+      MANIFEST_PATH, MANIFEST_MAX_BYTES, [](std::string_view bytes, std::string* why) { return parse_layouts(bytes, why); });
   return manifest;
 }
 
@@ -332,17 +317,9 @@ std::vector<FieldObstacle> obstacles(const TriangularLayout& layout) {
     const FieldPointF midf = {static_cast<float>(mid.x), static_cast<float>(mid.y)};
     const float extent_x = std::max(midf.x - low.x, high.x - midf.x);
     const float extent_y = std::max(midf.y - low.y, high.y - midf.y);
-    FieldObstacle o;
-    o.uid = -1000 - static_cast<int>(result.size());
-    o.x = mid.x;
-    o.y = mid.y;
-    o.obstacle_x = static_cast<int>(std::ceil(extent_x));
-    o.obstacle_y = static_cast<int>(std::ceil(extent_y));
-    o.hp = 1;
-    o.terrain = true;
-    o.indestructible = true;
-    o.source_id = outline.id;
-    o.border = false;
+    FieldObstacle o = map_math::fixed_obstacle(
+        static_cast<int>(result.size()), mid,
+        {static_cast<int>(std::ceil(extent_x)), static_cast<int>(std::ceil(extent_y))}, outline.id);
     o.polygon = outline.polygon;
     result.push_back(std::move(o));
   }
@@ -390,29 +367,14 @@ std::vector<int> rear_cells(int owner, std::string_view id) {
 std::string manifest_error() { return _manifest().error; }
 
 std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why) {
-  auto fail = [why](std::string reason) -> std::optional<LayoutTable> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
-  const auto doc = map_manifest::parse(bytes);
-  if (!doc) return fail("not well-formed JSON");
+  auto fail = [why](std::string reason) { return map_manifest::refuse<LayoutTable>(why, std::move(reason)); };
+  const auto doc = map_manifest::parse(bytes, MANIFEST_MAX_BYTES, why);
+  if (!doc) return std::nullopt;
   if (!doc->is_object()) return fail("not a JSON object");
   if (auto fault = map_manifest::key_fault(*doc, {"version", "maps"}); !fault.empty()) return fail("the manifest " + fault);
   const auto& version = (*doc)["version"];
   if (!version.is_number_integer() || version.get<std::int64_t>() != 1) return fail("\"version\" is not 1");
-  const auto& maps = (*doc)["maps"];
-  if (!maps.is_object()) return fail("\"maps\" is not an object");
-  LayoutTable table;
-  for (const auto& item : maps.items()) {
-    if (!modern(item.key())) return fail("\"maps\" names \"" + item.key() + "\", which is not a current map");
-    TriangularLayout layout;
-    if (auto fault = _read_entry(item.value(), layout); !fault.empty()) return fail(item.key() + ": " + fault);
-    table.emplace(item.key(), std::move(layout));
-  }
-  for (const auto id : CURRENT_IDS) {
-    if (table.find(id) == table.end()) return fail(std::string{id} + ": no entry");
-  }
-  return table;
+  return map_manifest::read_entries<TriangularLayout>((*doc)["maps"], CURRENT_IDS, _read_entry, why);
 }
 
 }  // namespace brevanox::triangular_maps42

@@ -13,6 +13,7 @@
 
 #include "rules/field_obstacle.h"
 #include "rules/map_geometry.h"
+#include "rules/triangular_maps41.h"
 
 namespace brevanox {
 
@@ -55,10 +56,10 @@ inline constexpr std::array<std::string_view, 6> CURRENT_IDS = {
 };
 // The six older ids followed by the six current ids.
 inline constexpr std::array<std::string_view, 12> IDS = {
-    "triangular41_desert_arena",   "triangular41_military_base",  "triangular41_painted_forest",
-    "triangular41_swamp_huts",     "triangular41_desert_village", "triangular41_colorful_forest",
-    "triangular42_desert_arena",   "triangular42_military_base",  "triangular42_painted_forest",
-    "triangular42_swamp_huts",     "triangular42_desert_village", "triangular42_colorful_forest",
+    triangular_maps41::IDS[0], triangular_maps41::IDS[1], triangular_maps41::IDS[2],
+    triangular_maps41::IDS[3], triangular_maps41::IDS[4], triangular_maps41::IDS[5],
+    CURRENT_IDS[0],            CURRENT_IDS[1],            CURRENT_IDS[2],
+    CURRENT_IDS[3],            CURRENT_IDS[4],            CURRENT_IDS[5],
 };
 // Route labels in CURRENT_IDS order.
 inline constexpr std::array<std::string_view, 6> ROUTE_MODES = {"open", "center", "outer",
