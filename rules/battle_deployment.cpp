@@ -8,6 +8,7 @@
 
 #include "rules/army_group.h"
 #include "rules/battle_navigation.h"
+#include "rules/battle_routes.h"
 #include "rules/battle_sim.h"
 #include "rules/battlefields.h"
 #include "rules/match_format.h"
@@ -99,7 +100,7 @@ std::unique_ptr<battle_sim> battle_sim::create_from_units(std::vector<BattleUnit
     if (g.xp.size() <= static_cast<std::size_t>(u.member)) g.xp.resize(static_cast<std::size_t>(u.member) + 1, 0);
     g.xp[static_cast<std::size_t>(u.member)] = u.xp;
   }
-  battle->_finish_setup(false);
+  battle->_finish_setup(false, false);
   return battle;
 }
 
@@ -180,10 +181,10 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
       _add_group(static_cast<int>(seat), static_cast<int>(g), group);
     }
   }
-  _finish_setup(crowded && !supplied_maps32::is_supplied(battlefield_));
+  _finish_setup(crowded && !supplied_maps32::is_supplied(battlefield_), true);
 }
 
-void battle_sim::_finish_setup(bool crowded) {
+void battle_sim::_finish_setup(bool crowded, bool settle) {
   const std::size_t count = units_.size();
   hp_change_.assign(count, 0);
   planned_move_.assign(count, FieldPoint{});
@@ -197,7 +198,9 @@ void battle_sim::_finish_setup(bool crowded) {
   if (crowded) spacing_.resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(battlefield_, format_), battlefield_);
-  settle_start_positions();
+  routes_ = std::make_unique<battle_routes>(*navigation_);
+  sight_ = [this](const BattleUnit& unit, const BattleUnit& target) { return terrain_sight(unit, target); };
+  if (settle) settle_start_positions();
 }
 
 void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {

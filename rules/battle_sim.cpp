@@ -6,6 +6,8 @@
 
 #include "rules/battle_endings.h"
 #include "rules/battle_navigation.h"
+#include "rules/battle_routes.h"
+#include "rules/battle_settling.h"
 #include "rules/unit_progression.h"
 
 namespace brevanox {
@@ -73,23 +75,16 @@ bool battle_sim::terrain_sight(const BattleUnit& unit, const BattleUnit& target)
 }
 
 FieldPoint battle_sim::plan_move(BattleUnit& unit, const BattleUnit& target) {
-  // Grid routes around obstacles will answer here for units that cannot go
-  // straight; until then every unit takes the straight way.
+  if (navigation_->active() || routes_->crowd_recovery(unit.uid)) {
+    return routes_->move_delta(unit, target, sight_);
+  }
   return navigation_->travel_delta(unit, FieldPoint{target.x, target.y});
 }
 
-void battle_sim::settle_start_positions() {
-  // Start-of-battle settling moves units out of obstacles and into their
-  // zones here; until it exists the first ticks' spacing and the movement
-  // checks keep units where they may stand.
-}
+void battle_sim::settle_start_positions() { battle_settling::settle_initial(*routes_, units_, format_); }
 
 void battle_sim::observe_motion() {
-  // A unit that died or made no move loses its carried fraction; the grid
-  // routes add their progress samples and crowd recovery here.
-  for (const BattleUnit& u : units_) {
-    if (u.hp <= 0 || moved_[static_cast<std::size_t>(u.uid)] == 0) navigation_->forget_remainder(u.uid);
-  }
+  for (const BattleUnit& u : units_) routes_->observe_motion(u, moved_[static_cast<std::size_t>(u.uid)] != 0, tick_);
 }
 
 void battle_sim::step() {
@@ -373,6 +368,7 @@ std::uint64_t battle_sim::state_hash() const {
   d.add_all(kills_);
   d.add_all(kill_rewards_);
   d.add_all(accrued_income_);
+  d.add(static_cast<std::int64_t>(routes_->digest()));
   for (const BattleUnit& u : units_) {
     const FieldPoint carry = navigation_->travel_remainder(u.uid);
     d.add((static_cast<std::int64_t>(carry.x) << 32) ^ static_cast<std::uint32_t>(carry.y));

@@ -19,6 +19,7 @@ namespace brevanox {
 
 struct ArmyGroup;
 class battle_navigation;
+class battle_routes;
 
 class battle_sim {
  public:
@@ -99,6 +100,7 @@ class battle_sim {
   int last_activity_tick() const { return last_activity_tick_; }
   bool has_foundations() const { return has_foundations_; }
   const battle_navigation& navigation() const { return *navigation_; }
+  const battle_routes& routes() const { return *routes_; }
 
   // The battle's distance: dx² + 4·dy², a ground unit measuring to the edge of
   // a structure's body when the battle has structures.
@@ -118,14 +120,15 @@ class battle_sim {
                                               const std::vector<int>& selected_teams, std::size_t seats);
   void _configure(const std::vector<std::vector<ArmyGroup>>& armies);
   void _adopt(BattleUnit& unit);
-  void _finish_setup(bool crowded);
+  void _finish_setup(bool crowded, bool settle);
   void _add_group(int seat, int group_index, const ArmyGroup& group);
   void _activate_reserves();
   template <class Free>
   FieldPoint _arrival_point(FieldPoint rear, Free&& free) const;
 
-  // --- the seams that grid routes and start settling fill ---
-  // The move of one unit toward a target unit for this tick.
+  // --- movement ---
+  // The move of one unit toward a target unit for this tick: the straight way,
+  // or a grid route around obstacles and crowds.
   FieldPoint plan_move(BattleUnit& unit, const BattleUnit& target);
   // Moves units that start inside an obstacle or outside their area.
   void settle_start_positions();
@@ -190,6 +193,8 @@ class battle_sim {
   // --- internal state ---
   int last_activity_tick_ = 0;
   std::unique_ptr<battle_navigation> navigation_;
+  std::unique_ptr<battle_routes> routes_;
+  std::function<bool(const BattleUnit&, const BattleUnit&)> sight_;  // terrain_sight, for routes
   bool has_foundations_ = false;
   bool plain_field_ = true;
   std::vector<int> reserves_;  // uids of waiting ambushers
