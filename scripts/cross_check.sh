@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-build determinism check: fights every golden set-up with the headless
-# runners of several builds and requires their output (the state hash every
-# 10 ticks and the final result) to match the main build's byte for byte.
+# Cross-build determinism check: fights every golden battle set-up and plays
+# every golden match with the headless runners of several builds, and requires
+# their output (battle hashes every 10 ticks, per-round battle and session
+# hashes, reports, results) to match the main build's byte for byte.
 #
 #   scripts/cross_check.sh               main build (g++ -O2) against clang -O2,
 #                                        g++ -O0 and an aarch64 cross build (g++
@@ -64,12 +65,23 @@ for b in "${builds[@]}"; do
   [ -e "build/$b/tools/package" ] || ln -s "$package" "build/$b/tools/package"
 done
 
-run() {  # build, runner, set-up file
-  local exe="build/$1/tools/$2"
-  if [ "$1" = aarch64-rules ]; then
-    qemu-aarch64 -L /usr/aarch64-linux-gnu "$exe" --hash-every "$hash_every" "$3"
+# A golden match's options (tests/rules/golden/matches/*.json) as match_runner flags.
+match_flags() {
+  jq -r '"--seed", .seed, "--format", .format, "--map", .map, "--rules", .rules, "--cash", .cash,
+         "--seconds", .seconds, (if .rewards then empty else "--no-rewards" end),
+         (if .walls then empty else "--no-walls" end)' "$1"
+}
+
+run() {  # build, set-up file
+  local exe args=() emulator=()
+  [ "$1" = aarch64-rules ] && emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+  if [[ "$2" == */matches/* ]]; then
+    exe="build/$1/tools/match_runner"
+    mapfile -t args < <(match_flags "$2")
+    "${emulator[@]}" "$exe" "${args[@]}" --assets "$package"
   else
-    "$exe" --hash-every "$hash_every" "$3"
+    exe="build/$1/tools/battle_runner"
+    "${emulator[@]}" "$exe" --hash-every "$hash_every" "$2"
   fi
 }
 
@@ -79,24 +91,26 @@ mkdir -p "$out"
 failures=0
 checked=0
 shopt -s nullglob
-for setup in "$golden"/*.json; do
+setups=("$golden"/*.json)
+[ -x build/default/tools/match_runner ] && setups+=("$golden"/matches/*.json)
+for setup in "${setups[@]}"; do
   case "$setup" in *.expected.json) continue ;; esac
   name=$(basename "$setup" .json)
-  runner=battle_runner
-  case "$name" in match_*) runner=match_runner ;; esac
-  [ -x "build/default/tools/$runner" ] || continue
+  [[ "$setup" == */matches/* ]] && name="match_$name"
   for b in "${builds[@]}"; do
-    if ! run "$b" "$runner" "$setup" >"$out/$name.$b.txt" 2>"$out/$name.$b.err"; then
-      echo "cross_check: $b's $runner failed on $name:" >&2
-      cat "$out/$name.$b.err" >&2
+    if ! run "$b" "$setup" >"$out/$name.$b.txt" 2>"$out/$name.$b.err"; then
+      echo "cross_check: $b's runner failed on $name:" >&2
+      tail -n 5 "$out/$name.$b.err" >&2
       failures=$((failures + 1))
+      rm "$out/$name.$b.txt"
     fi
   done
   for b in "${builds[@]:1}"; do
+    [ -f "$out/$name.default.txt" ] && [ -f "$out/$name.$b.txt" ] || continue
     if ! cmp -s "$out/$name.default.txt" "$out/$name.$b.txt"; then
       echo "cross_check: MISMATCH on $name between default and $b:" >&2
       diff -u --label "default/$name" --label "$b/$name" "$out/$name.default.txt" "$out/$name.$b.txt" \
-        | head -n 40 >&2 || true
+        | head -n 24 >&2 || true
       failures=$((failures + 1))
     fi
   done
@@ -111,4 +125,4 @@ if [ "$failures" != 0 ]; then
   echo "cross_check: $failures mismatch(es); outputs are in $out/" >&2
   exit 1
 fi
-echo "cross_check: $checked golden set-ups give the same hashes in ${builds[*]}"
+echo "cross_check: $checked golden battles and matches give the same output in ${builds[*]}"
