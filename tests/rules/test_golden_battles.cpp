@@ -28,6 +28,7 @@
 #include "rules/match_autoplay.h"
 #include "rules/match_session.h"
 #include "rules/roster.h"
+#include "rules/supplied_maps32.h"
 #include "rules/triangular_maps42.h"
 
 namespace brevanox {
@@ -66,6 +67,13 @@ std::vector<std::string> _names_in(const fs::path& dir) {
 
 std::vector<std::string> _golden_names() { return _names_in(_golden_dir()); }
 std::vector<std::string> _match_names() { return _names_in(_match_dir()); }
+
+// Without the packaged manifests the maps would silently lose their props,
+// layouts and anchors, and every map golden would fight another battle.
+std::string _package_faults() {
+  _golden_dir();
+  return battlefields::manifest_error() + supplied_maps32::manifest_error() + triangular_maps42::manifest_error();
+}
 
 std::string _read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -237,6 +245,7 @@ std::string _param_name(const ::testing::TestParamInfo<std::string>& p) { return
 class GoldenBattle : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenBattle, PlaysAsRecorded) {
+  ASSERT_EQ(_package_faults(), "") << "build the package first (target package_assets)";
   const fs::path setup_path = _golden_dir() / (GetParam() + ".json");
   std::string why;
   const std::optional<BattleSetup> setup = battle_setup::parse(_read(setup_path), &why);
@@ -251,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Golden, GoldenBattle, ::testing::ValuesIn(_golden_names
 class GoldenMatch : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenMatch, PlaysAsRecorded) {
+  ASSERT_EQ(_package_faults(), "") << "build the package first (target package_assets)";
   const fs::path setup_path = _match_dir() / (GetParam() + ".json");
   const std::optional<MatchSetup> setup = _read_match(setup_path);
   ASSERT_TRUE(setup) << setup_path << ": needs exactly seed, format, map, rules, cash, seconds, rewards, walls";
@@ -277,6 +287,7 @@ TEST(GoldenSet, EveryExpectedFileHasItsSetUp) {
 // The set covers every format, every kind of map and every kind of unit
 // behaviour the battle has, so none of them can change unnoticed.
 TEST(GoldenSet, CoversEveryFormatMapKindAndUnitBehaviour) {
+  ASSERT_EQ(_package_faults(), "") << "build the package first (target package_assets)";
   std::set<std::string> seen;
   for (const std::string& name : _golden_names()) {
     const auto setup = battle_setup::parse(_read(_golden_dir() / (name + ".json")));
