@@ -18,6 +18,18 @@ constexpr CategoryBonus _MISSILE_BONUS = {100, unit_progression::MISSILE_VEHICLE
 
 std::int64_t _squared(int r) { return static_cast<std::int64_t>(r) * r; }
 
+// The battle's distance from a unit to an indexed one; `edges` when ground
+// units measure to the edge of structure bodies.
+std::int64_t _entry_distance(const BattleUnit& from, const TargetEntry& e, bool edges) {
+  std::int64_t dx = from.x - e.x;
+  std::int64_t dy = from.y - e.y;
+  if (edges && e.obstacle_x > 0) {
+    dx = std::max<std::int64_t>(0, (dx < 0 ? -dx : dx) - e.obstacle_x);
+    dy = std::max<std::int64_t>(0, (dy < 0 ? -dy : dy) - e.obstacle_y);
+  }
+  return dx * dx + 4 * dy * dy;
+}
+
 bool _in_slots(const BattleUnit& u, std::uint16_t slots) {
   const int s = target_index::slot(u.team, u.category);
   return s >= 0 && s < target_index::SLOTS && (slots & (1u << s)) != 0;
@@ -26,47 +38,64 @@ bool _in_slots(const BattleUnit& u, std::uint16_t slots) {
 }  // namespace
 
 template <class Filter, class Confirm>
-int battle_sim::_search(const BattleUnit& from, std::uint16_t slots, std::int64_t bound,
-                        Filter&& filter, Confirm&& confirm) const {
+int battle_sim::_search(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
+                        Confirm&& confirm, std::uint8_t traits) const {
   int best = -1;
   std::int64_t best_d = bound;
-  auto consider = [&](const BattleUnit& v) {
-    if (!filter(v)) return;
-    const std::int64_t d = distance(from, v);
-    if (d > best_d || (d == best_d && best >= 0 && v.uid > best)) return;
-    if (!confirm(v)) return;
-    best = v.uid;
-    best_d = d;
-  };
+  // Cheapest test first: a unit farther than the best so far (or as far with
+  // a higher uid) is never looked at more closely.
+  auto better = [&](std::int64_t d, int uid) { return d < best_d || (d == best_d && (best < 0 || uid < best)); };
   if (brute_force_) {
     for (const BattleUnit& v : units_) {
-      if (target_index::indexed(v) && _in_slots(v, slots)) consider(v);
+      if (!target_index::indexed(v) || !_in_slots(v, slots)) continue;
+      const std::int64_t d = distance(from, v);
+      if (better(d, v.uid) && filter(v) && confirm(v)) {
+        best = v.uid;
+        best_d = d;
+      }
     }
     return best;
   }
-  const std::vector<int>& uids = index_.uids();
+  const std::vector<TargetEntry>& entries = index_.entries();
+  const bool edges = has_foundations_ && !from.is_air();
   index_.walk(from.x, from.y, slots, best_d, [&](const TargetCell& b) {
-    for (int i = b.begin; i < b.end; ++i) consider(units_[static_cast<std::size_t>(uids[static_cast<std::size_t>(i)])]);
+    if ((b.traits & traits) != traits) return;
+    for (int i = b.begin; i < b.end; ++i) {
+      const TargetEntry& e = entries[static_cast<std::size_t>(i)];
+      const std::int64_t d = _entry_distance(from, e, edges);
+      if (!better(d, e.uid)) continue;
+      const BattleUnit& v = units_[static_cast<std::size_t>(e.uid)];
+      if (filter(v) && confirm(v)) {
+        best = e.uid;
+        best_d = d;
+      }
+    }
   });
   return best;
 }
 
 template <class Filter>
-void battle_sim::_collect(const BattleUnit& from, std::uint16_t slots, std::int64_t bound,
-                          Filter&& filter, std::vector<int>& out) const {
+void battle_sim::_collect(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
+                          std::vector<int>& out, std::uint8_t traits) const {
   out.clear();
-  auto consider = [&](const BattleUnit& v) {
-    if (filter(v) && distance(from, v) <= bound) out.push_back(v.uid);
-  };
   if (brute_force_) {
     for (const BattleUnit& v : units_) {
-      if (target_index::indexed(v) && _in_slots(v, slots)) consider(v);
+      if (target_index::indexed(v) && _in_slots(v, slots) && distance(from, v) <= bound && filter(v)) {
+        out.push_back(v.uid);
+      }
     }
     return;
   }
-  const std::vector<int>& uids = index_.uids();
+  const std::vector<TargetEntry>& entries = index_.entries();
+  const bool edges = has_foundations_ && !from.is_air();
   index_.walk(from.x, from.y, slots, bound, [&](const TargetCell& b) {
-    for (int i = b.begin; i < b.end; ++i) consider(units_[static_cast<std::size_t>(uids[static_cast<std::size_t>(i)])]);
+    if ((b.traits & traits) != traits) return;
+    for (int i = b.begin; i < b.end; ++i) {
+      const TargetEntry& e = entries[static_cast<std::size_t>(i)];
+      if (_entry_distance(from, e, edges) <= bound && filter(units_[static_cast<std::size_t>(e.uid)])) {
+        out.push_back(e.uid);
+      }
+    }
   });
   std::sort(out.begin(), out.end());
 }
@@ -228,7 +257,7 @@ int battle_sim::_wounded_ally(const BattleUnit& unit) {
       [&](const BattleUnit& v) {
         return v.uid != unit.uid && v.hp < v.max_hp && !(unit.repair_mobile_vehicles && v.stationary);
       },
-      [](const BattleUnit&) { return true; });
+      [](const BattleUnit&) { return true; }, unit.repair_mobile_vehicles ? TRAIT_WOUNDED_MOBILE : TRAIT_WOUNDED);
 }
 
 int battle_sim::_escort_ally(const BattleUnit& unit) {
@@ -237,10 +266,10 @@ int battle_sim::_escort_ally(const BattleUnit& unit) {
   };
   auto any = [](const BattleUnit&) { return true; };
   const int vehicle = _search(unit, target_index::own_slots(unit.team, category_bit(unit_category::vehicle)),
-                              _UNBOUNDED, escort, any);
+                              _UNBOUNDED, escort, any, TRAIT_ESCORT);
   if (vehicle >= 0) return vehicle;
   return _search(unit, target_index::own_slots(unit.team, category_bit(unit_category::infantry)), _UNBOUNDED,
-                 escort, any);
+                 escort, any, TRAIT_ESCORT);
 }
 
 void battle_sim::_heal_ground_area(BattleUnit& unit) {
@@ -251,7 +280,8 @@ void battle_sim::_heal_ground_area(BattleUnit& unit) {
                                                                   category_bit(unit_category::vehicle));
   _collect(
       unit, target_index::own_slots(unit.team, categories), _squared(unit.reach),
-      [&](const BattleUnit& v) { return v.uid != unit.uid && v.hp < v.max_hp && !v.stationary; }, scratch_);
+      [&](const BattleUnit& v) { return v.uid != unit.uid && v.hp < v.max_hp && !v.stationary; }, scratch_,
+      TRAIT_WOUNDED_MOBILE);
   bool queued = false;
   for (int uid : scratch_) {
     const BattleUnit& ally = units_[static_cast<std::size_t>(uid)];

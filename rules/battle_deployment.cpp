@@ -1,7 +1,6 @@
 // How armies become battle units, and how ambushers arrive at tick 60.
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "rules/battle_navigation.h"
 #include "rules/battle_routes.h"
 #include "rules/battle_sim.h"
+#include "rules/battle_spacing.h"
 #include "rules/battlefields.h"
 #include "rules/match_format.h"
 #include "rules/roster.h"
@@ -52,6 +52,7 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
   }
   std::unique_ptr<battle_sim> battle(new battle_sim());
   battle_sim& b = *battle;
+  b.spacing_ = std::make_unique<battle_spacing::Workspace>();
   b.format_ = std::string(format);
   b.battlefield_ = battlefields::valid(map_id) ? std::string(map_id) : std::string();
   b.plain_field_ = b.battlefield_.empty();
@@ -157,6 +158,9 @@ BattleUnit battle_sim::make_unit(std::string_view id, int xp, const ModuleRounds
 
 void battle_sim::_adopt(BattleUnit& u) {
   u.team = static_cast<std::int16_t>(team_ids_[static_cast<std::size_t>(u.owner)]);
+  // Room for a few attackers up front keeps the ticks of a long fight from
+  // allocating; only fighters remember who hit them.
+  if (u.damage > 0 && u.heal == 0 && !u.mine) u.recent_attackers.reserve(RETALIATION_RESERVE);
   if (u.stationary && !u.mine) has_foundations_ = true;
   if (!u.active) reserves_.push_back(u.uid);
   if (u.income > 0) income_units_.push_back(u.uid);
@@ -185,6 +189,11 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
 }
 
 void battle_sim::_finish_setup(bool crowded, bool settle) {
+  for (const BattleUnit& u : units_) {
+    if (!_counts_for_survival(u)) continue;
+    team_hp_[static_cast<std::size_t>(u.team)] += std::max(0, u.hp);
+    team_max_hp_[static_cast<std::size_t>(u.team)] += u.max_hp;
+  }
   const std::size_t count = units_.size();
   hp_change_.assign(count, 0);
   planned_move_.assign(count, FieldPoint{});
@@ -195,7 +204,7 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
   hit_tail_.assign(count, -1);
   queued_healing_.assign(count, 0);
 
-  if (crowded) spacing_.resolve(units_, bounds_);
+  if (crowded) spacing_->resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(battlefield_, format_), battlefield_);
   routes_ = std::make_unique<battle_routes>(*navigation_);
@@ -258,18 +267,33 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
 
 void battle_sim::_activate_reserves() {
   if (tick_ < AMBUSH_TICK) return;
-  // Occupancy of the ground in buckets of 100 × 60, for free arrival points.
-  std::map<std::pair<int, int>, std::vector<int>> occupancy;
+  // Occupancy of the ground in buckets of 100 × 60, keyed by the truncated
+  // quotients, for free arrival points. A flat grid with a border of one
+  // bucket holds every key a unit or a clear point can have.
+  int min_kx = 0, min_ky = 0, max_kx = bounds_.x / _OCCUPANCY_X, max_ky = bounds_.y / _OCCUPANCY_Y;
   for (const BattleUnit& u : units_) {
-    if (u.active && u.hp > 0 && !u.is_air()) occupancy[{u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y}].push_back(u.uid);
+    min_kx = std::min(min_kx, u.x / _OCCUPANCY_X);
+    max_kx = std::max(max_kx, u.x / _OCCUPANCY_X);
+    min_ky = std::min(min_ky, u.y / _OCCUPANCY_Y);
+    max_ky = std::max(max_ky, u.y / _OCCUPANCY_Y);
+  }
+  const int grid_w = max_kx - min_kx + 3, grid_h = max_ky - min_ky + 3;
+  std::vector<std::vector<int>> occupancy(static_cast<std::size_t>(grid_w * grid_h));
+  auto bucket_of = [&](int kx, int ky) -> std::vector<int>& {
+    return occupancy[static_cast<std::size_t>((ky - min_ky + 1) * grid_w + (kx - min_kx + 1))];
+  };
+  auto inside = [&](int kx, int ky) {
+    return kx >= min_kx - 1 && kx <= max_kx + 1 && ky >= min_ky - 1 && ky <= max_ky + 1;
+  };
+  for (const BattleUnit& u : units_) {
+    if (u.active && u.hp > 0 && !u.is_air()) bucket_of(u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y).push_back(u.uid);
   }
   auto free = [&](FieldPoint p) {
     const int bx = p.x / _OCCUPANCY_X, by = p.y / _OCCUPANCY_Y;
     for (int ix = bx - 1; ix <= bx + 1; ++ix) {
       for (int iy = by - 1; iy <= by + 1; ++iy) {
-        const auto it = occupancy.find({ix, iy});
-        if (it == occupancy.end()) continue;
-        for (int uid : it->second) {
+        if (!inside(ix, iy)) continue;  // off the field: the point is not clear anyway
+        for (int uid : bucket_of(ix, iy)) {
           const BattleUnit& o = units_[static_cast<std::size_t>(uid)];
           const FieldPoint fp = battle_spacing::footprint(o);
           if (std::abs(o.x - p.x) < _ARRIVAL_CLEARANCE.x + fp.x && std::abs(o.y - p.y) < _ARRIVAL_CLEARANCE.y + fp.y) {
@@ -299,7 +323,7 @@ void battle_sim::_activate_reserves() {
     u.x = at.x;
     u.y = at.y;
     u.active = true;
-    occupancy[{u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y}].push_back(u.uid);
+    bucket_of(u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y).push_back(u.uid);
     events_.push_back(_event(u, u, BattleEffect::arrival));
   }
   reserves_.clear();
@@ -316,11 +340,14 @@ FieldPoint battle_sim::_arrival_point(FieldPoint rear, Free&& free) const {
       if (radius == 0 && direction < 0) continue;
       for (int row : ROWS) {
         const FieldPoint p{rear.x + radius * 40 * direction, rear.y + row * 30};
-        if (!navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) continue;
-        if (!have_fallback) {
-          have_fallback = true;
-          fallback = p;
+        if (have_fallback) {
+          // Only a free point can still be taken: test the cheap condition first.
+          if (free(p) && navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) return p;
+          continue;
         }
+        if (!navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) continue;
+        have_fallback = true;
+        fallback = p;
         if (free(p)) return p;
       }
     }

@@ -26,8 +26,8 @@ battle_navigation::battle_navigation(std::vector<BattleUnit>& units, FieldPoint 
       battlefield_(std::move(map_id)),
       modern_(triangular_maps42::modern(battlefield_)),
       travel_remainders_(units.size()) {
-  for (const BattleUnit& unit : units) {
-    if (unit.structure()) structures_.push_back(unit.uid);
+  for (std::size_t uid = 0; uid < units.size(); ++uid) {
+    if (units[uid].structure()) structures_.push_back(static_cast<int>(uid));
   }
   refresh();
 }
@@ -68,6 +68,7 @@ void battle_navigation::_rebuild() {
   all_obstacles_.clear();
   for (const FieldObstacle& obstacle : obstacles_) all_obstacles_.push_back(&obstacle);
   seen_.assign(obstacles_.size(), 0);
+  found_.reserve(obstacles_.size());  // queries never grow it afterwards
   query_ = 0;
   _build_index();
   ++revision_;

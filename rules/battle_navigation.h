@@ -34,6 +34,13 @@ class battle_navigation {
   battle_navigation(std::vector<BattleUnit>& units, FieldPoint field,
                     std::vector<FieldObstacle> fixed = {}, std::string map_id = "");
 
+  // Not copyable: the query lists point into the object's own obstacles.
+  // Moving keeps them valid.
+  battle_navigation(const battle_navigation&) = delete;
+  battle_navigation& operator=(const battle_navigation&) = delete;
+  battle_navigation(battle_navigation&&) = default;
+  battle_navigation& operator=(battle_navigation&&) = default;
+
   // Points the navigation at the battle's unit list again (after the battle
   // moved it); the list must hold the same units.
   void bind(std::vector<BattleUnit>& units) { members_ = &units; }

@@ -14,6 +14,9 @@ namespace {
 
 int _sign(int value) { return (value > 0) - (value < 0); }
 
+// The path finder's moves: the four side neighbours.
+constexpr GridCell SIDE_STEPS[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+
 std::int64_t _squared_length(FieldPoint from, FieldPoint to) {
   const std::int64_t dx = std::int64_t{to.x} - from.x;
   const std::int64_t dy = std::int64_t{to.y} - from.y;
@@ -35,8 +38,9 @@ bool _in_zone(FieldPoint point, const FieldRect& zone) {
          point.y < zone.position.y + zone.size.y;
 }
 
-// The cells whose positions lie in the obstacle's box grown by `padding`.
-GridSpan _grown_cells(const grid_astar& grid, const FieldObstacle& obstacle, FieldPoint padding) {
+// The cells whose positions lie in the box grown by `padding`.
+template <class Box>
+GridSpan _grown_cells(const grid_astar& grid, const Box& obstacle, FieldPoint padding) {
   const std::int64_t half_x = std::int64_t{obstacle.obstacle_x} + padding.x;
   const std::int64_t half_y = std::int64_t{obstacle.obstacle_y} + padding.y;
   return grid.cells_within(obstacle.x - half_x, obstacle.y - half_y, obstacle.x + half_x, obstacle.y + half_y);
@@ -51,7 +55,7 @@ struct _CrowdSide {
   FieldPoint offset;
 };
 
-_CrowdSide _crowd_side(FieldPoint point, FieldPoint padding, const FieldObstacle& box) {
+_CrowdSide _crowd_side(FieldPoint point, FieldPoint padding, const CrowdObstacle& box) {
   const std::int64_t extent_x = std::int64_t{box.obstacle_x} + padding.x;
   const std::int64_t extent_y = std::int64_t{box.obstacle_y} + padding.y;
   const FieldPoint offset{point.x - box.x, point.y - box.y};
@@ -76,6 +80,27 @@ class _Digest {
 };
 
 }  // namespace
+
+CrowdList::CrowdList(std::vector<CrowdObstacle> boxes) {
+  if (boxes.empty()) return;
+  // A counting sort by bucket keeps the given order within each bucket.
+  int first = boxes.front().x >> BUCKET_SHIFT;
+  int last = first;
+  for (const CrowdObstacle& box : boxes) {
+    first = std::min(first, box.x >> BUCKET_SHIFT);
+    last = std::max(last, box.x >> BUCKET_SHIFT);
+    max_half_x_ = std::max<int>(max_half_x_, box.obstacle_x);
+  }
+  first_bucket_ = first;
+  starts_.assign(static_cast<std::size_t>(last - first) + 2, 0);
+  for (const CrowdObstacle& box : boxes) ++starts_[static_cast<std::size_t>((box.x >> BUCKET_SHIFT) - first) + 1];
+  for (std::size_t b = 1; b < starts_.size(); ++b) starts_[b] += starts_[b - 1];
+  std::vector<std::int32_t> fill(starts_.begin(), starts_.end() - 1);
+  boxes_.resize(boxes.size());
+  for (const CrowdObstacle& box : boxes) {
+    boxes_[static_cast<std::size_t>(fill[static_cast<std::size_t>((box.x >> BUCKET_SHIFT) - first)]++)] = box;
+  }
+}
 
 battle_routes::battle_routes(battle_navigation& navigation)
     : navigation_(&navigation),
@@ -106,9 +131,52 @@ grid_astar& battle_routes::grid_for(FieldPoint padding) {
   }
   if (!entry.built) {
     _build(entry.grid, padding);
+    _label_regions(entry);
     entry.built = true;
   }
   return entry.grid;
+}
+
+void battle_routes::_label_regions(_Grid& entry) {
+  const grid_astar& grid = entry.grid;
+  const int columns = grid.columns();
+  const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(grid.rows());
+  entry.region.assign(cells, -1);
+  std::int32_t regions = 0;
+  for (std::size_t seed = 0; seed < cells; ++seed) {
+    const int sx = static_cast<int>(seed % static_cast<std::size_t>(columns));
+    const int sy = static_cast<int>(seed / static_cast<std::size_t>(columns));
+    if (entry.region[seed] >= 0 || grid.is_solid(sx, sy)) continue;
+    entry.region[seed] = regions;
+    frontier_.assign(1, static_cast<std::int32_t>(seed));
+    while (!frontier_.empty()) {
+      const std::int32_t index = frontier_.back();
+      frontier_.pop_back();
+      const int cx = index % columns;
+      const int cy = index / columns;
+      for (const auto& step : SIDE_STEPS) {
+        const int nx = cx + step.x;
+        const int ny = cy + step.y;
+        if (grid.is_solid(nx, ny)) continue;
+        const auto next = static_cast<std::size_t>(ny * columns + nx);
+        if (entry.region[next] >= 0) continue;
+        entry.region[next] = regions;
+        frontier_.push_back(static_cast<std::int32_t>(next));
+      }
+    }
+    ++regions;
+  }
+}
+
+bool battle_routes::_joined(const grid_astar& grid, GridCell a, GridCell b) const {
+  for (const auto& [padding, entry] : grids_) {
+    if (&entry.grid != &grid || !entry.built) continue;
+    const auto at = [&](GridCell cell) {
+      return entry.region[static_cast<std::size_t>(cell.y * grid.columns() + cell.x)];
+    };
+    return grid.in_bounds(a) && grid.in_bounds(b) && at(a) == at(b);
+  }
+  return true;
 }
 
 void battle_routes::_build(grid_astar& grid, FieldPoint padding) const {
@@ -132,7 +200,7 @@ void battle_routes::_build(grid_astar& grid, FieldPoint padding) const {
 }
 
 GridCell battle_routes::nearest_cell(FieldPoint point, const grid_astar& grid, FieldPoint padding, bool require_access,
-                                     FieldRect zone, const std::vector<FieldObstacle>& crowd) const {
+                                     FieldRect zone, const CrowdList& crowd) const {
   int mask = 0;
   if (require_access) {
     for (const FieldObstacle* obstacle : navigation_->nearby(point, point, padding)) {
@@ -232,7 +300,7 @@ FieldPoint battle_routes::move_delta(const BattleUnit& unit, const BattleUnit& t
   if (stale()) {
     const GridCell start = nearest_cell(position, grid, p, true);
     if (start == NO_CELL) return {0, 0};  // a stale route stays until replaced
-    std::vector<FieldObstacle> crowd;
+    CrowdList crowd;
     if (marked) crowd = _crowd_obstacles(unit);
     std::vector<GridCell> path = _crowd_path(grid, start, finish, p, crowd, unit, target, sight);
     if (path.empty() && !crowd.empty()) {
@@ -338,62 +406,72 @@ void battle_routes::_drop_route(int uid) {
   route.cursor = 0;
 }
 
-std::vector<FieldObstacle> battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
-  std::vector<FieldObstacle> crowd;
+CrowdList battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
+  std::vector<CrowdObstacle> boxes;
   for (const BattleUnit& ally : navigation_->members()) {
-    if (ally.team != unit.team || ally.uid == unit.uid || ally.hp <= 0 || !ally.active || ally.is_air() ||
+    if (std::abs(ally.x - unit.x) > CROWD_REACH.x || std::abs(ally.y - unit.y) > CROWD_REACH.y ||
+        ally.team != unit.team || ally.uid == unit.uid || ally.hp <= 0 || !ally.active || ally.is_air() ||
         ally.stationary) {
       continue;
     }
-    if (std::abs(ally.x - unit.x) > CROWD_REACH.x || std::abs(ally.y - unit.y) > CROWD_REACH.y) continue;
     const FieldPoint size = _add(battle_spacing::footprint(ally), battle_spacing::GAP);
-    FieldObstacle box;
-    box.uid = ally.uid;
-    box.x = ally.x;
-    box.y = ally.y;
-    box.obstacle_x = size.x;
-    box.obstacle_y = size.y;
-    box.terrain = false;
-    crowd.push_back(std::move(box));
+    boxes.push_back({static_cast<std::int16_t>(ally.x), static_cast<std::int16_t>(ally.y),
+                     static_cast<std::int16_t>(size.x), static_cast<std::int16_t>(size.y)});
   }
-  return crowd;
+  return CrowdList(std::move(boxes));
 }
 
-int battle_routes::_crowd_escape_mask(FieldPoint point, FieldPoint padding, const std::vector<FieldObstacle>& crowd) {
+int battle_routes::_crowd_escape_mask(FieldPoint point, FieldPoint padding, const CrowdList& crowd) {
   int mask = 0;
-  for (const FieldObstacle& box : crowd) {
+  crowd.each_near(point.x, point.x, padding.x, [&](const CrowdObstacle& box) {
     const _CrowdSide side = _crowd_side(point, padding, box);
-    if (!side.inside) continue;
+    if (!side.inside) return true;
     const int offset = side.along_x ? side.offset.x : side.offset.y;
     if (offset > 0) mask |= side.along_x ? 1 : 4;
     if (offset < 0) mask |= side.along_x ? 2 : 8;
-  }
+    return true;
+  });
   return mask;
 }
 
 bool battle_routes::_crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPoint padding,
-                                         const std::vector<FieldObstacle>& crowd) const {
-  bool terrain_tested = false;
-  for (const FieldObstacle& box : crowd) {
+                                         const CrowdList& crowd) const {
+  if (crowd.empty()) return true;
+  // The answer is a yes/no over every box, so only boxes near the move are
+  // visited; the others stand apart from it, and their only part is that
+  // the terrain is tested once some box does not hold `from`.
+  std::size_t holding = 0;
+  FieldObstacle shape;
+  shape.terrain = false;
+  const bool clear = crowd.each_near(std::min(from.x, to.x), std::max(from.x, to.x), padding.x,
+                                     [&](const CrowdObstacle& box) {
     const _CrowdSide side = _crowd_side(from, padding, box);
     if (side.inside) {
       // Standing in the ally's box: only moves that head into it are barred.
+      ++holding;
       const std::int64_t offset = side.along_x ? side.offset.x : side.offset.y;
       const std::int64_t move = side.along_x ? to.x - from.x : to.y - from.y;
-      if (offset * move < 0) return false;
-      continue;
+      return offset * move >= 0;
     }
-    if (!terrain_tested) {
-      terrain_tested = true;
-      if (!navigation_->segment_clear(from, to, padding)) return false;
+    // Apart on an axis: the box cannot touch the move.
+    const int grown_x = box.obstacle_x + padding.x;
+    const int grown_y = box.obstacle_y + padding.y;
+    if (std::max(from.x, to.x) < box.x - grown_x || std::min(from.x, to.x) > box.x + grown_x ||
+        std::max(from.y, to.y) < box.y - grown_y || std::min(from.y, to.y) > box.y + grown_y) {
+      return true;
     }
-    if (terrain_shape42::segment_hit(from, to, padding, box)) return false;
-  }
-  return true;
+    shape.x = box.x;
+    shape.y = box.y;
+    shape.obstacle_x = box.obstacle_x;
+    shape.obstacle_y = box.obstacle_y;
+    return !terrain_shape42::segment_hit(from, to, padding, shape);
+  });
+  if (!clear) return false;
+  return holding == crowd.size() || navigation_->segment_clear(from, to, padding);
 }
 
 std::vector<GridCell> battle_routes::_crowd_path(grid_astar& grid, GridCell start, GridCell finish,
-                                                 FieldPoint padding, const std::vector<FieldObstacle>& crowd,
+                                                 FieldPoint padding, const CrowdList& crowd,
                                                  const BattleUnit& unit, const BattleUnit& target,
                                                  const SightTest& sight) {
   const FieldPoint position = _position(unit);
@@ -402,7 +480,7 @@ std::vector<GridCell> battle_routes::_crowd_path(grid_astar& grid, GridCell star
   // The crowd is marked in the cached grid and freed again below, cheaper
   // than a copy of the grid.
   crowd_cells_.clear();
-  for (const FieldObstacle& box : crowd) {
+  for (const CrowdObstacle& box : crowd.boxes()) {
     const GridSpan span = _grown_cells(grid, box, padding);
     for (int cx = span.first_x; cx <= span.last_x; ++cx) {
       for (int cy = span.first_y; cy <= span.last_y; ++cy) {
@@ -432,7 +510,7 @@ std::vector<GridCell> battle_routes::_crowd_path(grid_astar& grid, GridCell star
       const FieldPoint point{static_cast<int>(target.x + d.x * reach * PROBE_PERCENT / 10000),
                              static_cast<int>(target.y + d.y * reach * PROBE_PERCENT / 20000)};
       const GridCell cell = nearest_cell(point, grid, padding);
-      if (cell == NO_CELL) continue;
+      if (cell == NO_CELL || !_joined(grid, start, cell)) continue;  // no path there: skipped as an empty one
       const FieldPoint at = _cell_point(grid, cell);
       const std::int64_t dx = at.x - target.x;
       const std::int64_t dy = at.y - target.y;
@@ -448,7 +526,7 @@ std::vector<GridCell> battle_routes::_crowd_path(grid_astar& grid, GridCell star
     const int chosen = _nearest_end(grid, start, probe_cells_);
     if (chosen >= 0) path = grid.find_path(start, probe_cells_[static_cast<std::size_t>(chosen)]);
   }
-  if (path.empty() && !grid.is_solid(finish)) path = grid.find_path(start, finish);
+  if (path.empty() && !grid.is_solid(finish) && _joined(grid, start, finish)) path = grid.find_path(start, finish);
   free_crowd();
   return path;
 }
@@ -477,15 +555,14 @@ int battle_routes::_nearest_end(const grid_astar& grid, GridCell from, const std
   frontier_.clear();
   frontier_.push_back(static_cast<std::int32_t>(index_of(from)));
   visit_stamp_[index_of(from)] = visit_;
-  constexpr int STEPS[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   while (!frontier_.empty() && found < 0) {
     next_frontier_.clear();
     for (const std::int32_t index : frontier_) {
       const int cx = index % columns;
       const int cy = index / columns;
-      for (const auto& step : STEPS) {
-        const int nx = cx + step[0];
-        const int ny = cy + step[1];
+      for (const auto& step : SIDE_STEPS) {
+        const int nx = cx + step.x;
+        const int ny = cy + step.y;
         if (grid.is_solid(nx, ny)) continue;
         const std::size_t next = static_cast<std::size_t>(ny * columns + nx);
         if (visit_stamp_[next] == visit_) continue;
@@ -518,7 +595,7 @@ std::uint64_t battle_routes::digest() const {
     d.add(static_cast<std::int64_t>(route.path.size()));
     for (const GridCell cell : route.path) d.add(cell.x, cell.y);
     d.add(static_cast<std::int64_t>(route.crowd.size()));
-    for (const FieldObstacle& box : route.crowd) {
+    for (const CrowdObstacle& box : route.crowd.boxes()) {
       d.add(box.x, box.y);
       d.add(box.obstacle_x, box.obstacle_y);
     }

@@ -9,6 +9,7 @@
 //
 // Everything is whole numbers and fixed orders, so every peer that replays a
 // battle gets the same routes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,63 @@ namespace brevanox {
 // sees the target.
 using SightTest = std::function<bool(const BattleUnit&, const BattleUnit&)>;
 
+// An ally standing in the way of a unit in crowd recovery: a box at the
+// ally's position with its footprint + the spacing gap as half extents.
+// Field coordinates stay far below 32768, so 16 bits hold them; routes of a
+// large army keep hundreds of these each.
+struct CrowdObstacle {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int16_t obstacle_x = 0;
+  std::int16_t obstacle_y = 0;
+  friend bool operator==(const CrowdObstacle&, const CrowdObstacle&) = default;
+};
+
+// A crowd's boxes, bucketed by x so that a query looks only at the boxes
+// whose x range can meet it. Every rule over a crowd is a yes/no over all
+// its boxes that no box order changes, so the order is free to choose.
+class CrowdList {
+ public:
+  // Buckets are 32 field units wide (x >> 5).
+  static constexpr int BUCKET_SHIFT = 5;
+
+  CrowdList() = default;
+  explicit CrowdList(std::vector<CrowdObstacle> boxes);
+
+  bool empty() const { return boxes_.empty(); }
+  std::size_t size() const { return boxes_.size(); }
+  // By bucket, and within a bucket in the order given.
+  const std::vector<CrowdObstacle>& boxes() const { return boxes_; }
+  void clear() { *this = CrowdList(); }
+
+  // Calls visit(box) for every box whose x range, grown by padding_x, may
+  // meet [low_x, high_x] (and perhaps a few more); stops and returns false
+  // as soon as visit returns false.
+  template <class Visit>
+  bool each_near(int low_x, int high_x, int padding_x, Visit&& visit) const {
+    if (boxes_.empty()) return true;
+    const int reach = max_half_x_ + padding_x;
+    const int first = std::max((low_x - reach) >> BUCKET_SHIFT, first_bucket_) - first_bucket_;
+    const int last =
+        std::min((high_x + reach) >> BUCKET_SHIFT, first_bucket_ + static_cast<int>(starts_.size()) - 2) -
+        first_bucket_;
+    if (first > last) return true;
+    const auto end = static_cast<std::size_t>(starts_[static_cast<std::size_t>(last) + 1]);
+    for (auto i = static_cast<std::size_t>(starts_[static_cast<std::size_t>(first)]); i < end; ++i) {
+      if (!visit(boxes_[i])) return false;
+    }
+    return true;
+  }
+
+  friend bool operator==(const CrowdList& a, const CrowdList& b) { return a.boxes_ == b.boxes_; }
+
+ private:
+  std::vector<CrowdObstacle> boxes_;
+  std::vector<std::int32_t> starts_;  // per bucket from first_bucket_: first index; one extra end
+  int first_bucket_ = 0;
+  int max_half_x_ = 0;
+};
+
 // One unit's route. `goal` and `path` cells count from (0, 0) on the grid of
 // the unit's footprint.
 struct GridRoute {
@@ -34,7 +92,7 @@ struct GridRoute {
   int target = -1;  // uid of the target the route was made for
   std::vector<GridCell> path;  // start to end, both included; may be empty
   int cursor = 0;  // index in `path` of the cell the unit heads for
-  std::vector<FieldObstacle> crowd;  // the allies it was made around, if any
+  CrowdList crowd;  // the allies it was made around, if any
   friend bool operator==(const GridRoute&, const GridRoute&) = default;
 };
 
@@ -94,7 +152,7 @@ class battle_routes {
   // be able to step straight from the point to the cell, past terrain and
   // the crowd; a non-empty `zone` restricts the cell positions to it.
   GridCell nearest_cell(FieldPoint point, const grid_astar& grid, FieldPoint padding, bool require_access = false,
-                        FieldRect zone = {}, const std::vector<FieldObstacle>& crowd = {}) const;
+                        FieldRect zone = {}, const CrowdList& crowd = {}) const;
 
   // The unit's move (dx, dy) for this tick toward `target` (an enemy to
   // attack or an ally to follow). `sight` tells whether a target can be seen
@@ -116,24 +174,31 @@ class battle_routes {
 
   // --- parts of the rules above, open for tests ---
   // Allies around the unit as boxes of their footprint + the spacing gap.
-  std::vector<FieldObstacle> _crowd_obstacles(const BattleUnit& unit) const;
+  CrowdList _crowd_obstacles(const BattleUnit& unit) const;
   // Bits 1, 2, 4, 8: moves left, right, up, down barred by the crowd.
-  static int _crowd_escape_mask(FieldPoint point, FieldPoint padding, const std::vector<FieldObstacle>& crowd);
-  bool _crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPoint padding,
-                            const std::vector<FieldObstacle>& crowd) const;
+  static int _crowd_escape_mask(FieldPoint point, FieldPoint padding, const CrowdList& crowd);
+  bool _crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPoint padding, const CrowdList& crowd) const;
   std::vector<GridCell> _crowd_path(grid_astar& grid, GridCell start, GridCell finish, FieldPoint padding,
-                                    const std::vector<FieldObstacle>& crowd, const BattleUnit& unit,
+                                    const CrowdList& crowd, const BattleUnit& unit,
                                     const BattleUnit& target, const SightTest& sight);
 
  private:
   struct _Grid {
     grid_astar grid;
     bool built = false;
+    // Per cell the number of its connected region of free cells, -1 when
+    // solid. Crowd marks only ever split regions, so cells in different
+    // regions have no path between them, crowd or not.
+    std::vector<std::int32_t> region;
   };
 
   // Drops grids and routes when the navigation rebuilt its obstacles.
   void _sync();
   void _build(grid_astar& grid, FieldPoint padding) const;
+  void _label_regions(_Grid& entry);
+  // Whether the two free cells may be joined by a path: false only when they
+  // lie in different regions of one of this object's grids.
+  bool _joined(const grid_astar& grid, GridCell a, GridCell b) const;
   GridRoute* _stored(int uid);
   void _drop_route(int uid);
   // Index of the end fewest grid steps from `from` (the earliest on ties),

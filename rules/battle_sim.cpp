@@ -1,33 +1,17 @@
 #include "rules/battle_sim.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 #include "rules/battle_endings.h"
 #include "rules/battle_navigation.h"
 #include "rules/battle_routes.h"
 #include "rules/battle_settling.h"
+#include "rules/battle_spacing.h"
 #include "rules/unit_progression.h"
 
 namespace brevanox {
 
 battle_sim::~battle_sim() = default;
-
-std::int64_t battle_sim::distance(const BattleUnit& a, const BattleUnit& b) const {
-  std::int64_t dx = a.x - b.x;
-  std::int64_t dy = a.y - b.y;
-  if (has_foundations_ && b.obstacle_x > 0 && !a.is_air()) {
-    dx = std::max<std::int64_t>(0, (dx < 0 ? -dx : dx) - b.obstacle_x);
-    dy = std::max<std::int64_t>(0, (dy < 0 ? -dy : dy) - b.obstacle_y);
-  }
-  return dx * dx + 4 * dy * dy;
-}
-
-bool battle_sim::can_target(const BattleUnit& unit, const BattleUnit& target) const {
-  return target.team != unit.team && target.hp > 0 && target.active && !target.mine &&
-         unit.targets_category(target.category) && !(unit.mine && target.stationary);
-}
 
 namespace {
 
@@ -121,13 +105,14 @@ void battle_sim::step() {
   _resolve_tick();
   _remember_attackers();
   if (has_foundations_) navigation_->refresh();
-  spacing_.resolve(units_, bounds_);
+  spacing_->resolve(units_, bounds_);
 
   if (positions_noted_) {
     for (BattleUnit& u : units_) {
       if (u.hp <= 0 || u.stationary) continue;
       const FieldPoint old = old_position_[static_cast<std::size_t>(u.uid)];
       const FieldPoint now{u.x, u.y};
+      if (now == old) continue;  // going back would change nothing
       const FieldPoint pad = battle_spacing::footprint(u);
       if (!navigation_->boundary_clear(now, pad) ||
           (!u.is_air() && !navigation_->segment_clear(old, now, pad))) {
@@ -152,6 +137,7 @@ void battle_sim::_resolve_tick() {
     if (remaining <= 0 && hit_head_[i] >= 0) _credit_kill(u, remaining);
     const int hp = consumed_[i] != 0 ? 0 : std::clamp(remaining, 0, u.max_hp);
     if (hp != u.hp) {
+      if (_counts_for_survival(u)) team_hp_[static_cast<std::size_t>(u.team)] += hp - std::max(0, u.hp);
       u.hp = hp;
       last_activity_tick_ = tick_;
     }
@@ -180,8 +166,9 @@ void battle_sim::_credit_kill(BattleUnit& victim, int remaining) {
     BattleUnit& attacker = units_[static_cast<std::size_t>(hit.attacker)];
     if (!victim.wall && !victim.mine && victim.income <= 0 && attacker.gains_experience) {
       attacker.xp = std::min(unit_progression::MAX_XP, attacker.xp + victim.price);
-      earned_experience_[seat][static_cast<std::size_t>(attacker.group)]
-          .xp[static_cast<std::size_t>(attacker.member)] = attacker.xp;
+      std::vector<int>& list = earned_experience_[seat][static_cast<std::size_t>(attacker.group)].xp;
+      // A group that held more members than its list (not a valid group) keeps its list's length.
+      if (static_cast<std::size_t>(attacker.member) < list.size()) list[static_cast<std::size_t>(attacker.member)] = attacker.xp;
     }
     return;
   }
@@ -223,32 +210,19 @@ void battle_sim::_pay_income() {
 
 void battle_sim::_finish_if_needed() {
   if (finished_) return;
-  struct TeamSum {
-    int team;
-    std::int64_t hp;
-    std::int64_t max_hp;
-  };
-  TeamSum sums[target_index::MAX_TEAMS];
+  // Teams are 0 to 3; the sums are kept up to date as hit points change.
+  const std::int64_t* hp = team_hp_;
+  const std::int64_t* max_hp = team_max_hp_;
+  int order[target_index::MAX_TEAMS];
   int team_count = 0;
   for (int team : team_ids_) {
-    bool seen = false;
-    for (int i = 0; i < team_count; ++i) seen = seen || sums[i].team == team;
-    if (!seen && team_count < target_index::MAX_TEAMS) sums[team_count++] = TeamSum{team, 0, 0};
-  }
-  for (const BattleUnit& u : units_) {
-    if (u.mine || u.income > 0 || u.support_only) continue;
-    for (int i = 0; i < team_count; ++i) {
-      if (sums[i].team != u.team) continue;
-      sums[i].hp += std::max(0, u.hp);
-      sums[i].max_hp += u.max_hp;
-      break;
-    }
+    if (std::find(order, order + team_count, team) == order + team_count) order[team_count++] = team;
   }
   int alive = 0, last_alive = -1;
   for (int i = 0; i < team_count; ++i) {
-    if (sums[i].hp > 0) {
+    if (hp[order[i]] > 0) {
       ++alive;
-      last_alive = sums[i].team;
+      last_alive = order[i];
     }
   }
   if (alive <= 1) {
@@ -261,21 +235,22 @@ void battle_sim::_finish_if_needed() {
   int best = -1;
   bool shared = false;
   for (int i = 0; i < team_count; ++i) {
-    if (sums[i].hp <= 0) continue;
+    const int t = order[i];
+    if (hp[t] <= 0) continue;
     if (best < 0) {
-      best = i;
+      best = t;
       continue;
     }
-    const std::int64_t ahead = sums[i].hp * sums[best].max_hp;
-    const std::int64_t behind = sums[best].hp * sums[i].max_hp;
+    const std::int64_t ahead = hp[t] * max_hp[best];
+    const std::int64_t behind = hp[best] * max_hp[t];
     if (ahead > behind) {
-      best = i;
+      best = t;
       shared = false;
     } else if (ahead == behind) {
       shared = true;
     }
   }
-  winner_ = shared ? -1 : sums[best].team;
+  winner_ = shared ? -1 : best;
 }
 
 void battle_sim::_update_resolving() {

@@ -3,6 +3,7 @@
 // whole ticks of 1/20 second until one team is left or the time runs out.
 // Deterministic: whole numbers, uid order everywhere, no randomness and no clock
 // (the fast-forward's budget clock is handed in by the caller).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/battle_spacing.h"
 #include "rules/battle_target_index.h"
 #include "rules/battle_unit.h"
 #include "rules/field_obstacle.h"
@@ -20,6 +20,9 @@ namespace brevanox {
 struct ArmyGroup;
 class battle_navigation;
 class battle_routes;
+namespace battle_spacing {
+class Workspace;
+}
 
 class battle_sim {
  public:
@@ -31,6 +34,7 @@ class battle_sim {
   static constexpr int BUILDING_INCOME = 200;
   static constexpr int DEFAULT_SECONDS = 45;
   static constexpr int ESCORT_FOLLOW = 80;
+  static constexpr std::size_t RETALIATION_RESERVE = 6;
 
   // A battle of the given armies (one ArmyGroup list per seat of the format),
   // or nullptr when it cannot be fought: a format the match rules do not know,
@@ -104,8 +108,19 @@ class battle_sim {
 
   // The battle's distance: dx² + 4·dy², a ground unit measuring to the edge of
   // a structure's body when the battle has structures.
-  std::int64_t distance(const BattleUnit& a, const BattleUnit& b) const;
-  bool can_target(const BattleUnit& unit, const BattleUnit& target) const;
+  std::int64_t distance(const BattleUnit& a, const BattleUnit& b) const {
+    std::int64_t dx = a.x - b.x;
+    std::int64_t dy = a.y - b.y;
+    if (has_foundations_ && b.obstacle_x > 0 && !a.is_air()) {
+      dx = std::max<std::int64_t>(0, (dx < 0 ? -dx : dx) - b.obstacle_x);
+      dy = std::max<std::int64_t>(0, (dy < 0 ? -dy : dy) - b.obstacle_y);
+    }
+    return dx * dx + 4 * dy * dy;
+  }
+  bool can_target(const BattleUnit& unit, const BattleUnit& target) const {
+    return target.team != unit.team && target.hp > 0 && target.active && !target.mine &&
+           unit.targets_category(target.category) && !(unit.mine && target.stationary);
+  }
   bool terrain_sight(const BattleUnit& unit, const BattleUnit& target) const;
 
   // Target searches walk the target index by default; the brute-force mode
@@ -141,6 +156,8 @@ class battle_sim {
   void _remember_attackers();
   void _pay_income();
   void _finish_if_needed();
+  // Mines, income buildings and support-only units keep no team alive.
+  static bool _counts_for_survival(const BattleUnit& u) { return !u.mine && u.income <= 0 && !u.support_only; }
   void _update_resolving();
 
   // --- a unit's turn (battle_combat.cpp) ---
@@ -166,13 +183,14 @@ class battle_sim {
   // The nearest indexed unit of `slots` (ties to the lower uid) within
   // `bound` of `from` that passes `filter` and then `confirm`; -1 for none.
   template <class Filter, class Confirm>
+  // Buckets lacking one of `traits` are skipped.
   int _search(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
-              Confirm&& confirm) const;
+              Confirm&& confirm, std::uint8_t traits = 0) const;
   // Every indexed unit of `slots` within `bound` of `from` that passes
   // `filter`, in uid order, into `out`.
   template <class Filter>
   void _collect(const BattleUnit& from, std::uint16_t slots, std::int64_t bound, Filter&& filter,
-                std::vector<int>& out) const;
+                std::vector<int>& out, std::uint8_t traits = 0) const;
 
   // --- fields read by the rest of the game ---
   int round_seconds_ = DEFAULT_SECONDS;
@@ -226,8 +244,10 @@ class battle_sim {
   std::vector<FieldPoint> old_position_;
   bool positions_noted_ = false;
   target_index index_;
-  battle_spacing::Workspace spacing_;
+  std::unique_ptr<battle_spacing::Workspace> spacing_;  // the separation's reusable buffers
   std::vector<int> income_units_;  // uids of income buildings
+  std::int64_t team_hp_[target_index::MAX_TEAMS] = {};  // hit points that keep each team alive
+  std::int64_t team_max_hp_[target_index::MAX_TEAMS] = {};
   std::vector<int> scratch_;
   std::vector<std::uint8_t> scratch_seats_;
 };

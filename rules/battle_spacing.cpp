@@ -1,6 +1,7 @@
 #include "rules/battle_spacing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "rules/battle_unit.h"
@@ -11,6 +12,11 @@ namespace {
 int _clamp_margin(int value, int maximum) { return std::min(std::max(value, MARGIN), maximum); }
 
 bool _takes_part(const BattleUnit& unit) { return unit.hp > 0 && unit.active && !unit.stationary; }
+
+bool _covers(const CellWindow& outer, const CellWindow& inner) {
+  return outer.first_column <= inner.first_column && outer.first_row <= inner.first_row &&
+         outer.last_column >= inner.last_column && outer.last_row >= inner.last_row;
+}
 
 }  // namespace
 
@@ -40,20 +46,37 @@ CellWindow search_window(int x, int y, FieldPoint radius) {
           (x + radius.x) >> CELL_SHIFT_X, (y + radius.y) >> CELL_SHIFT_Y};
 }
 
-void neighbors(const HashCells& cells, const CellWindow& window, int columns, int rows, int after,
-               std::vector<int>& out) {
-  out.clear();
+namespace {
+
+// Calls visit(index) for every occupant of the window's cells, the window
+// clamped to the hash, leaving out the cells inside `skip`.
+template <class Visit>
+void _for_each_in_window(const HashCells& cells, const CellWindow& window, int columns, int rows,
+                         Visit&& visit, const CellWindow& skip = {0, 0, -1, -1}) {
   const int first_column = std::max(window.first_column, 0);
   const int last_column = std::min(window.last_column, columns - 1);
   const int first_row = std::max(window.first_row, 0);
   const int last_row = std::min(window.last_row, rows - 1);
   for (int row = first_row; row <= last_row; ++row) {
+    const bool skip_row = row >= skip.first_row && row <= skip.last_row;
     for (int column = first_column; column <= last_column; ++column) {
-      for (const int index : cells[static_cast<std::size_t>(row * columns + column)]) {
-        if (index > after) out.push_back(index);
+      if (skip_row && column >= skip.first_column && column <= skip.last_column) {
+        column = skip.last_column;
+        continue;
       }
+      for (const int index : cells[static_cast<std::size_t>(row * columns + column)]) visit(index);
     }
   }
+}
+
+}  // namespace
+
+void neighbors(const HashCells& cells, const CellWindow& window, int columns, int rows, int after,
+               std::vector<int>& out) {
+  out.clear();
+  _for_each_in_window(cells, window, columns, rows, [&](int index) {
+    if (index > after) out.push_back(index);
+  });
   std::sort(out.begin(), out.end());
 }
 
@@ -66,7 +89,7 @@ std::vector<int> neighbors(const HashCells& cells, const CellWindow& window, int
 
 void reindex(HashCells& cells, int index, int old, int current) {
   if (old == current) return;
-  // Order inside a cell does not matter: `neighbors` sorts what it finds.
+  // Order inside a cell does not matter: searches order what they find.
   auto& from = cells[static_cast<std::size_t>(old)];
   if (const auto found = std::find(from.begin(), from.end(), index); found != from.end()) {
     *found = from.back();
@@ -104,34 +127,34 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
   rows_ = std::max(bounds.y >> CELL_SHIFT_Y, 0) + 1;
 
   const std::size_t count = units.size();
-  x_.resize(count);
-  y_.resize(count);
-  layer_.resize(count);
+  spot_.resize(count);
   body_.resize(count);
+  marks_.assign((count + 63) / 64, 0);
   participants_.clear();
   for (std::size_t i = 0; i < count; ++i) {
     const BattleUnit& unit = units[i];
-    x_[i] = unit.x;
-    y_[i] = unit.y;
-    // One layer per team and per ground or air; the pair (not team + 8) keeps
-    // ground and air apart whatever the team ids are.
-    layer_[i] = 2 * unit.team + (unit.is_air() ? 1 : 0);
+    Spot& spot = spot_[i];
+    spot.x = unit.x;
+    spot.y = unit.y;
     if (!_takes_part(unit)) continue;
     Body& body = body_[i];
-    body.footprint = footprint(unit);
-    body.slot = _layer_slot(layer_[i]);
-    body.cell = _cell_of(x_[i], y_[i]);
+    spot.footprint = footprint(unit);
+    // One layer per team and per ground or air; the pair (not team + 8) keeps
+    // ground and air apart whatever the team ids are.
+    body.slot = _layer_slot(2 * unit.team + (unit.is_air() ? 1 : 0));
+    body.cell = _cell_of(spot.x, spot.y);
     body.down_first = unit.team == 0;
     Layer& layer = layers_[static_cast<std::size_t>(body.slot)];
-    layer.largest.x = std::max(layer.largest.x, body.footprint.x);
-    layer.largest.y = std::max(layer.largest.y, body.footprint.y);
+    layer.largest.x = std::max(layer.largest.x, spot.footprint.x);
+    layer.largest.y = std::max(layer.largest.y, spot.footprint.y);
     layer.cells[static_cast<std::size_t>(body.cell)].push_back(static_cast<int>(i));
     participants_.push_back(static_cast<std::int32_t>(i));
   }
   for (const std::int32_t i : participants_) {
     Body& body = body_[static_cast<std::size_t>(i)];
+    const FieldPoint own = spot_[static_cast<std::size_t>(i)].footprint;
     const FieldPoint largest = layers_[static_cast<std::size_t>(body.slot)].largest;
-    body.radius = {body.footprint.x + largest.x + GAP.x, body.footprint.y + largest.y + GAP.y};
+    body.radius = {own.x + largest.x + GAP.x, own.y + largest.y + GAP.y};
   }
 }
 
@@ -143,19 +166,38 @@ bool Workspace::_pass(FieldPoint bounds) {
     const auto ui = static_cast<std::size_t>(i);
     Body& own = body_[ui];
     HashCells& cells = layers_[static_cast<std::size_t>(own.slot)].cells;
-    int ax = x_[ui];
-    int ay = y_[ui];
-    CellWindow window = search_window(ax, ay, own.radius);
-    neighbors(cells, window, columns_, rows_, i, candidates_);
-    std::size_t next = 0;
-    while (next < candidates_.size()) {
-      const int j = candidates_[next++];
+    const FieldPoint own_footprint = spot_[ui].footprint;
+    int ax = spot_[ui].x;
+    int ay = spot_[ui].y;
+    // The candidates are a set of bits over the list indices, walked upward
+    // from i. Cells are added as i's window reaches them and never taken
+    // out: any superset of the units that can overlap i, taken in ascending
+    // order, gives the same pushes, since only overlapping candidates act.
+    CellWindow held = search_window(ax, ay, own.radius);
+    std::size_t low_word = marks_.size();
+    std::size_t high_word = 0;
+    const auto add = [&](const CellWindow& window, const CellWindow& skip) {
+      _for_each_in_window(
+          cells, window, columns_, rows_,
+          [&](int index) {
+            // Indices up to i are marked too and simply never visited: the
+            // walk starts above i, and no branch is spent on them here.
+            const auto word = static_cast<std::size_t>(index) >> 6;
+            marks_[word] |= std::uint64_t{1} << (index & 63);
+            low_word = std::min(low_word, word);
+            high_word = std::max(high_word, word);
+          },
+          skip);
+    };
+    add(held, {0, 0, -1, -1});
+    int j = i;
+    while ((j = _next_mark(j + 1, high_word)) >= 0) {
       const auto uj = static_cast<std::size_t>(j);
-      Body& other = body_[uj];
-      const int extent_x = own.footprint.x + other.footprint.x + GAP.x;
-      const int extent_y = own.footprint.y + other.footprint.y + GAP.y;
-      const int dx = ax - x_[uj];
-      const int dy = ay - y_[uj];
+      Spot& other = spot_[uj];
+      const int extent_x = own_footprint.x + other.footprint.x + GAP.x;
+      const int extent_y = own_footprint.y + other.footprint.y + GAP.y;
+      const int dx = ax - other.x;
+      const int dy = ay - other.y;
       const int ox = extent_x - std::abs(dx);
       const int oy = extent_y - std::abs(dy);
       if (ox <= 0 || oy <= 0) continue;
@@ -166,34 +208,48 @@ bool Workspace::_pass(FieldPoint bounds) {
           (dx == 0 && dy == 0) ? ((i + j) & 1) != 0 : ox * extent_y <= oy * extent_x;
       if (horizontal) {
         const int direction = dx > 0 ? 1 : -1;
-        const auto [a, b] = push_axis(ax, x_[uj], ox, direction, max_x);
+        const auto [a, b] = push_axis(ax, other.x, ox, direction, max_x);
         ax = a;
-        x_[uj] = b;
+        other.x = b;
       } else {
         const int direction = dy > 0 ? 1 : dy < 0 ? -1 : (own.down_first ? 1 : -1);
-        const auto [a, b] = push_axis(ay, y_[uj], oy, direction, max_y);
+        const auto [a, b] = push_axis(ay, other.y, oy, direction, max_y);
         ay = a;
-        y_[uj] = b;
+        other.y = b;
       }
       changed = true;
 
-      const int other_cell = _cell_of(x_[uj], y_[uj]);
-      reindex(cells, j, other.cell, other_cell);
-      other.cell = other_cell;
+      Body& moved_body = body_[uj];
+      const int other_cell = _cell_of(other.x, other.y);
+      reindex(cells, j, moved_body.cell, other_cell);
+      moved_body.cell = other_cell;
       const int own_cell = _cell_of(ax, ay);
       reindex(cells, i, own.cell, own_cell);
       own.cell = own_cell;
 
-      if (const CellWindow moved = search_window(ax, ay, own.radius); moved != window) {
-        window = moved;
-        neighbors(cells, window, columns_, rows_, j, candidates_);
-        next = 0;
+      if (const CellWindow moved = search_window(ax, ay, own.radius); !_covers(held, moved)) {
+        // The cells of the old window are in the set already, and none of
+        // their occupants above j has moved since.
+        add(moved, held);
+        held = moved;
       }
     }
-    x_[ui] = ax;
-    y_[ui] = ay;
+    for (std::size_t word = low_word; word <= high_word && word < marks_.size(); ++word) marks_[word] = 0;
+    spot_[ui].x = ax;
+    spot_[ui].y = ay;
   }
   return changed;
+}
+
+int Workspace::_next_mark(int from, std::size_t high_word) const {
+  auto word = static_cast<std::size_t>(from) >> 6;
+  if (word > high_word) return -1;
+  std::uint64_t bits = marks_[word] & (~std::uint64_t{0} << (from & 63));
+  while (bits == 0) {
+    if (++word > high_word) return -1;
+    bits = marks_[word];
+  }
+  return static_cast<int>(word << 6) + std::countr_zero(bits);
 }
 
 int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes) {
@@ -205,8 +261,8 @@ int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int ma
   }
   for (const std::int32_t i : participants_) {
     BattleUnit& unit = units[static_cast<std::size_t>(i)];
-    unit.x = x_[static_cast<std::size_t>(i)];
-    unit.y = y_[static_cast<std::size_t>(i)];
+    unit.x = spot_[static_cast<std::size_t>(i)].x;
+    unit.y = spot_[static_cast<std::size_t>(i)].y;
   }
   return passes;
 }

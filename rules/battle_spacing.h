@@ -59,8 +59,8 @@ struct CellWindow {
   friend bool operator==(const CellWindow&, const CellWindow&) = default;
 };
 
-// One layer's spatial hash: columns × rows cells, each the list indices of
-// its occupants in no particular order.
+// One layer's spatial hash: a flat array of cells, each holding the list
+// indices of its occupants in no particular order.
 using HashCells = std::vector<std::vector<int>>;
 
 // Splits `overlap` along one axis: a moves by direction, b the opposite way,
@@ -102,16 +102,22 @@ class Workspace {
   int _cell_of(int x, int y) const;
   void _prepare(const std::vector<BattleUnit>& units, FieldPoint bounds);
   bool _pass(FieldPoint bounds);
+  // The lowest marked index from `from` on, or -1.
+  int _next_mark(int from, std::size_t high_word) const;
 
   int columns_ = 0;
   int rows_ = 0;
   int layer_count_ = 0;
   std::vector<Layer> layers_;  // first layer_count_ in use this call
-  std::vector<std::int32_t> x_;
-  std::vector<std::int32_t> y_;
-  std::vector<std::int32_t> layer_;
-  struct Body {
+  // What the overlap test reads of a candidate, packed together: working
+  // position and footprint.
+  struct Spot {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
     FieldPoint footprint;
+  };
+  std::vector<Spot> spot_;
+  struct Body {
     FieldPoint radius;  // anything that can overlap lies closer on both axes
     int slot = 0;       // index into layers_
     int cell = 0;
@@ -119,7 +125,7 @@ class Workspace {
   };
   std::vector<Body> body_;
   std::vector<std::int32_t> participants_;
-  std::vector<int> candidates_;
+  std::vector<std::uint64_t> marks_;  // candidate set of the unit in turn
 };
 
 // Convenience form that uses a fresh workspace.

@@ -23,7 +23,7 @@ std::uint16_t target_index::own_slots(int team, std::uint8_t categories) {
 
 void target_index::build(const std::vector<BattleUnit>& units) {
   buckets_.clear();
-  uids_.clear();
+  entries_.clear();
   present_all_ = 0;
   reach_x_ = 0;
   reach_y_ = 0;
@@ -44,9 +44,8 @@ void target_index::build(const std::vector<BattleUnit>& units) {
   origin_row_ = min_y >> SHIFT;
   cols_ = (max_x >> SHIFT) - origin_col_ + 1;
   rows_ = (max_y >> SHIFT) - origin_row_ + 1;
-  Cell empty;
-  empty.bucket.fill(-1);
-  grid_.assign(static_cast<std::size_t>(cols_ * rows_), empty);
+  present_.assign(static_cast<std::size_t>(cols_ * rows_), 0);
+  bucket_.assign(static_cast<std::size_t>(cols_ * rows_ * SLOTS), -1);
   unit_bucket_.assign(units.size(), -1);
 
   // First pass: make the buckets in the order their first unit appears and count.
@@ -55,13 +54,14 @@ void target_index::build(const std::vector<BattleUnit>& units) {
     if (!indexed(u)) continue;
     const int s = slot(u.team, u.category);
     if (s < 0 || s >= SLOTS) continue;
-    Cell& cell = grid_[static_cast<std::size_t>(_row(u.y) * cols_ + _col(u.x))];
-    int b = cell.bucket[static_cast<std::size_t>(s)];
+    const std::size_t cell = static_cast<std::size_t>(_row(u.y) * cols_ + _col(u.x));
+    int& slot_bucket = bucket_[cell * SLOTS + static_cast<std::size_t>(s)];
+    int b = slot_bucket;
     const int ox = u.obstacle_x, oy = u.obstacle_y;
     if (b < 0) {
       b = static_cast<int>(buckets_.size());
-      cell.bucket[static_cast<std::size_t>(s)] = b;
-      cell.present = static_cast<std::uint16_t>(cell.present | (1u << s));
+      slot_bucket = b;
+      present_[cell] = static_cast<std::uint16_t>(present_[cell] | (1u << s));
       present_all_ = static_cast<std::uint16_t>(present_all_ | (1u << s));
       TargetCell t;
       t.team = u.team;
@@ -79,6 +79,7 @@ void target_index::build(const std::vector<BattleUnit>& units) {
       t.top = std::min(t.top, 2 * (u.y - oy));
       t.bottom = std::max(t.bottom, 2 * (u.y + oy));
     }
+    buckets_[static_cast<std::size_t>(b)].traits |= traits(u);
     reach_x_ = std::max(reach_x_, ox);
     reach_y_ = std::max(reach_y_, oy);
     unit_bucket_[static_cast<std::size_t>(u.uid)] = b;
@@ -90,11 +91,13 @@ void target_index::build(const std::vector<BattleUnit>& units) {
     buckets_[b].begin = buckets_[b].end = offset;
     offset += fill_[b];
   }
-  uids_.resize(static_cast<std::size_t>(offset));
+  entries_.resize(static_cast<std::size_t>(offset));
   for (std::size_t i = 0; i < units.size(); ++i) {
     const int b = unit_bucket_[i];
     if (b < 0) continue;
-    uids_[static_cast<std::size_t>(buckets_[static_cast<std::size_t>(b)].end++)] = static_cast<int>(i);
+    const BattleUnit& u = units[i];
+    entries_[static_cast<std::size_t>(buckets_[static_cast<std::size_t>(b)].end++)] =
+        TargetEntry{u.x, u.y, static_cast<int>(i), u.obstacle_x, u.obstacle_y, u.stationary};
   }
 }
 

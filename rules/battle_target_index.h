@@ -14,10 +14,30 @@
 
 namespace brevanox {
 
+// What a search needs of an indexed unit, packed so the hot loop stays in
+// cache: its position, body, uid and whether it is a structure or mine.
+struct TargetEntry {
+  int x = 0;
+  int y = 0;
+  int uid = 0;
+  std::int16_t obstacle_x = 0;
+  std::int16_t obstacle_y = 0;
+  bool stationary = false;
+};
+
+// Traits a bucket holds at least one unit of, so that ally searches skip
+// buckets that cannot hold what they look for.
+enum TargetTrait : std::uint8_t {
+  TRAIT_WOUNDED = 1u << 0,         // hp below max_hp
+  TRAIT_WOUNDED_MOBILE = 1u << 1,  // wounded and not stationary
+  TRAIT_ESCORT = 1u << 2,          // not stationary, damage above 0, not spent by its attack
+};
+
 struct TargetCell {
   int team = 0;
   unit_category category = unit_category::infantry;
-  int begin = 0;  // range of this bucket's uids in `target_index::uids()`, ascending
+  std::uint8_t traits = 0;
+  int begin = 0;  // range of this bucket's entries in `target_index::entries()`, by uid
   int end = 0;
   int left = 0, right = 0, top = 0, bottom = 0;  // box, top and bottom in doubled y
 };
@@ -38,11 +58,18 @@ class target_index {
   static std::uint16_t own_slots(int team, std::uint8_t categories);
 
   static bool indexed(const BattleUnit& u) { return u.hp > 0 && u.active && !u.mine; }
+  static std::uint8_t traits(const BattleUnit& u) {
+    std::uint8_t t = 0;
+    if (u.hp < u.max_hp) t |= TRAIT_WOUNDED;
+    if (u.hp < u.max_hp && !u.stationary) t |= TRAIT_WOUNDED_MOBILE;
+    if (!u.stationary && u.damage > 0 && !u.suicide) t |= TRAIT_ESCORT;
+    return t;
+  }
 
   // Rebuilds the buckets from the units as they stand; reuses its storage.
   void build(const std::vector<BattleUnit>& units);
 
-  const std::vector<int>& uids() const { return uids_; }
+  const std::vector<TargetEntry>& entries() const { return entries_; }
   const std::vector<TargetCell>& cells() const { return buckets_; }
 
   // Box distance from (x, y) to a bucket: never above the battle distance from
@@ -67,36 +94,56 @@ class target_index {
     for (int r = 0; r <= max_r; ++r) {
       if (r > 0 && _ring_floor(r, x, y, cx, cy) > bound) return;
       const int x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
-      for (int row = std::max(y0, 0); row <= std::min(y1, rows_ - 1); ++row) {
-        const bool edge_row = row == y0 || row == y1;
-        for (int col = x0; col <= x1; col += edge_row ? 1 : x1 - x0) {
-          if (col < 0 || col >= cols_) continue;
-          const Cell& cell = grid_[static_cast<std::size_t>(row * cols_ + col)];
-          std::uint16_t m = cell.present & slots;
+      const int row_first = std::max(y0, 0), row_last = std::min(y1, rows_ - 1);
+      const int col_first = std::max(x0, 0), col_last = std::min(x1, cols_ - 1);
+      for (int row = row_first; row <= row_last; ++row) {
+        // Rows and columns wholly beyond the bound hold nothing to visit.
+        if (_row_floor(row, y) > bound) continue;
+        const std::uint16_t* present = &present_[static_cast<std::size_t>(row * cols_)];
+        auto visit_cell = [&](int col) {
+          if (_col_floor(col, x) > bound) return;
+          std::uint16_t m = present[col] & slots;
           while (m != 0) {
             const auto s = static_cast<std::size_t>(__builtin_ctz(m));
             m = static_cast<std::uint16_t>(m & (m - 1));
-            const TargetCell& b = buckets_[static_cast<std::size_t>(cell.bucket[s])];
+            const TargetCell& b = buckets_[static_cast<std::size_t>(bucket_[static_cast<std::size_t>(row * cols_ + col) * SLOTS + s])];
             if (box_distance(b, x, y) <= bound) visit(b);
           }
+        };
+        if (row == y0 || row == y1) {
+          for (int col = col_first; col <= col_last; ++col) visit_cell(col);
+        } else {
+          if (x0 >= 0) visit_cell(x0);
+          if (x1 < cols_ && x1 != x0) visit_cell(x1);
         }
       }
     }
   }
 
  private:
-  struct Cell {
-    std::uint16_t present = 0;
-    std::array<int, SLOTS> bucket{};
-  };
   int _col(int x) const { return (x >> SHIFT) - origin_col_; }
   int _row(int y) const { return (y >> SHIFT) - origin_row_; }
+  // No bucket of that row (column) lies nearer to the point than this.
+  std::int64_t _row_floor(int row, int y) const {
+    const std::int64_t top = 2 * (static_cast<std::int64_t>(origin_row_ + row) * CELL - reach_y_);
+    const std::int64_t bottom = 2 * (static_cast<std::int64_t>(origin_row_ + row) * CELL + CELL - 1 + reach_y_);
+    const std::int64_t y2 = 2LL * y;
+    const std::int64_t gap = y2 < top ? top - y2 : (y2 > bottom ? y2 - bottom : 0);
+    return gap * gap;
+  }
+  std::int64_t _col_floor(int col, int x) const {
+    const std::int64_t left = static_cast<std::int64_t>(origin_col_ + col) * CELL - reach_x_;
+    const std::int64_t right = static_cast<std::int64_t>(origin_col_ + col) * CELL + CELL - 1 + reach_x_;
+    const std::int64_t gap = x < left ? left - x : (x > right ? x - right : 0);
+    return gap * gap;
+  }
   // No bucket of ring r around the point's cell lies nearer than this.
   std::int64_t _ring_floor(int r, int x, int y, int cx, int cy) const;
 
   std::vector<TargetCell> buckets_;
-  std::vector<int> uids_;
-  std::vector<Cell> grid_;
+  std::vector<TargetEntry> entries_;
+  std::vector<std::uint16_t> present_;  // per cell: the slots that have a bucket there
+  std::vector<int> bucket_;             // per cell and slot: the bucket, -1 for none
   std::vector<int> unit_bucket_;
   std::vector<int> fill_;
   std::uint16_t present_all_ = 0;

@@ -62,6 +62,8 @@ struct BattleUnit {
   std::int32_t uid = 0;
   std::int16_t team = 0;
   std::int16_t owner = 0;
+  std::int16_t obstacle_x = 0;  // half extents of a structure's body
+  std::int16_t obstacle_y = 0;
   unit_category category = unit_category::infantry;
   TargetSet targets{};
   bool active = true;        // false while an ambusher waits in reserve
@@ -100,8 +102,6 @@ struct BattleUnit {
   int period_denominator = 0;  // 0 when the row has a whole period
   int price = 0;               // catalogue price, for bounties and experience
   CategoryBonus bonus = NO_BONUS;  // damage percent per target category
-  std::int16_t obstacle_x = 0;  // half extents of a structure's body
-  std::int16_t obstacle_y = 0;
 
   // --- identity within its army ---
   int xp = 0;

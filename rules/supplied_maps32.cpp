@@ -13,7 +13,7 @@
 namespace brevanox::supplied_maps32 {
 namespace {
 
-constexpr double _QUARTER_TURN_HALF = 0.78539816339744830962;  // pi / 4
+constexpr double _DEFAULT_ELEVATION = 0.78539816339744830962;  // pi / 4
 constexpr int _LATTICE_ROWS = 10;
 constexpr int _LARGEST_BOUND = 16384;  // keeps every field size exact in 32-bit floats
 constexpr int _LARGEST_PIXELS = 65536;
@@ -161,6 +161,14 @@ const SuppliedLayout* _entry(std::string_view id) {
 
 bool _own_id(std::string_view id) { return std::find(IDS.begin(), IDS.end(), id) != IDS.end(); }
 
+// The manifest entry of an image map, read in place; an empty record for
+// every other id.
+const SuppliedLayout& _own_layout(std::string_view id) {
+  static const SuppliedLayout none;
+  const SuppliedLayout* entry = _own_id(id) ? _entry(id) : nullptr;
+  return entry ? *entry : none;
+}
+
 // Anchor lists of the image maps, under "map/format/seat" with the format
 // brought to the table it uses, so the cache stays bounded.
 std::vector<DeploymentAnchor> _cached_anchors(std::string_view id, std::string_view format, int owner) {
@@ -192,20 +200,21 @@ SuppliedLayout definition(std::string_view id) {
     derived.playable_bounds = _TRI_PLAYABLE;
     return derived;
   }
-  if (!_own_id(id)) return {};
-  const SuppliedLayout* entry = _entry(id);
-  return entry ? *entry : SuppliedLayout{};
+  return _own_layout(id);
 }
 
-FieldPoint bounds(std::string_view id, std::string_view /*format*/) { return definition(id).bounds; }
+FieldPoint bounds(std::string_view id, std::string_view /*format*/) {
+  return Tri::valid(id) ? _TRI_BOUNDS : _own_layout(id).bounds;
+}
 
 std::string image_path(std::string_view id) {
   if (Tri::modern(id)) return Tri::definition(id).image;
-  return definition(id).image;
+  if (Tri::valid(id)) return _own_layout(Tri::base(id)).image;
+  return _own_layout(id).image;
 }
 
 double camera_elevation(std::string_view id) {
-  return camera_elevation(definition(id)).value_or(_QUARTER_TURN_HALF);
+  return camera_elevation(definition(id)).value_or(_DEFAULT_ELEVATION);
 }
 
 FieldRectF normalized_zone(std::string_view format, int owner) {
@@ -229,8 +238,7 @@ FieldRect zone(const SuppliedLayout& layout, std::string_view format, int owner)
 
 FieldRect zone(std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return Tri::zone(owner, id);
-  if (!_own_id(id)) return {};
-  return zone(definition(id), format, owner);
+  return zone(_own_layout(id), format, owner);
 }
 
 FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, int owner) {
@@ -259,8 +267,7 @@ FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, in
 
 FieldRect staging_area(std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return Tri::zone(owner, id);
-  if (!_own_id(id)) return {};
-  return staging_area(definition(id), format, owner);
+  return staging_area(_own_layout(id), format, owner);
 }
 
 FieldPoint spawn(std::string_view id, std::string_view format, int cell, int owner) {
@@ -289,11 +296,12 @@ FieldPointF cell_extent(const SuppliedLayout& layout, std::string_view format, i
 
 FieldPointF cell_extent(std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return _TRI_CELL_EXTENT;
-  if (!_own_id(id)) return {};
-  return cell_extent(definition(id), format, owner);
+  return cell_extent(_own_layout(id), format, owner);
 }
 
-FieldRectF playable_rect(std::string_view id) { return definition(id).playable_bounds; }
+FieldRectF playable_rect(std::string_view id) {
+  return Tri::valid(id) ? _TRI_PLAYABLE : _own_layout(id).playable_bounds;
+}
 
 std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout) {
   std::vector<FieldObstacle> result;
@@ -319,8 +327,7 @@ std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout) {
 
 std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view /*format*/) {
   if (Tri::valid(id)) return Tri::obstacles(id);
-  if (!_own_id(id)) return {};
-  return obstacles(definition(id));
+  return obstacles(_own_layout(id));
 }
 
 std::optional<std::vector<DeploymentAnchor>> anchors(const SuppliedLayout& layout, std::string_view format,

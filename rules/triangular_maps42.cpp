@@ -348,6 +348,26 @@ int formation_cell(int row, int column, int owner, std::string_view id) {
   return _grid()[static_cast<std::size_t>(index)];
 }
 
+int formation_column(int cell, int owner, std::string_view id) {
+  if (cell < 0 || owner < 0) return -1;
+  if (cell < _GRID_CELLS) return formation_slot(cell, owner, id).column;
+  if (!modern(id)) return cell % _GRID_COLUMNS;
+  const auto& lattice = _lattice();
+  if (!_seat(owner) || static_cast<std::size_t>(cell) >= lattice.size()) return -1;
+  // Seat 2's frame serves every seat: the others are turned copies of it.
+  const float x = lattice[static_cast<std::size_t>(cell)].point.x;
+  int best = 0;
+  float best_gap = std::abs(lattice[static_cast<std::size_t>(_grid()[0])].point.x - x);
+  for (int c = 1; c < _GRID_COLUMNS; ++c) {
+    const float gap = std::abs(lattice[static_cast<std::size_t>(_grid()[static_cast<std::size_t>(c)])].point.x - x);
+    if (gap < best_gap) {
+      best_gap = gap;
+      best = c;
+    }
+  }
+  return best;
+}
+
 std::vector<int> front_cells(int owner, std::string_view id) {
   std::vector<int> cells;
   for (int c = 0; c < _GRID_COLUMNS; ++c) {

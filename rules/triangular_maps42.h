@@ -132,6 +132,13 @@ std::vector<FieldObstacle> obstacles(std::string_view id = "");
 FormationSlot formation_slot(int cell, int owner, std::string_view id);
 // The cell at a row 0..5 and column 0..7; -1 outside them.
 int formation_cell(int row, int column, int owner, std::string_view id);
+// The column of any anchor cell, for lining up with another seat's rows: the
+// slot's column for cells 0..47; on a current map a spare cell (48..54, the
+// rest of the lattice row nearest the middle) takes the column of the
+// front-row cell nearest to it across; elsewhere cell % 8. -1 for a negative
+// cell, a cell beyond the seat's anchors on a current map, or a seat
+// outside 0..2 there.
+int formation_column(int cell, int owner, std::string_view id);
 // The eight cells of row 0 (nearest the middle), in column order.
 std::vector<int> front_cells(int owner, std::string_view id);
 // The eight cells of row 5 (farthest from the middle), in column order.

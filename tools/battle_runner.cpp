@@ -2,10 +2,14 @@
 // standard input, fights the battle to its end and prints the state hash
 // every N ticks, then the result as one line of JSON.
 //
-//   battle_runner [--hash-every N] [--brute-force] [FILE | -]
+//   battle_runner [--hash-every N] [--brute-force] [--package DIR] [FILE | -]
+//
+// Maps read their geometry from the packaged manifests under DIR (default:
+// the "package" folder of the build the runner belongs to).
 //
 // Exit status: 0 fought, 1 bad arguments or unreadable input, 2 refused set-up.
 #include <cinttypes>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,15 +17,19 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/compact_json.h"
+#include "platform/core/package.h"
+#include "rules/battlefields.h"
 #include "rules/battle_setup.h"
 #include "rules/battle_sim.h"
+#include "rules/supplied_maps32.h"
+#include "rules/triangular_maps42.h"
 
 namespace {
 
 using namespace brevanox;
 
 int _usage() {
-  std::fputs("usage: battle_runner [--hash-every N] [--brute-force] [FILE | -]\n", stderr);
+  std::fputs("usage: battle_runner [--hash-every N] [--brute-force] [--package DIR] [FILE | -]\n", stderr);
   return 1;
 }
 
@@ -50,6 +58,8 @@ int main(int argc, char** argv) {
   bool brute_force = false;
   std::string path = "-";
   bool have_path = false;
+  // The build copies the packaged files beside the tools' folder.
+  std::filesystem::path package_root = std::filesystem::path(argv[0]).parent_path().parent_path() / "package";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--hash-every" && i + 1 < argc) {
@@ -61,6 +71,8 @@ int main(int argc, char** argv) {
       } catch (...) {
         return _usage();
       }
+    } else if (arg == "--package" && i + 1 < argc) {
+      package_root = argv[++i];
     } else if (arg == "--brute-force") {
       brute_force = true;
     } else if (!have_path && (arg == "-" || !arg.starts_with("-"))) {
@@ -71,6 +83,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  package::set_root(package_root);
   std::string text;
   if (!_read_all(path, text)) {
     std::fprintf(stderr, "battle_runner: cannot read %s\n", path.c_str());
@@ -81,6 +94,20 @@ int main(int argc, char** argv) {
   if (!setup) {
     std::fprintf(stderr, "battle_runner: set-up refused: %s\n", why.c_str());
     return 2;
+  }
+  // A map whose manifest is missing would be fought without its obstacles.
+  (void)battlefields::obstacles(setup->map, setup->format);
+  const battlefields::Kind kind = battlefields::kind(setup->map);
+  std::string fault;
+  if (kind == battlefields::Kind::legacy) fault = battlefields::manifest_error();
+  if (kind == battlefields::Kind::supplied || kind == battlefields::Kind::triangular_older ||
+      kind == battlefields::Kind::triangular_current) {
+    fault = supplied_maps32::manifest_error();
+  }
+  if (fault.empty() && kind == battlefields::Kind::triangular_current) fault = triangular_maps42::manifest_error();
+  if (!fault.empty()) {
+    std::fprintf(stderr, "battle_runner: map data unreadable: %s\n", fault.c_str());
+    return 1;
   }
   std::unique_ptr<battle_sim> battle =
       battle_sim::create(setup->armies, setup->format, setup->map, setup->seconds, setup->teams);

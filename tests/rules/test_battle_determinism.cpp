@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/package.h"
 #include "rules/battle_sim.h"
 #include "support_battle.h"
 
@@ -20,13 +21,19 @@ using testing_support::random_setup;
 using testing_support::RandomSetup;
 using testing_support::run_hashes;
 
+// The older prop maps read their obstacles from the packaged model sizes.
+class BattleDeterminism : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
+};
+
 std::unique_ptr<battle_sim> fight(const RandomSetup& s, int seconds = 45) {
   auto battle = battle_sim::create(s.armies, s.format, s.map, seconds, s.teams);
   EXPECT_NE(battle, nullptr) << s.format << " " << s.map;
   return battle;
 }
 
-TEST(BattleDeterminism, IndexedSearchEqualsSearchOverEveryUnit) {
+TEST_F(BattleDeterminism, IndexedSearchEqualsSearchOverEveryUnit) {
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
     const RandomSetup s = random_setup(seed);
     auto indexed = fight(s);
@@ -46,7 +53,7 @@ TEST(BattleDeterminism, IndexedSearchEqualsSearchOverEveryUnit) {
   }
 }
 
-TEST(BattleDeterminism, SameSetupTwiceGivesTheSameHashes) {
+TEST_F(BattleDeterminism, SameSetupTwiceGivesTheSameHashes) {
   for (std::uint32_t seed = 100; seed < 104; ++seed) {
     const RandomSetup s = random_setup(seed, 10, 30);
     auto a = fight(s);
@@ -57,7 +64,7 @@ TEST(BattleDeterminism, SameSetupTwiceGivesTheSameHashes) {
   }
 }
 
-TEST(BattleDeterminism, ForkedProcessGivesTheSameHashes) {
+TEST_F(BattleDeterminism, ForkedProcessGivesTheSameHashes) {
   const RandomSetup s = random_setup(7, 12, 40);
   auto here = fight(s);
   const std::vector<std::uint64_t> expected = run_hashes(*here);
@@ -86,7 +93,7 @@ TEST(BattleDeterminism, ForkedProcessGivesTheSameHashes) {
   EXPECT_EQ(received, expected);
 }
 
-TEST(BattleDeterminism, FastForwardInAnySlicingReachesTheSameEnd) {
+TEST_F(BattleDeterminism, FastForwardInAnySlicingReachesTheSameEnd) {
   for (std::uint32_t seed = 200; seed < 206; ++seed) {
     const RandomSetup s = random_setup(seed);
     auto plain = fight(s);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "rules/battle_spacing.h"
 #include "rules/battle_unit.h"
 #include "rules/match_format.h"
+#include "rules/terrain_shape42.h"
 
 namespace brevanox {
 namespace {
@@ -275,20 +277,22 @@ TEST_F(BattleRoutes, CrowdEscapeMaskAndSegments) {
   // 28 × 17 (footprint + gap), grown by the unit's footprint to 50 × 30.
   Scene scene({soldier(0, 500, 450), soldier(1, 470, 450), soldier(2, 530, 450), soldier(3, 500, 435),
                soldier(4, 500, 465), soldier(5, 1000 - 60, 450), soldier(6, 500, 450, 1)});
-  const std::vector<FieldObstacle> crowd = scene.routes._crowd_obstacles(scene.at(0));
-  // Allies only, uid order, 500 × 350 around the unit: the enemy is left out.
-  ASSERT_EQ(crowd.size(), 5u);
-  EXPECT_EQ(crowd[0].uid, 1);
-  EXPECT_EQ(crowd[0].obstacle_x, 28);
-  EXPECT_EQ(crowd[0].obstacle_y, 17);
-  const std::vector<FieldObstacle> sides(crowd.begin(), crowd.begin() + 4);
+  const CrowdList crowd = scene.routes._crowd_obstacles(scene.at(0));
+  // Allies only, 500 × 350 around the unit: the enemy is left out. Boxes
+  // are kept by 32-wide bands of x, in uid order within a band.
+  const auto ally = [](int x, int y) { return CrowdObstacle{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 28, 17}; };
+  EXPECT_EQ(crowd.boxes(), (std::vector<CrowdObstacle>{ally(470, 450), ally(500, 435), ally(500, 465), ally(530, 450),
+                                                       ally(940, 450)}));
+  EXPECT_EQ(CrowdList({ally(510, 1), ally(500, 2), ally(10, 3)}).boxes(),
+            (std::vector<CrowdObstacle>{ally(10, 3), ally(510, 1), ally(500, 2)}));
+  const CrowdList sides({ally(470, 450), ally(530, 450), ally(500, 435), ally(500, 465)});
   EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, sides), battle_routes::BOXED_IN);
-  EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, {sides[0]}), 1);
-  EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, {sides[3]}), 8);
+  EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, CrowdList({ally(470, 450)})), 1);
+  EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, CrowdList({ally(500, 465)})), 8);
   EXPECT_EQ(battle_routes::_crowd_escape_mask({800, 450}, INFANTRY, sides), 0);
 
   // Inside the left ally's box: away (right) or across is allowed, into it not.
-  const std::vector<FieldObstacle> left{sides[0]};
+  const CrowdList left({ally(470, 450)});
   EXPECT_TRUE(scene.routes._crowd_segment_clear({500, 450}, {540, 450}, INFANTRY, left));
   EXPECT_TRUE(scene.routes._crowd_segment_clear({500, 450}, {500, 300}, INFANTRY, left));
   EXPECT_FALSE(scene.routes._crowd_segment_clear({500, 450}, {490, 300}, INFANTRY, left));
@@ -300,6 +304,74 @@ TEST_F(BattleRoutes, CrowdEscapeMaskAndSegments) {
   EXPECT_TRUE(scene.routes._crowd_segment_clear({300, 300}, {30, 300}, INFANTRY, {}));
 }
 
+// The crowd tests as the rules state them: every box in list order, the
+// terrain tested at the first box that does not hold the start.
+bool reference_segment_clear(const battle_navigation& navigation, FieldPoint from, FieldPoint to, FieldPoint p,
+                             const std::vector<CrowdObstacle>& crowd) {
+  bool tested = false;
+  for (const CrowdObstacle& box : crowd) {
+    const std::int64_t ex = box.obstacle_x + p.x, ey = box.obstacle_y + p.y;
+    const std::int64_t ox = from.x - box.x, oy = from.y - box.y;
+    if (std::abs(ox) <= ex && std::abs(oy) <= ey) {
+      const bool along_x = std::abs(ox) * ey >= std::abs(oy) * ex;
+      if ((along_x ? ox * (to.x - from.x) : oy * (to.y - from.y)) < 0) return false;
+      continue;
+    }
+    if (!tested) {
+      tested = true;
+      if (!navigation.segment_clear(from, to, p)) return false;
+    }
+    FieldObstacle shape;
+    shape.x = box.x;
+    shape.y = box.y;
+    shape.obstacle_x = box.obstacle_x;
+    shape.obstacle_y = box.obstacle_y;
+    if (terrain_shape42::segment_hit(from, to, p, shape)) return false;
+  }
+  return true;
+}
+
+int reference_mask(FieldPoint point, FieldPoint p, const std::vector<CrowdObstacle>& crowd) {
+  int mask = 0;
+  for (const CrowdObstacle& box : crowd) {
+    const std::int64_t ex = box.obstacle_x + p.x, ey = box.obstacle_y + p.y;
+    const std::int64_t ox = point.x - box.x, oy = point.y - box.y;
+    if (std::abs(ox) > ex || std::abs(oy) > ey) continue;
+    const bool along_x = std::abs(ox) * ey >= std::abs(oy) * ex;
+    const std::int64_t offset = along_x ? ox : oy;
+    if (offset > 0) mask |= along_x ? 1 : 4;
+    if (offset < 0) mask |= along_x ? 2 : 8;
+  }
+  return mask;
+}
+
+TEST_F(BattleRoutes, CrowdTestsMatchTheOneBoxAtATimeRule) {
+  Scene scene({}, {box(400, 400, 60, 20, 0), box(700, 600, 30, 80, 1)});
+  std::mt19937 random(7);
+  const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<CrowdObstacle> boxes;
+    const int count = draw(1, 60);
+    for (int i = 0; i < count; ++i) {
+      const bool big = draw(0, 3) == 0;
+      boxes.push_back({static_cast<std::int16_t>(draw(60, 940)), static_cast<std::int16_t>(draw(60, 840)),
+                       static_cast<std::int16_t>(big ? 66 : 28), static_cast<std::int16_t>(big ? 44 : 17)});
+    }
+    const CrowdList crowd(boxes);
+    for (int query = 0; query < 200; ++query) {
+      const FieldPoint p = draw(0, 1) == 0 ? INFANTRY : FieldPoint{50, 35};
+      const FieldPoint from{draw(0, 1000), draw(0, 900)};
+      // Short moves like a ring's cells, and long ones like shortcuts.
+      const int span = draw(0, 1) == 0 ? 60 : 600;
+      const FieldPoint to{from.x + draw(-span, span), from.y + draw(-span, span)};
+      ASSERT_EQ(scene.routes._crowd_segment_clear(from, to, p, crowd),
+                reference_segment_clear(scene.navigation, from, to, p, boxes))
+          << round << " " << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+      ASSERT_EQ(battle_routes::_crowd_escape_mask(from, p, crowd), reference_mask(from, p, boxes));
+    }
+  }
+}
+
 TEST_F(BattleRoutes, BoxedInUnitRoutesWithoutTheCrowd) {
   // Plain field, no obstacle: only a marked unit routes.
   Scene scene({soldier(0, 500, 450), soldier(1, 470, 450), soldier(2, 530, 450), soldier(3, 500, 435),
@@ -308,7 +380,7 @@ TEST_F(BattleRoutes, BoxedInUnitRoutesWithoutTheCrowd) {
   mark_stuck(scene, 0);
   grid_astar& grid = scene.routes.grid_for(INFANTRY);
   const std::vector<std::uint8_t> before = solid_cells(grid);
-  const std::vector<FieldObstacle> crowd = scene.routes._crowd_obstacles(scene.at(0));
+  const CrowdList crowd = scene.routes._crowd_obstacles(scene.at(0));
   const GridCell start = scene.routes.nearest_cell({500, 450}, grid, INFANTRY, true);
   const GridCell finish = scene.routes.nearest_cell({500, 100}, grid, INFANTRY);
   EXPECT_TRUE(scene.routes._crowd_path(grid, start, finish, INFANTRY, crowd, scene.at(0), scene.at(5), ALWAYS).empty());
@@ -372,12 +444,15 @@ std::vector<GridCell> reference_path(Scene& scene, grid_astar& grid, GridCell st
 }
 
 TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
+  // Rocks, and a closed pen in the top left corner around unit 14.
   const std::vector<FieldObstacle> rocks{box(500, 450, 200, 20, 0), box(300, 300, 30, 120, 1), box(720, 330, 60, 60, 2),
-                                         box(450, 200, 80, 20, 3), box(850, 600, 40, 100, 4)};
+                                         box(450, 200, 80, 20, 3),  box(850, 600, 40, 100, 4), box(150, 70, 110, 10, 5),
+                                         box(150, 250, 110, 10, 6), box(50, 160, 10, 100, 7),  box(250, 160, 10, 100, 8)};
   std::vector<BattleUnit> units;
   for (int i = 0; i < 12; ++i) units.push_back(soldier(i, 120 + 70 * i, 780 - 15 * (i % 3)));
   units.push_back(soldier(12, 480, 150, 1));
   units.push_back(soldier(13, 900, 120, 1));
+  units.push_back(soldier(14, 150, 160));
   Scene scene(std::move(units), rocks);
   // Sight blocked by the boxes of the rocks, as the battle's test does.
   const SightTest sight = [&](const BattleUnit& from, const BattleUnit& to) {
@@ -394,7 +469,7 @@ TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
   const FieldPoint p = INFANTRY;
   grid_astar& grid = scene.routes.grid_for(p);
   int probed = 0;
-  for (int uid = 0; uid < 12; ++uid) {
+  for (const int uid : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14}) {
     for (const int reach : {60, 150, 300}) {
       for (const int target : {12, 13}) {
         BattleUnit unit = scene.at(uid);
@@ -405,7 +480,10 @@ TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
         ASSERT_NE(start, battle_routes::NO_CELL);
         const std::vector<GridCell> expected = reference_path(scene, grid, start, finish, p, unit, enemy, sight);
         EXPECT_EQ(scene.routes._crowd_path(grid, start, finish, p, {}, unit, enemy, sight), expected) << uid;
-        probed += expected.empty() || expected.back() != finish;
+        probed += !expected.empty() && expected.back() != finish;
+        if (uid == 14) {
+          EXPECT_TRUE(expected.empty());  // penned in: no way out
+        }
       }
     }
   }

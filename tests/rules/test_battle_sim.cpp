@@ -327,6 +327,31 @@ TEST(BattleAmbush, ArrivalsSpreadInLanesBehindTheEnemyRearRow) {
   EXPECT_TRUE(battle->units()[0].active);
 }
 
+TEST(BattleResolution, StalemateMarksTheBattleForFastForward) {
+  struct Case {
+    const char* name;
+    std::vector<BattleUnit> units;
+    bool resolving_at_20;
+  };
+  const Case cases[] = {
+      {"walls", {unit_at("field_wall", 0, 200, 700), unit_at("field_wall", 1, 800, 100)}, true},
+      // Towers that can never reach each other: no team can hurt anyone.
+      {"towers", {unit_at("forge_watchtower", 0, 100, 800), unit_at("dune_outpost", 1, 900, 100)}, true},
+      {"rifles", {unit_at("aegis_rifle", 0, 100, 800), unit_at("forge_line", 1, 900, 100)}, false},
+  };
+  for (const Case& c : cases) {
+    auto battle = scene(c.units);
+    for (int t = 0; t < 19; ++t) battle->step();
+    EXPECT_FALSE(battle->resolving()) << c.name;
+    battle->step();
+    EXPECT_EQ(battle->resolving(), c.resolving_at_20) << c.name;
+  }
+  // A waiting ambusher keeps the battle from being fast-forwarded.
+  auto ambush = battle_sim::create({{group_of("aegis_infiltrator", 0, 1)}, {group_of("field_wall", 0, 1)}});
+  for (int t = 0; t < 40; ++t) ambush->step();
+  EXPECT_FALSE(ambush->resolving());
+}
+
 TEST(BattleResolution, FastForwardOnlyWhenResolving) {
   auto battle = battle_sim::create({{group_of("aegis_rifle", 0, 3)}, {group_of("forge_line", 0, 3)}});
   const std::uint64_t before = battle->state_hash();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <set>
 #include <string>
@@ -17,6 +18,9 @@ namespace {
 
 namespace tri = triangular_maps42;
 namespace older = triangular_maps41;
+
+// Recorded from the geometry as written; any change of arithmetic shows here.
+constexpr std::uint64_t GOLDEN_CELLS_HASH = 17944556598065419043ull;
 
 class TriangularMaps : public ::testing::Test {
  protected:
@@ -299,6 +303,63 @@ TEST_F(TriangularMaps, FormationRowsKeepTheWrittenOrderElsewhere) {
   EXPECT_EQ(tri::formation_cell(6, 0, 0, "triangular42_desert_arena"), -1);
   EXPECT_EQ(tri::formation_cell(0, 8, 0, "desert_arena"), -1);
   EXPECT_TRUE(tri::rear_cells(3, "triangular42_desert_arena").empty());
+}
+
+TEST_F(TriangularMaps, EveryCellHasAColumn) {
+  const std::string current = "triangular42_swamp_huts";
+  for (int s = 0; s < 3; ++s) {
+    for (int cell = 0; cell < 48; ++cell) {
+      EXPECT_EQ(tri::formation_column(cell, s, current), tri::formation_slot(cell, s, current).column);
+    }
+    // The spares continue the front lattice row toward its left end (seat 2's
+    // view), so their columns never decrease along it and end at the left.
+    int last = -1;
+    for (int cell = 48; cell < 55; ++cell) {
+      const int column = tri::formation_column(cell, s, current);
+      EXPECT_GE(column, 0);
+      EXPECT_LE(column, 7);
+      if (last >= 0) {
+        EXPECT_LE(column, last);
+      }
+      last = column;
+    }
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(tri::formation_column(55, s, current), -1);
+  }
+  EXPECT_EQ(tri::formation_column(3, 3, current), -1);
+  EXPECT_EQ(tri::formation_column(61, 0, "supplied32_swamp_huts"), 5);
+  EXPECT_EQ(tri::formation_column(50, 1, "triangular41_swamp_huts"), 2);
+  EXPECT_EQ(tri::formation_column(-1, 0, ""), -1);
+}
+
+// FNV-1a over the points, so that every build (compiler, optimisation,
+// sanitizers) is held to the same cells.
+std::uint64_t points_hash(const std::vector<FieldPoint>& points) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](int v) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      h ^= (static_cast<std::uint32_t>(v) >> shift) & 0xffu;
+      h *= 0x100000001b3ull;
+    }
+  };
+  for (const auto p : points) {
+    mix(p.x);
+    mix(p.y);
+  }
+  return h;
+}
+
+TEST_F(TriangularMaps, EveryBuildGetsTheSameCells) {
+  std::vector<FieldPoint> all;
+  for (const auto id : {"triangular41_desert_arena", "triangular42_desert_arena"}) {
+    for (int s = 0; s < 3; ++s) {
+      const auto cells = tri::anchors(s, id);
+      all.insert(all.end(), cells.begin(), cells.end());
+    }
+  }
+  for (const auto& o : tri::obstacles("triangular41_desert_arena")) all.push_back({o.x, o.y});
+  ASSERT_EQ(all.size(), 3u * (61 + 55) + 3);
+  EXPECT_EQ(points_hash(all), GOLDEN_CELLS_HASH);
 }
 
 }  // namespace
