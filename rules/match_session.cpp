@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/core/compact_json.h"
 #include "platform/core/seeded_random.h"
 #include "platform/core/whole_number.h"
 #include "rules/battlefields.h"
@@ -67,40 +66,44 @@ bool _is_income_building(std::string_view id) { return roster::get_unit(id).inco
 
 std::size_t _index(int i) { return static_cast<std::size_t>(i); }
 
-// Every field of a group exactly as held (xp as stored, possibly empty).
-json _group_record(const ArmyGroup& group) {
-  json modules = json::object();
-  for (const auto& [module, round] : group.modules.entries()) {
-    modules[std::string(module_key(module))] = round;
+// FNV-1a over a canonical stream of the fields: every number as 8
+// little-endian bytes, every text and list prefixed by its length, so no two
+// different states give the same stream.
+struct _state_hasher {
+  std::uint64_t value = 14695981039346656037ull;
+  void byte(unsigned char b) {
+    value ^= b;
+    value *= 1099511628211ull;
   }
-  return json{{"id", group.id},         {"cell", group.cell},         {"count", group.count},
-              {"bought_round", group.bought_round}, {"purchased", group.purchased},
-              {"xp", group.xp},         {"modules", std::move(modules)}};
-}
-
-std::uint64_t _fnv1a64(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+  void number(std::int64_t n) {
+    const auto bits = static_cast<std::uint64_t>(n);
+    for (int shift = 0; shift < 64; shift += 8) byte(static_cast<unsigned char>(bits >> shift));
   }
-  return hash;
-}
+  void text(std::string_view t) {
+    number(static_cast<std::int64_t>(t.size()));
+    for (const char c : t) byte(static_cast<unsigned char>(c));
+  }
+  template <class T>
+  void list(const std::vector<T>& values) {
+    number(static_cast<std::int64_t>(values.size()));
+    for (const T v : values) number(v);
+  }
+};
 
 }  // namespace
 
 // --- construction ------------------------------------------------------------
 
-match_session::match_session(std::int64_t seed, std::string_view shop_rules, std::string_view match_format,
+match_session::match_session(std::int64_t seed, std::string_view shop_rules, std::string_view format_id,
                              bool kill_rewards, bool walls, const json& opening_cash,
                              std::string_view battlefield_id, const json& seconds)
     : match_seed(seed), kill_rewards_enabled(kill_rewards), walls_enabled(walls) {
   battlefield = battlefields::valid(battlefield_id) ? std::string(battlefield_id) : std::string();
   round_seconds = round_duration::normalize(seconds, DEFAULT_SECONDS);
   rules = shop_rules == "open" ? "open" : "ranked";
-  const bool known_format = std::find(match_format::IDS.begin(), match_format::IDS.end(), match_format) !=
-                            match_format::IDS.end();
-  format = known_format ? std::string(match_format) : std::string("duel");
+  const bool known_format =
+      std::find(match_format::IDS.begin(), match_format::IDS.end(), format_id) != match_format::IDS.end();
+  format = known_format ? std::string(format_id) : std::string("duel");
   starting_cash = valid_starting_cash(opening_cash) ? *whole_number(opening_cash, 1000, 50000) : DEFAULT_CASH;
 
   player_count = match_format::count(format);
@@ -120,6 +123,16 @@ match_session::match_session(std::int64_t seed, std::string_view shop_rules, std
 }
 
 // --- static checks -------------------------------------------------------------
+
+std::int64_t match_session::new_match_seed(std::int64_t clock_usec) {
+  constexpr std::int64_t SPAN = 100000000;
+  return (clock_usec % SPAN + SPAN) % SPAN;
+}
+
+std::int64_t match_session::rematch_seed(std::int64_t previous_seed) {
+  constexpr std::int64_t STEP = 104729;
+  return ((previous_seed % MAX_SEED + MAX_SEED) % MAX_SEED + STEP) % MAX_SEED;
+}
 
 bool match_session::valid_starting_cash(const json& value) {
   const auto cash_value = whole_number(value, 1000, 50000);
@@ -806,42 +819,47 @@ int match_session::match_winner() const {
 
 // --- identity ------------------------------------------------------------------------
 
-json match_session::snapshot() const {
-  json army_list = json::array();
+std::uint64_t match_session::state_hash() const {
+  _state_hasher h;
+  h.number(round_number);
+  h.list(wins);
+  h.number(static_cast<std::int64_t>(armies.size()));
   for (const auto& army : armies) {
-    json groups = json::array();
-    for (const ArmyGroup& group : army) groups.push_back(_group_record(group));
-    army_list.push_back(std::move(groups));
+    h.number(static_cast<std::int64_t>(army.size()));
+    for (const ArmyGroup& group : army) {
+      h.text(group.id);
+      h.number(group.cell);
+      h.number(group.count);
+      h.number(group.bought_round);
+      h.number(group.purchased);
+      h.list(group.xp);
+      for (const upgrade_module module : UPGRADE_MODULES) h.number(group.modules.round(module));
+    }
   }
-  return json{
-      {"round_number", round_number},
-      {"wins", wins},
-      {"armies", std::move(army_list)},
-      {"factions", factions},
-      {"picks", picks},
-      {"seat", seat},
-      {"phase", phase},
-      {"match_seed", match_seed},
-      {"rules", rules},
-      {"cash", cash},
-      {"format", format},
-      {"battlefield", battlefield},
-      {"player_count", player_count},
-      {"teams", teams},
-      {"kill_rewards_enabled", kill_rewards_enabled},
-      {"walls_enabled", walls_enabled},
-      {"starting_cash", starting_cash},
-      {"round_seconds", round_seconds},
-      {"legacy_income_rounds", legacy_income_rounds},
-      {"legacy_sapper_credit", legacy_sapper_credit},
-      {"legacy_sapper_refundable", legacy_sapper_refundable},
-      {"reward_total", reward_total},
-      {"last_rewards", last_rewards},
-      {"income_total", income_total},
-      {"last_income", last_income},
-  };
+  h.number(static_cast<std::int64_t>(factions.size()));
+  for (const std::string& faction : factions) h.text(faction);
+  h.list(picks);
+  h.number(seat);
+  h.text(phase);
+  h.number(match_seed);
+  h.text(rules);
+  h.list(cash);
+  h.text(format);
+  h.text(battlefield);
+  h.number(player_count);
+  h.list(teams);
+  h.number(kill_rewards_enabled ? 1 : 0);
+  h.number(walls_enabled ? 1 : 0);
+  h.number(starting_cash);
+  h.number(round_seconds);
+  h.number(legacy_income_rounds);
+  h.list(legacy_sapper_credit);
+  h.list(legacy_sapper_refundable);
+  h.list(reward_total);
+  h.list(last_rewards);
+  h.list(income_total);
+  h.list(last_income);
+  return h.value;
 }
-
-std::uint64_t match_session::state_hash() const { return _fnv1a64(compact_dump(snapshot())); }
 
 }  // namespace brevanox

@@ -8,6 +8,7 @@
 // as JSON, so a float such as 2.0 where a count belongs is refused, not
 // rounded. The fields are public because the saved-match loader, the online
 // state mirror and the room referee write them directly after their checks.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,13 +18,14 @@
 
 #include "rules/army_group.h"
 #include "rules/battle_unit.h"
+#include "rules/roster.h"
 
 namespace brevanox {
 
 class match_session {
  public:
   // Group limit of every unit that is not stationary.
-  static constexpr int MAX_GROUP_UNITS = 73;
+  static constexpr int MAX_GROUP_UNITS = roster::MAX_GROUP;
   // The most units one army can hold: 48 groups of 73.
   static constexpr int MAX_ARMY_UNITS = 48 * MAX_GROUP_UNITS;
   // A field wall costs its catalogue price.
@@ -38,13 +40,19 @@ class match_session {
   static constexpr int LEGACY_SAPPER_DISCOUNT = 150;
   // Stored and received seeds lie in 0 .. MAX_SEED.
   static constexpr std::int64_t MAX_SEED = 2147483647;
+  static constexpr std::int64_t DEMO_SEED = 31;
+
+  // The seed of a new match from the clock in microseconds, and of the
+  // rematch that follows a match.
+  static std::int64_t new_match_seed(std::int64_t clock_usec);
+  static std::int64_t rematch_seed(std::int64_t previous_seed);
 
   // Options that do not fit fall back: an unknown battlefield to the plain
   // field, rules other than "open" to "ranked", an unknown format to "duel",
   // opening cash failing valid_starting_cash to 5000, a round length that is
   // no preset to 45. The seed and the switches are kept as given.
   explicit match_session(std::int64_t seed = 1, std::string_view shop_rules = "ranked",
-                         std::string_view match_format = "duel", bool kill_rewards = true,
+                         std::string_view format_id = "duel", bool kill_rewards = true,
                          bool walls = true, const nlohmann::json& opening_cash = 5000,
                          std::string_view battlefield_id = "",
                          const nlohmann::json& seconds = 45);
@@ -98,7 +106,9 @@ class match_session {
   int max_affordable(std::string_view id) const;
   int purchase_price(std::string_view id, int count = 1) const;
   bool choose(std::string_view id, int count = 1);
+  // From outside: refused unless `count` is held as an integer.
   bool choose(std::string_view id, const nlohmann::json& count);
+  // A count held as a float (2.0 included) is always refused.
   bool choose(std::string_view id, double count) { return choose(id, nlohmann::json(count)); }
   bool skip();
   bool finish_buying();
@@ -116,6 +126,7 @@ class match_session {
   int max_reinforcement(int index) const;
   bool reinforce(int index, int quantity);
   bool reinforce(const nlohmann::json& index, const nlohmann::json& quantity);
+  // A quantity held as a float is always refused.
   bool reinforce(int index, double quantity) { return reinforce(nlohmann::json(index), nlohmann::json(quantity)); }
   bool upgrade(int index, std::string_view key);
   bool upgrade(const nlohmann::json& index, std::string_view key);
@@ -142,9 +153,8 @@ class match_session {
 
   // --- identity ----------------------------------------------------------------
 
-  // Every field as one canonical record (sorted keys, every group whole).
-  nlohmann::json snapshot() const;
-  // 64-bit FNV-1a over the compact text of snapshot().
+  // 64-bit FNV-1a over a canonical serialization of every field, in
+  // declaration order; equal sessions hash alike on every peer and build.
   std::uint64_t state_hash() const;
   friend bool operator==(const match_session&, const match_session&) = default;
 

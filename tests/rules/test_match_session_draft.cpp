@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/match_session.h"
@@ -40,6 +41,13 @@ TEST(MatchSessionSetup, ConstructorFallsBackOnValuesThatDoNotFit) {
   EXPECT_EQ(kept.phase, "faction");
   EXPECT_EQ(kept.armies.size(), 4u);
   EXPECT_TRUE(kept.money_conserved());
+}
+
+TEST(MatchSessionSetup, Seeds) {
+  EXPECT_EQ(match_session::new_match_seed(1234567890123), 67890123);
+  EXPECT_EQ(match_session::rematch_seed(1), 104730);
+  EXPECT_EQ(match_session::rematch_seed(2147483640), 104722);
+  EXPECT_EQ(match_session::rematch_seed(match_session::MAX_SEED), 104729);
 }
 
 TEST(MatchSessionSetup, StartingCashCheck) {
@@ -101,6 +109,35 @@ TEST(MatchSessionDraft, RankedDealIsFourDistinctCardsFromSeedRoundAndPicks) {
       later.round_number = 2;
       EXPECT_EQ(later.offers(), cards);
     }
+  }
+}
+
+// Pinned deals and computer purchases: peers and reloaded matches must
+// reproduce them, so a change here is a deliberate protocol change.
+TEST(MatchSessionDraft, GoldenDealsAndComputerPurchases) {
+  struct Golden {
+    const char* faction;
+    std::vector<std::string> cards;
+    std::vector<std::pair<std::string, int>> bought;
+  };
+  const Golden goldens[] = {
+      {"Aegis",
+       {"aegis_scout", "aegis_at", "aegis_guardian", "aegis_mine"},
+       {{"aegis_guardian", 1}, {"aegis_mine", 1}, {"aegis_marksman", 6}}},
+      {"Forge",
+       {"forge_bulwark", "forge_ember", "forge_line", "forge_mortar"},
+       {{"forge_ember", 2}, {"forge_healer", 1}, {"forge_mortar", 2}}},
+      {"Dune",
+       {"dune_ghost", "dune_outpost", "dune_flak", "dune_income"},
+       {{"dune_ghost", 1}, {"dune_mechanic", 3}, {"dune_infiltrator", 3}}},
+  };
+  for (const Golden& golden : goldens) {
+    match_session session = drafting("ranked", "duel", "", 12345, golden.faction);
+    EXPECT_EQ(session.offers(), golden.cards) << golden.faction;
+    session.auto_buy();
+    std::vector<std::pair<std::string, int>> bought_groups;
+    for (const ArmyGroup& group : session.armies[0]) bought_groups.emplace_back(group.id, group.count);
+    EXPECT_EQ(bought_groups, golden.bought) << golden.faction;
   }
 }
 

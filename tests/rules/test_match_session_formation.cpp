@@ -254,8 +254,8 @@ TEST_F(CurrentThreePlayerMaps, AutoDeployTakesRowsByTheSeatsFacing) {
       const auto anchors = triangular_maps42::anchors(seat, map);
       const auto centre_distance = [&](int cell) {
         const auto& p = anchors[static_cast<std::size_t>(cell)];
-        const double dx = static_cast<double>(p.x) - 1500.0;
-        const double dy = static_cast<double>(p.y) - 950.0;  // the field centre
+        const double dx = static_cast<double>(p.x) - static_cast<double>(triangular_maps42::CENTRE.x);
+        const double dy = static_cast<double>(p.y) - static_cast<double>(triangular_maps42::CENTRE.y);
         return dx * dx + 4 * dy * dy;
       };
       EXPECT_LT(centre_distance(front), centre_distance(rear)) << map << " seat " << seat;
