@@ -29,6 +29,7 @@ fi
 jobs=${JOBS:-$(nproc)}
 hash_every=10
 golden=tests/rules/golden
+# Every runner reads the main build's package, so all fight on the same map data.
 package="$PWD/build/default/package"
 
 build_runners() {  # preset
@@ -43,27 +44,17 @@ build_runners() {  # preset
   fi
 }
 
-builds=(default clang-rules)
-for b in default clang-rules; do
-  if [ ! -x "build/$b/tools/battle_runner" ]; then
-    echo "cross_check: build/$b/tools/battle_runner is missing; build the '$b' preset first" >&2
-    exit 1
-  fi
-done
-echo "cross_check: building the g++ -O0 runner"
-build_runners gcc-O0-rules
-builds+=(gcc-O0-rules)
-if [ "$with_aarch64" = 1 ]; then
-  echo "cross_check: building the aarch64 runner"
-  build_runners aarch64-rules
-  builds+=(aarch64-rules)
+builds=(default clang-rules gcc-O0-rules)
+[ "$with_aarch64" = 1 ] && builds+=(aarch64-rules)
+# The main and clang builds are up to date after scripts/test.sh, so only the
+# -O0 and aarch64 runners really build here; the others are checked for being
+# current, which matters when this script runs on its own.
+echo "cross_check: building the runners of ${builds[*]}"
+for b in "${builds[@]}"; do build_runners "$b"; done
+if [ ! -f build/default/package/assets/battlefields/models.json ]; then
+  echo "cross_check: build/default/package is missing; build the default preset first" >&2
+  exit 1
 fi
-
-# The runners read the maps' manifests from the package beside their own
-# folder; every build reads the main build's package, so all get the same files.
-for b in "${builds[@]}"; do
-  [ -e "build/$b/tools/package" ] || ln -s "$package" "build/$b/tools/package"
-done
 
 # A golden match's options (tests/rules/golden/matches/*.json) as match_runner flags.
 match_flags() {
@@ -81,7 +72,7 @@ run() {  # build, set-up file
     "${emulator[@]}" "$exe" "${args[@]}" --assets "$package"
   else
     exe="build/$1/tools/battle_runner"
-    "${emulator[@]}" "$exe" --hash-every "$hash_every" "$2"
+    "${emulator[@]}" "$exe" --hash-every "$hash_every" --package "$package" "$2"
   fi
 }
 
