@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
-      default: _query(s, [&] { (void)s.snapshot(); (void)s.has_army(); (void)s.total_units(); }); break;
+      default: _query(s, [&] { (void)s.state_hash(); (void)s.has_army(); (void)s.total_units(); }); break;
     }
     _check_invariants(s);
   }
