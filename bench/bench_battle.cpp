@@ -1,5 +1,6 @@
 // Battle tick cost at the sizes the rules allow: median and worst tick, cost
-// per unit-tick, the share of the spacing pass, and a whole round fast-forwarded.
+// per unit-tick, heap allocations per tick in steady state, and a whole round
+// fast-forwarded.
 //   (a) duel, 2 × 25 groups × 73 units, plain field
 //   (b) ffa4 on an older prop map, 4 × 48 groups × 73 mixed units (14,016)
 //   (c) a typical battle of about 1,000 units
@@ -15,7 +16,6 @@
 #include "platform/core/package.h"
 #include "rules/army_group.h"
 #include "rules/battle_sim.h"
-#include "rules/battle_spacing.h"
 #include "rules/roster.h"
 
 // Counts heap allocations, so the benchmark can show that a tick in steady
@@ -98,9 +98,6 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
   for (auto _ : state) {
     auto battle = battle_sim::create(scenario.armies, scenario.format, scenario.map, 300);
     std::vector<double> cost;
-    double spacing = 0.0;
-    battle_spacing::Workspace workspace;
-    std::vector<BattleUnit> copy;
     std::int64_t unit_ticks = 0;
     std::int64_t steady_allocations = 0;
     cost.reserve(static_cast<std::size_t>(ticks));
@@ -112,10 +109,6 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
       // The first ticks grow the buffers and meet the ambush arrival at 60.
       if (cost.size() > 70) steady_allocations += g_allocations - before;
       unit_ticks += static_cast<std::int64_t>(battle->units().size());
-      copy = battle->units();
-      const auto s0 = std::chrono::steady_clock::now();
-      workspace.resolve(copy, battle->bounds());
-      spacing += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
     }
     std::vector<double> sorted = cost;
     std::sort(sorted.begin(), sorted.end());
@@ -126,7 +119,6 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
     state.counters["median_ms"] = sorted[sorted.size() / 2];
     state.counters["worst_ms"] = sorted.back();
     state.counters["ns_per_unit_tick"] = total * 1e6 / static_cast<double>(unit_ticks);
-    state.counters["spacing_share"] = spacing / total;
     state.counters["allocs_per_tick"] =
         cost.size() > 70 ? static_cast<double>(steady_allocations) / static_cast<double>(cost.size() - 70) : 0.0;
   }
@@ -145,7 +137,7 @@ void _round(benchmark::State& state, const Scenario& scenario, int seconds) {
 }
 
 void BM_TickDuel(benchmark::State& state) { _ticks(state, _duel(), 300); }
-void BM_TickFfa4(benchmark::State& state) { _ticks(state, _ffa4(), 120); }
+void BM_TickFfa4(benchmark::State& state) { _ticks(state, _ffa4(), 200); }
 void BM_TickTypical(benchmark::State& state) { _ticks(state, _typical(), 600); }
 void BM_RoundDuel(benchmark::State& state) { _round(state, _duel(), 45); }
 void BM_RoundFfa4(benchmark::State& state) { _round(state, _ffa4(), 45); }

@@ -17,6 +17,19 @@ int _sign(int value) { return (value > 0) - (value < 0); }
 // The path finder's moves: the four side neighbours.
 constexpr GridCell SIDE_STEPS[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 
+// visit(index) for every free side neighbour of the cell at `index`.
+template <class Visit>
+void _each_free_neighbour(const grid_astar& grid, std::int32_t index, Visit&& visit) {
+  const int columns = grid.columns();
+  const int cx = index % columns;
+  const int cy = index / columns;
+  for (const GridCell step : SIDE_STEPS) {
+    const int nx = cx + step.x;
+    const int ny = cy + step.y;
+    if (!grid.is_solid(nx, ny)) visit(static_cast<std::size_t>(ny * columns + nx));
+  }
+}
+
 std::int64_t _squared_length(FieldPoint from, FieldPoint to) {
   const std::int64_t dx = std::int64_t{to.x} - from.x;
   const std::int64_t dy = std::int64_t{to.y} - from.y;
@@ -152,17 +165,11 @@ void battle_routes::_label_regions(_Grid& entry) {
     while (!frontier_.empty()) {
       const std::int32_t index = frontier_.back();
       frontier_.pop_back();
-      const int cx = index % columns;
-      const int cy = index / columns;
-      for (const auto& step : SIDE_STEPS) {
-        const int nx = cx + step.x;
-        const int ny = cy + step.y;
-        if (grid.is_solid(nx, ny)) continue;
-        const auto next = static_cast<std::size_t>(ny * columns + nx);
-        if (entry.region[next] >= 0) continue;
+      _each_free_neighbour(grid, index, [&](std::size_t next) {
+        if (entry.region[next] >= 0) return;
         entry.region[next] = regions;
         frontier_.push_back(static_cast<std::int32_t>(next));
-      }
+      });
     }
     ++regions;
   }
@@ -558,19 +565,13 @@ int battle_routes::_nearest_end(const grid_astar& grid, GridCell from, const std
   while (!frontier_.empty() && found < 0) {
     next_frontier_.clear();
     for (const std::int32_t index : frontier_) {
-      const int cx = index % columns;
-      const int cy = index / columns;
-      for (const auto& step : SIDE_STEPS) {
-        const int nx = cx + step.x;
-        const int ny = cy + step.y;
-        if (grid.is_solid(nx, ny)) continue;
-        const std::size_t next = static_cast<std::size_t>(ny * columns + nx);
-        if (visit_stamp_[next] == visit_) continue;
+      _each_free_neighbour(grid, index, [&](std::size_t next) {
+        if (visit_stamp_[next] == visit_) return;
         visit_stamp_[next] = visit_;
         const std::int32_t end = end_of_cell_[next];
         if (end >= 0 && (found < 0 || end < found)) found = end;
         next_frontier_.push_back(static_cast<std::int32_t>(next));
-      }
+      });
     }
     std::swap(frontier_, next_frontier_);
   }

@@ -44,12 +44,20 @@ RandomSetup random_setup(std::uint32_t seed, int max_groups, int max_count) {
   RandomSetup s;
   static constexpr std::string_view FORMATS[] = {"duel", "ffa3", "ffa4", "teams"};
   s.format = std::string(FORMATS[pick(4)]);
-  // The plain field or an older prop map: both deploy without manifests.
-  if (pick(2) == 1) s.map = std::string(battlefields::LEGACY_IDS[static_cast<std::size_t>(pick(7))]);
+  // Any kind of battlefield; the three-player maps only in their format.
+  switch (pick(4)) {
+    case 0: break;
+    case 1: s.map = std::string(battlefields::LEGACY_IDS[static_cast<std::size_t>(pick(7))]); break;
+    case 2: s.map = std::string(battlefields::SELECTABLE_IDS[static_cast<std::size_t>(pick(6))]); break;
+    default:
+      s.format = "ffa3";
+      s.map = std::string(battlefields::IDS[static_cast<std::size_t>(13 + pick(12))]);
+      break;
+  }
   const int seats = match_format::count(s.format);
   if (s.format == "ffa4" && pick(2) == 1) s.teams = {0, 0, 1, 1};
-  const int cells = battlefields::cells(s.map);
   for (int seat = 0; seat < seats; ++seat) {
+    const int cells = battlefields::placement_cells(s.map, s.format, seat);
     std::vector<ArmyGroup> army;
     const int groups = 1 + pick(max_groups);
     for (int g = 0; g < groups; ++g) {

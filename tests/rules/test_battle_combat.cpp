@@ -12,6 +12,7 @@
 namespace brevanox {
 namespace {
 
+using testing_support::group_of;
 using testing_support::unit_at;
 
 BattleUnit idle(std::string_view id, int owner, int x, int y, int hp = 100000) {
@@ -215,6 +216,26 @@ TEST_F(BattleSight, AHiddenTargetGivesWayToAVisibleOne) {
   battle->step();
   EXPECT_EQ(battle->units()[0].visual_target, 2);
   EXPECT_EQ(shots_from(*battle, 0, BattleEffect::shot), 1);
+}
+
+TEST_F(BattleSight, ImageMapBlocksUseTheFootprintPitch) {
+  // On an image map a vehicle stands 106 × 74 from its neighbours, infantry 50 × 30.
+  struct Case {
+    const char* id;
+    int across;
+    int depth;
+  };
+  for (const Case& c : {Case{"aegis_scout", 106, 74}, Case{"aegis_rifle", 50, 30}}) {
+    auto battle = battle_sim::create({{group_of(c.id, 3, 4)}, {group_of("forge_line", 3, 1)}}, "duel",
+                                     "supplied32_desert_arena");
+    ASSERT_NE(battle, nullptr);
+    const auto& u = battle->units();
+    ASSERT_EQ(u.size(), 5u);
+    EXPECT_EQ(u[1].x - u[0].x, c.across) << c.id;
+    EXPECT_EQ(u[3].x - u[2].x, c.across) << c.id;
+    EXPECT_EQ(u[2].y - u[0].y, c.depth) << c.id;  // seat 0: later rows lie farther from the middle
+    EXPECT_EQ(u[0].x, u[2].x) << c.id;
+  }
 }
 
 }  // namespace
