@@ -2,7 +2,8 @@
 # Cross-build determinism check: fights every golden battle set-up and plays
 # every golden match with the headless runners of several builds, and requires
 # their output (battle hashes every 10 ticks, per-round battle and session
-# hashes, reports, results) to match the main build's byte for byte.
+# hashes, reports, results) to match the main build's byte for byte. The main
+# runner's battle hashes must also equal the goldens' expected files.
 #
 #   scripts/cross_check.sh               main build (g++ -O2) against clang -O2,
 #                                        g++ -O0 and an aarch64 cross build (g++
@@ -27,7 +28,7 @@ if [ "$with_aarch64" = 1 ] && { ! command -v aarch64-linux-gnu-g++ || ! command 
   exit 1
 fi
 jobs=${JOBS:-$(nproc)}
-hash_every=10
+hash_every=10  # HASH_EVERY of tests/rules/test_golden_battles.cpp
 golden=tests/rules/golden
 # Every runner reads the main build's package, so all fight on the same map data.
 package="$PWD/build/default/package"
@@ -96,6 +97,16 @@ for setup in "${setups[@]}"; do
       rm "$out/$name.$b.txt"
     fi
   done
+  # The main runner's hash lines must also be the golden's own, so the runner
+  # and the golden test cannot drift apart.
+  expected="${setup%.json}.expected.json"
+  if [[ "$setup" != */matches/* ]] && [ -f "$out/$name.default.txt" ] && [ -f "$expected" ] &&
+     ! cmp -s <(grep '^hash ' "$out/$name.default.txt") <(jq -r '.hashes[] | "hash " + .' "$expected"); then
+    echo "cross_check: MISMATCH on $name between the main runner and $expected:" >&2
+    diff -u --label "$expected" --label "default/$name" <(jq -r '.hashes[] | "hash " + .' "$expected") \
+      <(grep '^hash ' "$out/$name.default.txt") | head -n 24 >&2 || true
+    failures=$((failures + 1))
+  fi
   for b in "${builds[@]:1}"; do
     [ -f "$out/$name.default.txt" ] && [ -f "$out/$name.$b.txt" ] || continue
     if ! cmp -s "$out/$name.default.txt" "$out/$name.$b.txt"; then
