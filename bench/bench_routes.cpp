@@ -4,6 +4,14 @@
 //
 // Each benchmark fights one battle to its end and times every step; the
 // counters are milliseconds per tick.
+//
+// Measured here (RelWithDebInfo, g++ 12, a shared machine):
+//   fortified, 600 units:    worst tick  7-13 ms, mean 1.6-2.3 ms
+//   fortified, 2,352 units:  worst tick 34-36 ms, mean 19-20 ms (the spacing
+//                            pass takes most of every tick at this size)
+//   5,856 units all planning at once after every route was dropped: 4-7 ms;
+//   the same with every unit marked stuck, so that all of them build crowd
+//   routes around up to ~2,000 allies each in one tick: 0.4-0.8 s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "rules/battle_setup.h"
 #include "rules/battle_sim.h"
 

@@ -176,7 +176,8 @@ void battle_routes::_label_regions(_Grid& entry) {
 }
 
 bool battle_routes::_joined(const grid_astar& grid, GridCell a, GridCell b) const {
-  for (const auto& [padding, entry] : grids_) {
+  for (const auto& item : grids_) {
+    const _Grid& entry = item.second;
     if (&entry.grid != &grid || !entry.built) continue;
     const auto at = [&](GridCell cell) {
       return entry.region[static_cast<std::size_t>(cell.y * grid.columns() + cell.x)];

@@ -67,8 +67,17 @@ FieldPoint battle_sim::plan_move(BattleUnit& unit, const BattleUnit& target) {
 
 void battle_sim::settle_start_positions() { battle_settling::settle_initial(*routes_, units_, format_); }
 
-void battle_sim::observe_motion() {
-  for (const BattleUnit& u : units_) routes_->observe_motion(u, moved_[static_cast<std::size_t>(u.uid)] != 0, tick_);
+void battle_sim::_keep_on_clear_ground(BattleUnit& u) {
+  if (u.hp <= 0 || u.stationary) return;
+  const FieldPoint old = old_position_[static_cast<std::size_t>(u.uid)];
+  const FieldPoint now{u.x, u.y};
+  if (now == old) return;  // going back would change nothing
+  const FieldPoint pad = battle_spacing::footprint(u);
+  if (!navigation_->boundary_clear(now, pad) || (!u.is_air() && !navigation_->segment_clear(old, now, pad))) {
+    u.x = old.x;
+    u.y = old.y;
+  }
+  if (u.x != old.x || u.y != old.y) last_activity_tick_ = tick_;
 }
 
 void battle_sim::step() {
@@ -107,22 +116,12 @@ void battle_sim::step() {
   if (has_foundations_) navigation_->refresh();
   spacing_->resolve(units_, bounds_);
 
-  if (positions_noted_) {
-    for (BattleUnit& u : units_) {
-      if (u.hp <= 0 || u.stationary) continue;
-      const FieldPoint old = old_position_[static_cast<std::size_t>(u.uid)];
-      const FieldPoint now{u.x, u.y};
-      if (now == old) continue;  // going back would change nothing
-      const FieldPoint pad = battle_spacing::footprint(u);
-      if (!navigation_->boundary_clear(now, pad) ||
-          (!u.is_air() && !navigation_->segment_clear(old, now, pad))) {
-        u.x = old.x;
-        u.y = old.y;
-      }
-      if (u.x != old.x || u.y != old.y) last_activity_tick_ = tick_;
-    }
+  // One pass: a push may not carry a unit where it may not stand, then the
+  // navigation learns who moved.
+  for (BattleUnit& u : units_) {
+    if (positions_noted_) _keep_on_clear_ground(u);
+    routes_->observe_motion(u, moved_[static_cast<std::size_t>(u.uid)] != 0, tick_);
   }
-  observe_motion();
 
   _pay_income();
   _finish_if_needed();

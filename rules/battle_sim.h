@@ -147,8 +147,9 @@ class battle_sim {
   FieldPoint plan_move(BattleUnit& unit, const BattleUnit& target);
   // Moves units that start inside an obstacle or outside their area.
   void settle_start_positions();
-  // Tells the navigation which units moved in this tick.
-  void observe_motion();
+  // After the spacing pass: back to the start-of-tick position when the new
+  // one leaves the field's boundary or the way there crosses an obstacle.
+  void _keep_on_clear_ground(BattleUnit& unit);
 
   // --- one tick (battle_sim.cpp) ---
   void _resolve_tick();

@@ -54,7 +54,8 @@ constexpr std::string_view effect_name(BattleEffect e) {
 
 // One unit of the battle. Its index in the battle's `units` is its `uid`.
 struct BattleUnit {
-  // --- read every tick by targeting, spacing and resolution ---
+  // --- first cache line: what the whole-list passes of every tick read
+  // (index, resolution, end check, spacing, movement checks) ---
   int x = 0;
   int y = 0;
   int hp = 0;  // current hit points, scaled by level and modules
@@ -64,24 +65,28 @@ struct BattleUnit {
   std::int16_t owner = 0;
   std::int16_t obstacle_x = 0;  // half extents of a structure's body
   std::int16_t obstacle_y = 0;
+  int damage = 0;  // scaled
   unit_category category = unit_category::infantry;
   TargetSet targets{};
-  bool active = true;        // false while an ambusher waits in reserve
+  bool active = true;  // false while an ambusher waits in reserve
   bool stationary = false;
   bool mine = false;
-  bool wall = false;
   bool suicide = false;
   bool support_only = false;
+  bool wall = false;
+  std::string_view kind;  // the unit id; points into the catalogue's constant ids
+  int income = 0;
   bool artillery = false;
   bool artillery_priority = false;
   bool anti_air_priority = false;
   bool ambush = false;
+
+  // --- a unit's own turn ---
   bool area_heal_ground = false;
   bool repair_mobile_vehicles = false;
   std::uint8_t modules = 0;  // module_bit mask of the group's upgrade modules
   BattleEffect weapon_effect = BattleEffect::shot;  // "machine_gun" rows differ
   bool gains_experience = false;  // its kind may take the "armor" module
-
   int cooldown = 0;  // ticks until the main weapon or heal is ready
   int sentry_cooldown = 0;
   int missile_cooldown = 0;
@@ -90,13 +95,11 @@ struct BattleUnit {
   int sentry_target = -1;
 
   // --- the catalogue's numbers; hp, damage and armor are scaled ---
-  int damage = 0;
   int armor = 0;
   int reach = 0;
   int speed = 0;
   int splash = 0;
   int heal = 0;
-  int income = 0;
   int period = 1;  // whole reload; fractional rows use numerator/denominator
   int period_numerator = 0;
   int period_denominator = 0;  // 0 when the row has a whole period
@@ -109,7 +112,6 @@ struct BattleUnit {
   int group = 0;
   int member = 0;
   int deployment_cell = -1;
-  std::string_view kind;  // the unit id; points into the catalogue's constant ids
   const UnitSpec* spec = nullptr;  // the shared catalogue row (texts, portrait)
 
   // Retaliation memory: (attacker uid, tick of its last hit), sorted by uid.
