@@ -124,6 +124,7 @@ json _fight(const BattleSetup& s) {
   }
   return json{{"hash_every", HASH_EVERY},       {"units", battle->units().size()},
               {"tick", battle->tick()},         {"winner", battle->winner()},
+              {"resolving", battle->resolving()},
               {"report", std::move(report)},    {"kill_rewards", battle->kill_rewards()},
               {"income", battle->income()},     {"experience", std::move(experience)},
               {"hashes", std::move(hashes)}};
