@@ -73,7 +73,9 @@ json _experience(Bytes& in, const match_session& s) {
     json groups = json::array();
     for (const ArmyGroup& g : army) {
       json xp = json::array();
-      for (int m = 0; m < g.count; ++m) xp.push_back(in.below(4) == 0 ? _value(in) : json(static_cast<int>(in.below(200)) * 20));
+      for (int m = 0; m < g.count; ++m) {
+        xp.push_back(in.below(4) == 0 ? _value(in) : json(static_cast<int>(in.below(200)) * 20));
+      }
       groups.push_back({{"id", in.below(8) == 0 ? _word(in) : g.id}, {"xp", std::move(xp)}});
     }
     seats.push_back(std::move(groups));
@@ -170,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 4: case 5: {
         // Mostly something on offer, so purchases really happen.
         const auto offered = s.offers();
-        const std::string id = !offered.empty() && in.below(4) != 0 ? offered[in.below(offered.size())] : _word(in);
+        const std::string id =
+            !offered.empty() && in.below(4) != 0 ? offered[in.below(offered.size())] : _word(in);
         const json count = in.below(3) == 0 ? _value(in) : json(1 + static_cast<int>(in.below(20)));
         _all_or_nothing(s, [&] { return s.choose(id, count); });
         break;

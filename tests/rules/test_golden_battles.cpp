@@ -134,27 +134,40 @@ json _fight(const BattleSetup& s) {
 // present, nothing else.
 struct MatchSetup {
   std::int64_t seed = 1;
-  std::string format, map, rules;
+  std::string format;
+  std::string map;
+  std::string rules;
   std::int64_t cash = 5000;
   int seconds = 45;
-  bool rewards = true, walls = true;
+  bool rewards = true;
+  bool walls = true;
 };
 
 std::optional<MatchSetup> _read_match(const fs::path& p) {
   const json v = json::parse(_read(p), nullptr, false);
-  static const std::set<std::string> KEYS = {"seed", "format", "map", "rules", "cash", "seconds", "rewards", "walls"};
+  static const std::set<std::string> KEYS = {"seed",    "format",  "map",    "rules",
+                                             "cash",    "seconds", "rewards", "walls"};
   if (!v.is_object() || v.size() != KEYS.size()) return std::nullopt;
   for (const auto& [key, value] : v.items()) {
     if (!KEYS.count(key)) return std::nullopt;
   }
-  if (!v.at("seed").is_number_integer() || !v.at("cash").is_number_integer() || !v.at("seconds").is_number_integer() ||
-      !v.at("format").is_string() || !v.at("map").is_string() || !v.at("rules").is_string() || !v.at("rewards").is_boolean() ||
-      !v.at("walls").is_boolean()) {
-    return std::nullopt;
+  for (const char* key : {"seed", "cash", "seconds"}) {
+    if (!v.at(key).is_number_integer()) return std::nullopt;
   }
-  return MatchSetup{v.at("seed").get<std::int64_t>(), v.at("format").get<std::string>(), v.at("map").get<std::string>(),
-                    v.at("rules").get<std::string>(), v.at("cash").get<std::int64_t>(), v.at("seconds").get<int>(),
-                    v.at("rewards").get<bool>(), v.at("walls").get<bool>()};
+  for (const char* key : {"format", "map", "rules"}) {
+    if (!v.at(key).is_string()) return std::nullopt;
+  }
+  if (!v.at("rewards").is_boolean() || !v.at("walls").is_boolean()) return std::nullopt;
+  MatchSetup m;
+  m.seed = v.at("seed").get<std::int64_t>();
+  m.format = v.at("format").get<std::string>();
+  m.map = v.at("map").get<std::string>();
+  m.rules = v.at("rules").get<std::string>();
+  m.cash = v.at("cash").get<std::int64_t>();
+  m.seconds = v.at("seconds").get<int>();
+  m.rewards = v.at("rewards").get<bool>();
+  m.walls = v.at("walls").get<bool>();
+  return m;
 }
 
 std::string _hex(std::uint64_t value) {
@@ -178,7 +191,9 @@ json _play(const MatchSetup& m) {
     if (!battle) return json{{"refused", "battle of round " + std::to_string(round)}};
     json fought = {{"round", round}, {"units", battle->units().size()}, {"hashes", _step_to_end(*battle)},
                    {"winner", battle->winner()}, {"report", _report(*battle)}};
-    if (!match_autoplay::finish_round(session, *battle)) return json{{"refused", "result of round " + std::to_string(round)}};
+    if (!match_autoplay::finish_round(session, *battle)) {
+      return json{{"refused", "result of round " + std::to_string(round)}};
+    }
     fought["session_hash"] = _hex(session.state_hash());
     fought["phase"] = session.phase;
     fought["cash"] = session.cash;
@@ -267,7 +282,9 @@ TEST_P(GoldenMatch, PlaysAsRecorded) {
   ASSERT_TRUE(setup) << setup_path << ": needs exactly seed, format, map, rules, cash, seconds, rewards, walls";
   const json actual = _play(*setup);
   ASSERT_FALSE(actual.contains("refused")) << setup_path << ": refused at " << actual.dump();
-  for (const json& round : actual.at("rounds")) EXPECT_TRUE(round.at("money_conserved").get<bool>()) << round.at("round");
+  for (const json& round : actual.at("rounds")) {
+    EXPECT_TRUE(round.at("money_conserved").get<bool>()) << "round " << round.at("round");
+  }
   _check(_match_dir() / (GetParam() + ".expected.json"), actual, GetParam());
 }
 
@@ -316,7 +333,9 @@ TEST(GoldenSet, CoversEveryFormatMapKindAndUnitBehaviour) {
         if (u.splash > 0) seen.insert("splash");
         if (u.category == unit_category::air) seen.insert("air");
         if (!g.xp.empty() && *std::max_element(g.xp.begin(), g.xp.end()) > 0) seen.insert("veterans");
-        for (const auto& [module, round] : g.modules.entries()) seen.insert("module " + std::string(module_key(module)));
+        for (const auto& [module, round] : g.modules.entries()) {
+          seen.insert("module " + std::string(module_key(module)));
+        }
       }
     }
   }
