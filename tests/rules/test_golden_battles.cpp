@@ -111,6 +111,7 @@ json _report(const battle_sim& battle) {
   return report;
 }
 
+// A golden battle's whole expected record.
 json _fight(const BattleSetup& s) {
   auto battle = battle_sim::create(s.armies, s.format, s.map, s.seconds, s.teams);
   if (!battle) return json{{"refused", true}};
@@ -122,11 +123,15 @@ json _fight(const BattleSetup& s) {
     for (const GroupExperience& g : seat) groups.push_back({{"id", g.id}, {"xp", g.xp}});
     experience.push_back(std::move(groups));
   }
-  return json{{"hash_every", HASH_EVERY},       {"units", battle->units().size()},
-              {"tick", battle->tick()},         {"winner", battle->winner()},
+  return json{{"hash_every", HASH_EVERY},
+              {"units", battle->units().size()},
+              {"tick", battle->tick()},
+              {"winner", battle->winner()},
               {"resolving", battle->resolving()},
-              {"report", std::move(report)},    {"kill_rewards", battle->kill_rewards()},
-              {"income", battle->income()},     {"experience", std::move(experience)},
+              {"report", std::move(report)},
+              {"kill_rewards", battle->kill_rewards()},
+              {"income", battle->income()},
+              {"experience", std::move(experience)},
               {"hashes", std::move(hashes)}};
 }
 
