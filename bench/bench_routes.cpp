@@ -11,7 +11,7 @@
 //                            pass takes most of every tick at this size)
 //   5,856 units all planning at once after every route was dropped: 4-7 ms;
 //   the same with every unit marked stuck, so that all of them build crowd
-//   routes around up to ~2,000 allies each in one tick: 0.4-0.8 s.
+//   routes around up to ~2,000 allies each in one tick: 0.3-0.6 s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "rules/battle_routes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <limits>
 
@@ -357,6 +358,10 @@ FieldPoint battle_routes::move_delta(const BattleUnit& unit, const BattleUnit& t
 
 void battle_routes::observe_motion(const BattleUnit& unit, bool moving, int tick) {
   _sync();
+  if (tick != last_tick_) {
+    last_tick_ = tick;
+    ++epoch_;  // positions have moved on: the next crowd takes a new picture
+  }
   if (unit.uid < 0 || static_cast<std::size_t>(unit.uid) >= progress_.size()) return;
   const auto slot = static_cast<std::size_t>(unit.uid);
   const bool dead = unit.hp <= 0;
@@ -414,8 +419,48 @@ void battle_routes::_drop_route(int uid) {
   route.cursor = 0;
 }
 
+void battle_routes::_take_allies() const {
+  const std::vector<BattleUnit>& members = navigation_->members();
+  const int buckets = std::max(0, navigation_->bounds().x >> CrowdList::BUCKET_SHIFT) + 1;
+  const auto bucket_of = [buckets](int x) { return std::clamp(x >> CrowdList::BUCKET_SHIFT, 0, buckets - 1); };
+  ally_starts_.assign(static_cast<std::size_t>(buckets) + 1, 0);
+  const auto eligible = [](const BattleUnit& u) { return u.hp > 0 && u.active && !u.is_air() && !u.stationary; };
+  for (const BattleUnit& u : members) {
+    if (eligible(u)) ++ally_starts_[static_cast<std::size_t>(bucket_of(u.x)) + 1];
+  }
+  for (std::size_t b = 1; b < ally_starts_.size(); ++b) ally_starts_[b] += ally_starts_[b - 1];
+  std::vector<std::int32_t> fill(ally_starts_.begin(), ally_starts_.end() - 1);
+  allies_.resize(static_cast<std::size_t>(ally_starts_.back()));
+  for (const BattleUnit& u : members) {
+    if (!eligible(u)) continue;
+    const FieldPoint size = _add(battle_spacing::footprint(u), battle_spacing::GAP);
+    allies_[static_cast<std::size_t>(fill[static_cast<std::size_t>(bucket_of(u.x))]++)] = {
+        {static_cast<std::int16_t>(u.x), static_cast<std::int16_t>(u.y), static_cast<std::int16_t>(size.x),
+         static_cast<std::int16_t>(size.y)},
+        u.uid,
+        u.team};
+  }
+  allies_epoch_ = epoch_;
+}
+
 CrowdList battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
+  if (allies_epoch_ != epoch_) _take_allies();
+  const int last = static_cast<int>(ally_starts_.size()) - 2;
+  const int first_bucket = std::clamp((unit.x - CROWD_REACH.x) >> CrowdList::BUCKET_SHIFT, 0, last);
+  const int last_bucket = std::clamp((unit.x + CROWD_REACH.x) >> CrowdList::BUCKET_SHIFT, 0, last);
   std::vector<CrowdObstacle> boxes;
+  const auto end = static_cast<std::size_t>(ally_starts_[static_cast<std::size_t>(last_bucket) + 1]);
+  for (auto i = static_cast<std::size_t>(ally_starts_[static_cast<std::size_t>(first_bucket)]); i < end; ++i) {
+    const _Ally& ally = allies_[i];
+    if (ally.team != unit.team || ally.uid == unit.uid || std::abs(ally.box.x - unit.x) > CROWD_REACH.x ||
+        std::abs(ally.box.y - unit.y) > CROWD_REACH.y) {
+      continue;
+    }
+    boxes.push_back(ally.box);
+  }
+#ifndef NDEBUG
+  // Checked builds prove the picture still shows the allies as they stand.
+  std::vector<CrowdObstacle> scanned;
   for (const BattleUnit& ally : navigation_->members()) {
     if (std::abs(ally.x - unit.x) > CROWD_REACH.x || std::abs(ally.y - unit.y) > CROWD_REACH.y ||
         ally.team != unit.team || ally.uid == unit.uid || ally.hp <= 0 || !ally.active || ally.is_air() ||
@@ -423,9 +468,11 @@ CrowdList battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
       continue;
     }
     const FieldPoint size = _add(battle_spacing::footprint(ally), battle_spacing::GAP);
-    boxes.push_back({static_cast<std::int16_t>(ally.x), static_cast<std::int16_t>(ally.y),
-                     static_cast<std::int16_t>(size.x), static_cast<std::int16_t>(size.y)});
+    scanned.push_back({static_cast<std::int16_t>(ally.x), static_cast<std::int16_t>(ally.y),
+                       static_cast<std::int16_t>(size.x), static_cast<std::int16_t>(size.y)});
   }
+  assert(CrowdList(std::move(scanned)) == CrowdList(boxes));
+#endif
   return CrowdList(std::move(boxes));
 }
 

@@ -223,6 +223,24 @@ class battle_routes {
   std::vector<std::int32_t> end_of_cell_;
   std::uint32_t visit_ = 0;
   std::vector<GridCell> crowd_cells_;
+
+  // The ground allies that can crowd a unit, as they stand in the current
+  // tick: bucketed by x (uid order within a bucket) and made at the tick's
+  // first crowd. The battle changes no position, hit points or arrival
+  // between its units' turns, where routes are planned, and it calls
+  // observe_motion for the new tick before the next turns, so one picture
+  // serves every unit that plans in a tick.
+  struct _Ally {
+    CrowdObstacle box;
+    std::int32_t uid;
+    std::int32_t team;
+  };
+  void _take_allies() const;
+  mutable std::vector<_Ally> allies_;
+  mutable std::vector<std::int32_t> ally_starts_;  // per x bucket: first index; one extra end
+  mutable std::uint64_t allies_epoch_ = 0;         // 0: not taken
+  std::uint64_t epoch_ = 1;                        // grows with every new tick seen
+  int last_tick_ = -1;
 };
 
 }  // namespace brevanox

@@ -372,6 +372,20 @@ TEST_F(BattleRoutes, CrowdTestsMatchTheOneBoxAtATimeRule) {
   }
 }
 
+TEST_F(BattleRoutes, CrowdFollowsTheAlliesFromTickToTick) {
+  Scene scene({soldier(0, 800, 450), soldier(1, 770, 450), soldier(2, 900, 450)});
+  ASSERT_EQ(scene.routes._crowd_obstacles(scene.at(0)).size(), 2u);
+  scene.at(1).x = 100;  // moved out of reach
+  scene.at(2).hp = 0;  // died
+  for (const BattleUnit& u : scene.units) scene.routes.observe_motion(u, true, 1);
+  EXPECT_TRUE(scene.routes._crowd_obstacles(scene.at(0)).empty());
+  scene.at(1).x = 780;
+  for (const BattleUnit& u : scene.units) scene.routes.observe_motion(u, true, 2);
+  const CrowdList crowd = scene.routes._crowd_obstacles(scene.at(0));
+  ASSERT_EQ(crowd.size(), 1u);
+  EXPECT_EQ(crowd.boxes()[0].x, 780);
+}
+
 TEST_F(BattleRoutes, BoxedInUnitRoutesWithoutTheCrowd) {
   // Plain field, no obstacle: only a marked unit routes.
   Scene scene({soldier(0, 500, 450), soldier(1, 470, 450), soldier(2, 530, 450), soldier(3, 500, 435),
