@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build and test
   cmake ninja-build g++ clang-14 libclang-rt-14-dev lld-14 libgtest-dev libgmock-dev libbenchmark-dev pkg-config
+  # cross-build determinism check (aarch64 under qemu-user)
+  g++-aarch64-linux-gnu qemu-user jq
   # core libraries
   nlohmann-json3-dev libpcg-cpp-dev libenet-dev libopenal-dev libopenal1 libsndfile1-dev libvorbis-dev libogg-dev
   # Qt 6.4
