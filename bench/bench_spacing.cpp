@@ -1,5 +1,20 @@
 // Separation and straight-move clearance at the battle's sizes: 1,000 units
 // and the largest battle the rules allow (four seats of 3,504 units).
+//
+// Measured here (RelWithDebInfo, g++ 12, a shared machine, ±10% noise),
+// plain 64 × 32 cells → the coarser search cells used when every unit
+// stands on the field:
+//   apart, 1,000:     80 us → 80 us (one pass)
+//   settled, 1,000:   2.2-2.6 ms → 1.6 ms
+//   packed, 1,000:    6.2-6.4 ms → 5.0 ms
+//   settled, 14,016:  180-210 ms → 155-165 ms
+//   packed, 14,016:   310-370 ms → 315 ms
+// Every crowd case runs all twelve passes. At 14,016 each visit splits
+// about ten overlaps (1.7 million per call), so no visit finds its window
+// calm and skipping calm units saves nothing. The time goes to mispredicted
+// branches, most of them on the per-cell loops that gather candidates, not
+// to memory: packed records, flat cells and a two-level candidate set all
+// measured within the noise.
 #include <benchmark/benchmark.h>
 
 #include <string_view>

@@ -11,6 +11,9 @@ namespace {
 
 int _clamp_margin(int value, int maximum) { return std::min(std::max(value, MARGIN), maximum); }
 
+// Extra bits of the cell size inside resolve.
+constexpr int COARSER = 1;
+
 bool _takes_part(const BattleUnit& unit) { return unit.hp > 0 && unit.active && !unit.stationary; }
 
 bool _covers(const CellWindow& outer, const CellWindow& inner) {
@@ -113,8 +116,8 @@ int Workspace::_layer_slot(int layer) {
 int Workspace::_cell_of(int x, int y) const {
   // Positions outside the field are kept in the edge cells, so a stray unit
   // can never index past the hash; windows are clamped the same way.
-  const int column = std::clamp(x >> CELL_SHIFT_X, 0, columns_ - 1);
-  const int row = std::clamp(y >> CELL_SHIFT_Y, 0, rows_ - 1);
+  const int column = std::clamp(x >> shift_x_, 0, columns_ - 1);
+  const int row = std::clamp(y >> shift_y_, 0, rows_ - 1);
   return row * columns_ + column;
 }
 
@@ -123,8 +126,23 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
     for (auto& cell : layers_[static_cast<std::size_t>(slot)].cells) cell.clear();
   }
   layer_count_ = 0;
-  columns_ = std::max(bounds.x >> CELL_SHIFT_X, 0) + 1;
-  rows_ = std::max(bounds.y >> CELL_SHIFT_Y, 0) + 1;
+  // Any cells whose window covers every unit that can overlap give the same
+  // pushes, since only overlapping candidates act and they are taken in
+  // index order. Cells four times the size cut the per-cell work of a
+  // window (a window spans about as much ground either way). A unit outside
+  // the field sits in an edge cell and a window beyond the field is empty,
+  // which depends on the cell size, so that case keeps the plain cells (as
+  // does a field too small for the margins, where pushes leave it).
+  const bool inside =
+      bounds.x >= 2 * MARGIN && bounds.y >= 2 * MARGIN &&
+      std::all_of(units.begin(), units.end(), [&](const BattleUnit& unit) {
+        return !_takes_part(unit) ||
+               (unit.x >= 0 && unit.x <= bounds.x && unit.y >= 0 && unit.y <= bounds.y);
+      });
+  shift_x_ = CELL_SHIFT_X + (inside ? COARSER : 0);
+  shift_y_ = CELL_SHIFT_Y + (inside ? COARSER : 0);
+  columns_ = std::max(bounds.x >> shift_x_, 0) + 1;
+  rows_ = std::max(bounds.y >> shift_y_, 0) + 1;
 
   const std::size_t count = units.size();
   spot_.resize(count);
@@ -173,7 +191,7 @@ bool Workspace::_pass(FieldPoint bounds) {
     // from i. Cells are added as i's window reaches them and never taken
     // out: any superset of the units that can overlap i, taken in ascending
     // order, gives the same pushes, since only overlapping candidates act.
-    CellWindow held = search_window(ax, ay, own.radius);
+    CellWindow held = _window(ax, ay, own.radius);
     std::size_t low_word = marks_.size();
     std::size_t high_word = 0;
     const auto add = [&](const CellWindow& window, const CellWindow& skip) {
@@ -227,7 +245,7 @@ bool Workspace::_pass(FieldPoint bounds) {
       reindex(cells, i, own.cell, own_cell);
       own.cell = own_cell;
 
-      if (const CellWindow moved = search_window(ax, ay, own.radius); !_covers(held, moved)) {
+      if (const CellWindow moved = _window(ax, ay, own.radius); !_covers(held, moved)) {
         // The cells of the old window are in the set already, and none of
         // their occupants above j has moved since.
         add(moved, held);
@@ -250,6 +268,11 @@ int Workspace::_next_mark(int from, std::size_t high_word) const {
     bits = marks_[word];
   }
   return static_cast<int>(word << 6) + std::countr_zero(bits);
+}
+
+CellWindow Workspace::_window(int x, int y, FieldPoint radius) const {
+  return {(x - radius.x) >> shift_x_, (y - radius.y) >> shift_y_, (x + radius.x) >> shift_x_,
+          (y + radius.y) >> shift_y_};
 }
 
 int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes) {

@@ -105,6 +105,10 @@ class Workspace {
   // The lowest marked index from `from` on, or -1.
   int _next_mark(int from, std::size_t high_word) const;
 
+  // The hash used inside resolve: cells of 2^shift_x_ × 2^shift_y_.
+  CellWindow _window(int x, int y, FieldPoint radius) const;
+  int shift_x_ = CELL_SHIFT_X;
+  int shift_y_ = CELL_SHIFT_Y;
   int columns_ = 0;
   int rows_ = 0;
   int layer_count_ = 0;

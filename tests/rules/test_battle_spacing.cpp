@@ -220,8 +220,8 @@ struct Crowd {
 };
 
 // Dense, mixed crowds: several teams, all categories, some units that take no
-// part, and a few strays outside the field.
-Crowd random_crowd(unsigned seed, int count, FieldPoint bounds, int spread) {
+// part, and with `strays` a few units outside the field.
+Crowd random_crowd(unsigned seed, int count, FieldPoint bounds, int spread, bool strays = true) {
   std::mt19937 random(seed);
   const auto draw = [&](int low, int high) {
     return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
@@ -240,7 +240,9 @@ Crowd random_crowd(unsigned seed, int count, FieldPoint bounds, int spread) {
     const int y = cy + draw(-spread / 2, spread / 2);
     const int team = draw(0, 3);
     BattleUnit unit = unit_at(x, y, team, category, KINDS[kind]);
-    if (draw(0, 9) == 0) unit.x = draw(-60, bounds.x + 60);  // anywhere, even off the field
+    if (draw(0, 9) == 0) {  // anywhere, even off the field
+      unit.x = strays ? draw(-60, bounds.x + 60) : draw(0, bounds.x);
+    }
     if (draw(0, 19) == 0) unit.hp = 0;
     if (draw(0, 19) == 0) unit.active = false;
     if (draw(0, 19) == 0) unit.stationary = true;
@@ -253,13 +255,16 @@ Crowd random_crowd(unsigned seed, int count, FieldPoint bounds, int spread) {
   return crowd;
 }
 
+// Crowds wholly on the field are searched with coarser cells than crowds with
+// strays off it; both must give the all-pairs result.
 TEST(BattleSpacing, HashedPassesMatchAllPairsOnRandomCrowds) {
   const FieldPoint fields[] = {{1000, 900}, {1400, 1300}, {3000, 1500}};
-  battle_spacing::Workspace workspace;  // reused across fields and sizes
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  battle_spacing::Workspace workspace;  // reused across fields, sizes and cell sizes
+  for (unsigned seed = 1; seed <= 24; ++seed) {
     const FieldPoint bounds = fields[seed % 3];
-    const Crowd crowd = random_crowd(seed, 40 + static_cast<int>(seed) * 25, bounds,
-                                     60 + static_cast<int>(seed % 4) * 90);
+    const bool strays = seed % 2 == 0;
+    const Crowd crowd = random_crowd(seed, 40 + static_cast<int>(seed % 12) * 25, bounds,
+                                     60 + static_cast<int>(seed % 4) * 90, strays);
     for (int passes = 1; passes <= battle_spacing::MAX_PASSES; ++passes) {
       std::vector<BattleUnit> hashed = crowd.units;
       std::vector<BattleUnit> reference = crowd.units;
