@@ -10,6 +10,16 @@
 
 namespace brevanox::testing_support {
 
+FieldObstacle box(int x, int y, int half_x, int half_y, int index) {
+  FieldObstacle obstacle;
+  obstacle.uid = -1000 - index;
+  obstacle.x = x;
+  obstacle.y = y;
+  obstacle.obstacle_x = half_x;
+  obstacle.obstacle_y = half_y;
+  return obstacle;
+}
+
 BattleUnit unit_at(std::string_view id, int owner, int x, int y, int group, int member) {
   static int next_group = 0;
   BattleUnit u = battle_sim::make_unit(id);

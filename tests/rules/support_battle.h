@@ -11,6 +11,10 @@
 
 namespace brevanox::testing_support {
 
+// A rectangle obstacle of a map: centre, half extents, and its index in the
+// map's list (which gives its uid).
+FieldObstacle box(int x, int y, int half_x, int half_y, int index = 0);
+
 // A catalogue unit of `owner` at (x, y), first of its own group unless told.
 BattleUnit unit_at(std::string_view id, int owner, int x, int y, int group = -1, int member = 0);
 

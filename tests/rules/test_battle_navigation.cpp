@@ -9,6 +9,7 @@
 
 #include "rules/battle_unit.h"
 #include "rules/terrain_shape42.h"
+#include "support_battle.h"
 
 namespace brevanox {
 namespace {
@@ -16,15 +17,7 @@ namespace {
 constexpr FieldPoint NONE{0, 0};
 constexpr FieldPoint INFANTRY{22, 13};
 
-FieldObstacle box(int x, int y, int half_x, int half_y, int index = 0) {
-  FieldObstacle obstacle;
-  obstacle.uid = -1000 - index;
-  obstacle.x = x;
-  obstacle.y = y;
-  obstacle.obstacle_x = half_x;
-  obstacle.obstacle_y = half_y;
-  return obstacle;
-}
+using testing_support::box;
 
 BattleUnit mover(int x, int y, int speed, int uid = 0) {
   BattleUnit unit;

@@ -12,6 +12,7 @@
 #include "rules/battle_unit.h"
 #include "rules/match_format.h"
 #include "rules/terrain_shape42.h"
+#include "support_battle.h"
 
 namespace brevanox {
 namespace {
@@ -19,15 +20,7 @@ namespace {
 constexpr FieldPoint INFANTRY{22, 13};
 constexpr FieldPoint FIELD{1000, 900};
 
-FieldObstacle box(int x, int y, int half_x, int half_y, int index = 0) {
-  FieldObstacle obstacle;
-  obstacle.uid = -1000 - index;
-  obstacle.x = x;
-  obstacle.y = y;
-  obstacle.obstacle_x = half_x;
-  obstacle.obstacle_y = half_y;
-  return obstacle;
-}
+using testing_support::box;
 
 // An infantry unit of team `team` (kind "" counts as plain infantry).
 BattleUnit soldier(int uid, int x, int y, int team = 0, int speed = 3) {

@@ -15,6 +15,7 @@
 #include "rules/match_format.h"
 #include "rules/supplied_maps32.h"
 #include "rules/triangular_maps42.h"
+#include "support_battle.h"
 
 namespace brevanox {
 namespace {
@@ -52,14 +53,7 @@ BattleUnit wall(int uid, int x, int y, int owner = 1) {
   return unit;
 }
 
-FieldObstacle box(int x, int y, int half_x, int half_y) {
-  FieldObstacle obstacle;
-  obstacle.x = x;
-  obstacle.y = y;
-  obstacle.obstacle_x = half_x;
-  obstacle.obstacle_y = half_y;
-  return obstacle;
-}
+using testing_support::box;
 
 std::vector<FieldPoint> positions(const std::vector<BattleUnit>& units) {
   std::vector<FieldPoint> out;
