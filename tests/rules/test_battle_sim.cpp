@@ -377,8 +377,8 @@ TEST(BattleAmbush, ArrivalsOnTheCurrentThreePlayerMapsLandBehindTheEnemysOwnRear
   ASSERT_NE(battle, nullptr);
   for (int t = 0; t < 60; ++t) battle->step();
   const auto centre_distance = [](FieldPoint p) {
-    const double dx = p.x - double{triangular_maps42::CENTRE.x};
-    const double dy = p.y - double{triangular_maps42::CENTRE.y};
+    const double dx = p.x - static_cast<double>(triangular_maps42::CENTRE.x);
+    const double dy = p.y - static_cast<double>(triangular_maps42::CENTRE.y);
     return dx * dx + dy * dy;
   };
   double rear_nearest = 1e18;
