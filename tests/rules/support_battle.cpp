@@ -10,6 +10,15 @@
 
 namespace brevanox::testing_support {
 
+BattleUnit inert_unit(std::string_view id, int owner, int x, int y, int hp) {
+  BattleUnit u = unit_at(id, owner, x, y);
+  u.damage = 0;
+  u.targets = {};
+  u.speed = 0;
+  u.hp = u.max_hp = hp;
+  return u;
+}
+
 FieldObstacle box(int x, int y, int half_x, int half_y, int index) {
   FieldObstacle obstacle;
   obstacle.uid = -1000 - index;

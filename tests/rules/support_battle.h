@@ -11,6 +11,10 @@
 
 namespace brevanox::testing_support {
 
+// A unit of `owner` at (x, y) that neither fights nor moves, with hit points
+// to spare: a target or an ally to heal.
+BattleUnit inert_unit(std::string_view id, int owner, int x, int y, int hp = 100000);
+
 // A rectangle obstacle of a map: centre, half extents, and its index in the
 // map's list (which gives its uid).
 FieldObstacle box(int x, int y, int half_x, int half_y, int index = 0);

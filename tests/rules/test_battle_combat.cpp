@@ -13,16 +13,8 @@ namespace brevanox {
 namespace {
 
 using testing_support::group_of;
+using testing_support::inert_unit;
 using testing_support::unit_at;
-
-BattleUnit idle(std::string_view id, int owner, int x, int y, int hp = 100000) {
-  BattleUnit u = unit_at(id, owner, x, y);
-  u.damage = 0;
-  u.targets = {};
-  u.speed = 0;
-  u.hp = u.max_hp = hp;
-  return u;
-}
 
 std::unique_ptr<battle_sim> scene(std::vector<BattleUnit> units, std::string_view map = "") {
   auto battle = battle_sim::create_from_units(std::move(units), "duel", map);
@@ -53,10 +45,10 @@ TEST(BattleCombat, DistanceWeighsDepthDoubleAndMeetsStructureEdges) {
 TEST(BattleCombat, HealsNeverPassWhatWasMissing) {
   // Two mechanics on one vehicle missing 30: the first heals 24, the second
   // 6; a third finds nothing left but still spends its reload.
-  BattleUnit patient = idle("aegis_guardian", 0, 500, 600, 1000);
+  BattleUnit patient = inert_unit("aegis_guardian", 0, 500, 600, 1000);
   patient.hp = 970;
   std::vector<BattleUnit> units = {patient, unit_at("dune_mechanic", 0, 460, 640), unit_at("dune_mechanic", 0, 540, 640),
-                                   unit_at("dune_mechanic", 0, 500, 650), idle("forge_anvil", 1, 500, 100)};
+                                   unit_at("dune_mechanic", 0, 500, 650), inert_unit("forge_anvil", 1, 500, 100)};
   auto battle = scene(units);
   battle->step();
   EXPECT_EQ(battle->units()[0].hp, 1000);
@@ -68,8 +60,8 @@ TEST(BattleCombat, HealsNeverPassWhatWasMissing) {
 
 TEST(BattleCombat, AreaHealerWithNothingToHealStaysReady) {
   BattleUnit medic = unit_at("aegis_medic", 0, 500, 600);
-  BattleUnit scout = idle("aegis_scout", 0, 560, 600, 1000);
-  auto battle = scene({medic, scout, idle("forge_anvil", 1, 500, 100)});
+  BattleUnit scout = inert_unit("aegis_scout", 0, 560, 600, 1000);
+  auto battle = scene({medic, scout, inert_unit("forge_anvil", 1, 500, 100)});
   battle->step();
   EXPECT_EQ(battle->units()[0].cooldown, 0);
   EXPECT_EQ(battle->units()[0].visual_target, -1);
@@ -88,7 +80,7 @@ TEST(BattleCombat, DroneRepairsEveryTwentyTicksUpToFullHealth) {
   tank.targets = {};
   tank.speed = 0;
   tank.hp = tank.max_hp - 5;
-  auto battle = scene({tank, idle("forge_anvil", 1, 500, 100)});
+  auto battle = scene({tank, inert_unit("forge_anvil", 1, 500, 100)});
   std::vector<int> repairs;
   for (int t = 0; t < 80; ++t) {
     battle->step();
@@ -106,8 +98,8 @@ TEST(BattleCombat, SentryFiresOnlyAtInfantryWithinItsReach) {
   medic.x = 500;
   medic.y = 600;
   medic.speed = 0;
-  std::vector<BattleUnit> units = {medic, idle("forge_anvil", 1, 500, 560), idle("forge_line", 1, 600, 600),
-                                   idle("forge_line", 1, 500, 480)};
+  std::vector<BattleUnit> units = {medic, inert_unit("forge_anvil", 1, 500, 560), inert_unit("forge_line", 1, 600, 600),
+                                   inert_unit("forge_line", 1, 500, 480)};
   auto battle = scene(units);
   battle->step();
   ASSERT_EQ(shots_from(*battle, 0, BattleEffect::sentry), 1);
@@ -128,7 +120,7 @@ TEST(BattleCombat, MissilesHitBesideTheMainGun) {
   kestrel.owner = 0;
   kestrel.x = 500;
   kestrel.y = 600;
-  BattleUnit tank = idle("forge_anvil", 1, 500, 540, 10000);  // armour 9
+  BattleUnit tank = inert_unit("forge_anvil", 1, 500, 540, 10000);  // armour 9
   auto battle = scene({kestrel, tank});
   battle->step();
   EXPECT_EQ(shots_from(*battle, 0, BattleEffect::missile), 1);
@@ -162,7 +154,7 @@ TEST(BattleCombat, RetaliationMemoryForgetsAfterAHundredTicks) {
 
 TEST(BattleCombat, MinesIgnoreStructuresAndNothingTargetsMines) {
   std::vector<BattleUnit> units = {unit_at("aegis_mine", 0, 500, 500), unit_at("forge_watchtower", 1, 500, 470),
-                                   unit_at("aegis_rifle", 0, 500, 600), idle("field_wall", 1, 900, 100)};
+                                   unit_at("aegis_rifle", 0, 500, 600), inert_unit("field_wall", 1, 900, 100)};
   auto battle = scene(units);
   battle->step();
   EXPECT_EQ(battle->units()[0].hp, battle->units()[0].max_hp);  // the tower shoots the rifle, not the mine
@@ -177,14 +169,14 @@ class BattleSight : public ::testing::Test {
 
 TEST_F(BattleSight, ObstaclesBlockGroundFireButNotArtilleryOrAir) {
   // desert_arena in a duel: centre props at (370, 600) and (1030, 600).
-  auto probe = scene({idle("field_wall", 0, 100, 1100), idle("field_wall", 1, 1300, 100)}, "desert_arena");
+  auto probe = scene({inert_unit("field_wall", 0, 100, 1100), inert_unit("field_wall", 1, 1300, 100)}, "desert_arena");
   ASSERT_FALSE(probe->navigation().terrain().empty());
   const FieldObstacle prop = probe->navigation().terrain()[0];
   const int left = prop.x - prop.obstacle_x - 60;
   const int right = prop.x + prop.obstacle_x + 60;
 
   std::vector<BattleUnit> units = {unit_at("aegis_rifle", 0, left, prop.y), unit_at("aegis_horizon", 0, left, prop.y + 10),
-                                   unit_at("aegis_kestrel", 0, left, prop.y - 10), idle("forge_line", 1, right, prop.y)};
+                                   unit_at("aegis_kestrel", 0, left, prop.y - 10), inert_unit("forge_line", 1, right, prop.y)};
   auto battle = scene(units, "desert_arena");
   const auto& u = battle->units();
   EXPECT_FALSE(battle->terrain_sight(u[0], u[3]));
@@ -201,13 +193,13 @@ TEST_F(BattleSight, ObstaclesBlockGroundFireButNotArtilleryOrAir) {
 }
 
 TEST_F(BattleSight, AHiddenTargetGivesWayToAVisibleOne) {
-  auto probe = scene({idle("field_wall", 0, 100, 1100), idle("field_wall", 1, 1300, 100)}, "desert_arena");
+  auto probe = scene({inert_unit("field_wall", 0, 100, 1100), inert_unit("field_wall", 1, 1300, 100)}, "desert_arena");
   const FieldObstacle prop = probe->navigation().terrain()[0];
   const int x = prop.x - prop.obstacle_x - 20;
   // The nearest enemy stands behind the prop; another one in reach is seen.
   std::vector<BattleUnit> units = {unit_at("aegis_marksman", 0, x, prop.y),
-                                   idle("forge_line", 1, prop.x + prop.obstacle_x + 20, prop.y),
-                                   idle("forge_line", 1, x, prop.y - prop.obstacle_x - 30)};
+                                   inert_unit("forge_line", 1, prop.x + prop.obstacle_x + 20, prop.y),
+                                   inert_unit("forge_line", 1, x, prop.y - prop.obstacle_x - 30)};
   auto battle = scene(units, "desert_arena");
   const auto& u = battle->units();
   ASSERT_LT(battle->distance(u[0], u[1]), battle->distance(u[0], u[2]));

@@ -15,6 +15,7 @@ namespace brevanox {
 namespace {
 
 using testing_support::group_of;
+using testing_support::inert_unit;
 using testing_support::unit_at;
 
 std::unique_ptr<battle_sim> scene(std::vector<BattleUnit> units, std::string_view format = "duel",
@@ -22,16 +23,6 @@ std::unique_ptr<battle_sim> scene(std::vector<BattleUnit> units, std::string_vie
   auto battle = battle_sim::create_from_units(std::move(units), format, "", seconds);
   EXPECT_NE(battle, nullptr);
   return battle;
-}
-
-// A target that neither fights nor moves, with hit points to spare.
-BattleUnit dummy(std::string_view id, int owner, int x, int y, int hp = 100000) {
-  BattleUnit u = unit_at(id, owner, x, y);
-  u.damage = 0;
-  u.targets = {};
-  u.speed = 0;
-  u.hp = u.max_hp = hp;
-  return u;
 }
 
 TEST(BattleDamage, LandedDamageFollowsBonusArmourAndFloor) {
@@ -51,7 +42,7 @@ TEST(BattleDamage, LandedDamageFollowsBonusArmourAndFloor) {
     BattleUnit rifle = unit_at("aegis_rifle", 0, 500, 600);
     if (c.damage > 0) rifle.damage = c.damage;
     if (c.clear_bonus) rifle.bonus = NO_BONUS;
-    BattleUnit target = dummy(c.target, 1, 500, 560);
+    BattleUnit target = inert_unit(c.target, 1, 500, 560);
     target.hp = target.max_hp = 1000;
     auto battle = scene({rifle, target});
     battle->step();
@@ -68,11 +59,11 @@ TEST(BattleDamage, SplashFallsFromTheCentreToItsEdge) {
   // r = 130 gives the floor of 35 %.
   std::vector<BattleUnit> units = {
       unit_at("forge_mortar", 0, 500, 700),
-      dummy("dune_skirmisher", 1, 500, 400, 1000),
-      dummy("dune_skirmisher", 1, 500, 400, 1000),
-      dummy("dune_skirmisher", 1, 565, 400, 1000),
-      dummy("dune_skirmisher", 1, 630, 400, 1000),
-      dummy("dune_skirmisher", 1, 661, 400, 1000),  // outside the radius
+      inert_unit("dune_skirmisher", 1, 500, 400, 1000),
+      inert_unit("dune_skirmisher", 1, 500, 400, 1000),
+      inert_unit("dune_skirmisher", 1, 565, 400, 1000),
+      inert_unit("dune_skirmisher", 1, 630, 400, 1000),
+      inert_unit("dune_skirmisher", 1, 661, 400, 1000),  // outside the radius
   };
   auto battle = scene(units);
   battle->step();
@@ -96,7 +87,7 @@ TEST(BattleDamage, ReloadCarriesFractionalPeriods) {
       {"aegis_rifle", {16, 16, 16}},
   };
   for (const Case& c : cases) {
-    auto battle = scene({unit_at(c.shooter, 0, 500, 600), dummy("forge_line", 1, 500, 520)});
+    auto battle = scene({unit_at(c.shooter, 0, 500, 600), inert_unit("forge_line", 1, 500, 520)});
     std::vector<int> shots;
     while (shots.size() <= c.gaps.size()) {
       battle->step();
@@ -113,7 +104,7 @@ TEST(BattleDamage, ReloadCarriesFractionalPeriods) {
 
 TEST(BattleKills, CreditGoesToTheHitThatPassesHitPointsPlusHealing) {
   for (const bool healed : {true, false}) {
-    BattleUnit victim = dummy("aegis_guardian", 0, 500, 500, 200);
+    BattleUnit victim = inert_unit("aegis_guardian", 0, 500, 500, 200);
     victim.hp = 100;
     victim.armor = 0;
     BattleUnit mechanic = unit_at("dune_mechanic", 0, 500, 540);
@@ -162,7 +153,7 @@ TEST(BattleKills, BountyAndExperienceByKillerAndVictim) {
     BattleUnit victim = unit_at(c.victim, 1, 500, 560);
     victim.hp = 1;
     // Keeps the victim's team in the battle once the victim falls.
-    BattleUnit keeper = dummy("dune_rover", 1, 900, 80);
+    BattleUnit keeper = inert_unit("dune_rover", 1, 900, 80);
     auto battle = scene({killer, victim, keeper});
     battle->step();
     ASSERT_EQ(battle->units()[1].hp, 0) << c.victim;
@@ -229,7 +220,7 @@ TEST(BattleEnd, AnArmyOfAMineAndAnIncomeBuildingLosesAtTickZero) {
 TEST(BattleIncome, OnePaymentPerSeatAndInterval) {
   // Two income buildings of seat 0 earn 200 per interval together.
   std::vector<BattleUnit> units = {unit_at("aegis_income", 0, 200, 700), unit_at("aegis_income", 0, 400, 700),
-                                   dummy("aegis_guardian", 0, 800, 700), dummy("forge_anvil", 1, 500, 100)};
+                                   inert_unit("aegis_guardian", 0, 800, 700), inert_unit("forge_anvil", 1, 500, 100)};
   auto battle = scene(units);
   while (!battle->finished()) battle->step();
   EXPECT_EQ(battle->income()[0], 15 * 200);
