@@ -249,7 +249,9 @@ std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
     float values[3] = {};
     for (std::size_t axis = 0; axis < 3; ++axis) {
       const double v = numbers[axis].get<double>();
-      if (!std::isfinite(v) || v <= 0.0 || v > _LARGEST_DIMENSION) {
+      // Judged as the float it is kept as: a size too small for a float would
+      // become 0.
+      if (!std::isfinite(v) || !(static_cast<float>(v) > 0.0f) || v > _LARGEST_DIMENSION) {
         return refuse("model \"" + model + "\" has a dimension that is not a positive size");
       }
       values[axis] = static_cast<float>(v);

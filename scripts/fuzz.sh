@@ -13,5 +13,11 @@ for exe in build/clang-rules/fuzz/fuzz_*; do
   seeds="fuzz/seeds/${name#fuzz_}"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   echo "fuzz: $name for ${seconds}s"
-  "$exe" -max_total_time="$seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+  log="build/clang-rules/fuzz/$name.log"
+  if ! (cd build/clang-rules/fuzz && "./$name" -max_total_time="$seconds" -print_final_stats=0 "corpus/$name") >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "fuzz: $name failed; the input that broke it is in build/clang-rules/fuzz/ (log: $log)" >&2
+    exit 1
+  fi
+  tail -n 1 "$log"
 done

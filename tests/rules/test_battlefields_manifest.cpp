@@ -89,6 +89,7 @@ TEST(BattlefieldsManifest, ParseSizesRefusesWhole) {
       R"([{"id": "a", "dimensions": [1, 0, 1]}])",
       R"([{"id": "a", "dimensions": [1, -2, 1]}])",
       R"([{"id": "a", "dimensions": [1, 1e300, 1]}])",
+      R"([{"id": "a", "dimensions": [1, 1e-50, 1]}])",  // positive, but 0 as a float
       R"([{"id": "a", "dimensions": {"x": 1, "y": 1, "z": 1}}])",
       R"([{"id": "a", "dimensions": [1, 1, 1]}, {"id": "a", "dimensions": [2, 2, 2]}])",
       R"([{"id": "a", "dimensions": [1, 1, 1]}, 7])",
