@@ -28,7 +28,7 @@ if [ "$with_aarch64" = 1 ] && { ! command -v aarch64-linux-gnu-g++ || ! command 
   exit 1
 fi
 jobs=${JOBS:-$(nproc)}
-hash_every=10  # HASH_EVERY of tests/rules/test_golden_battles.cpp
+hash_every=10  # HASH_EVERY of tests/rules/session/test_golden_battles.cpp
 golden=tests/rules/golden
 # Every runner reads the main build's package, so all fight on the same map data.
 package="$PWD/build/default/package"

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target rules_test_golden_battles
-BREVANOX_UPDATE_GOLDENS=1 build/default/tests/rules/rules_test_golden_battles --gtest_brief=1 >/dev/null
-build/default/tests/rules/rules_test_golden_battles --gtest_brief=1
+BREVANOX_UPDATE_GOLDENS=1 build/default/tests/rules/session/rules_test_golden_battles --gtest_brief=1 >/dev/null
+build/default/tests/rules/session/rules_test_golden_battles --gtest_brief=1
 git status --short -- tests/rules/golden
 git diff --stat -- tests/rules/golden

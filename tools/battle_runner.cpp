@@ -18,11 +18,11 @@
 
 #include "platform/core/compact_json.h"
 #include "platform/core/package.h"
-#include "rules/battlefields.h"
-#include "rules/battle_setup.h"
-#include "rules/battle_sim.h"
-#include "rules/supplied_maps32.h"
-#include "rules/triangular_maps42.h"
+#include "rules/maps/battlefields.h"
+#include "rules/battle/battle_setup.h"
+#include "rules/battle/battle_sim.h"
+#include "rules/maps/supplied_maps32.h"
+#include "rules/maps/triangular_maps42.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <string_view>
 
 #include "platform/core/package.h"
-#include "rules/battle_sim.h"
-#include "rules/match_autoplay.h"
-#include "rules/match_session.h"
-#include "rules/triangular_maps42.h"
+#include "rules/battle/battle_sim.h"
+#include "rules/session/match_autoplay.h"
+#include "rules/session/match_session.h"
+#include "rules/maps/triangular_maps42.h"
 
 namespace {
 

@@ -1,0 +1,228 @@
+// The battle at the sizes the rules allow: the tick at about 1,000, 3,650 and
+// 14,016 units (median and worst tick as counters), a whole round fought to
+// its end in one fast-forward, and the memory the largest battle holds.
+//
+// Run by hand on a Release or RelWithDebInfo build:
+//   build/default/bench/bench_battle_sizes --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/package.h"
+#include "rules/catalogue/army_group.h"
+#include "rules/battle/battle_sim.h"
+#include "rules/maps/battlefields.h"
+#include "rules/format/match_format.h"
+#include "rules/catalogue/roster.h"
+
+// Every allocation of this program is counted, so a benchmark can report the
+// bytes a battle holds and the peak it reached while being built.
+namespace {
+std::atomic<std::int64_t> g_live_bytes{0};
+std::atomic<std::int64_t> g_peak_bytes{0};
+
+void _note_allocation(void* p) {
+  if (p == nullptr) return;
+  const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
+  const std::int64_t live = g_live_bytes.fetch_add(size, std::memory_order_relaxed) + size;
+  std::int64_t peak = g_peak_bytes.load(std::memory_order_relaxed);
+  while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
+
+void _note_release(void* p) {
+  if (p == nullptr) return;
+  g_live_bytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+
+void* _allocate(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  _note_allocation(p);
+  return p;
+}
+
+void* _allocate_aligned(std::size_t size, std::align_val_t align) {
+  const auto alignment = static_cast<std::size_t>(align);
+  const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+  void* p = std::aligned_alloc(alignment, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  _note_allocation(p);
+  return p;
+}
+
+void _release(void* p) noexcept {
+  _note_release(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return _allocate(size); }
+void* operator new[](std::size_t size) { return _allocate(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return _allocate_aligned(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return _allocate_aligned(size, align); }
+void operator delete(void* p) noexcept { _release(p); }
+void operator delete[](void* p) noexcept { _release(p); }
+void operator delete(void* p, std::size_t) noexcept { _release(p); }
+void operator delete[](void* p, std::size_t) noexcept { _release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { _release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { _release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { _release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { _release(p); }
+
+namespace brevanox {
+namespace {
+
+struct Setup {
+  std::string format;
+  std::string map;
+  std::vector<std::vector<ArmyGroup>> armies;
+};
+
+// The faction's units that move, ambushers and healers included.
+std::vector<std::string_view> _mobile_units(std::string_view faction) {
+  std::vector<std::string_view> out;
+  for (std::string_view id : roster::for_faction(faction)) {
+    if (!roster::get_unit(id).stationary) out.push_back(id);
+  }
+  return out;
+}
+
+// `units` members per seat in full groups of 73 on the first cells, cycling
+// through the seat's faction (seat mod 3) so every army is mixed.
+Setup _setup(std::string_view format, std::string_view map, int units_per_seat) {
+  package::set_root(BREVANOX_ASSET_ROOT);
+  Setup s{std::string(format), std::string(map), {}};
+  const int seats = match_format::count(format);
+  for (int seat = 0; seat < seats; ++seat) {
+    const auto ids = _mobile_units(roster::FACTIONS[static_cast<std::size_t>(seat % 3)]);
+    std::vector<ArmyGroup> army;
+    for (int cell = 0, left = units_per_seat; left > 0; ++cell) {
+      ArmyGroup g;
+      g.id = std::string(ids[static_cast<std::size_t>(cell) % ids.size()]);
+      g.cell = cell;
+      g.count = std::min(left, roster::MAX_GROUP);
+      left -= g.count;
+      army.push_back(std::move(g));
+    }
+    s.armies.push_back(std::move(army));
+  }
+  return s;
+}
+
+// 1,000 in a duel on the plain field; 3,650 = 2 × 25 × 73, a duel with every
+// cell of the plain field full; 14,016 = 4 × 48 × 73, the largest battle: ffa4
+// on an older prop map.
+Setup _sized(int units) {
+  switch (units) {
+    case 1000: return _setup("duel", "", 500);
+    case 3650: return _setup("duel", "", 25 * 73);
+    default: return _setup("ffa4", "military_base", 48 * 73);
+  }
+}
+
+std::unique_ptr<battle_sim> _create(const Setup& s) {
+  return battle_sim::create(s.armies, s.format, s.map, 300);
+}
+
+double _ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// One iteration is one tick; a finished battle is replaced by a new one out of
+// the timing. Median and worst come from every tick timed.
+void BM_BattleTick(benchmark::State& state) {
+  const Setup s = _sized(static_cast<int>(state.range(0)));
+  auto battle = _create(s);
+  if (!battle) {
+    state.SkipWithError("set-up refused");
+    return;
+  }
+  std::vector<double> ticks;
+  for (auto _ : state) {
+    if (battle->finished()) {
+      state.PauseTiming();
+      battle = _create(s);
+      state.ResumeTiming();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    battle->step();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    ticks.push_back(_ms(elapsed));
+  }
+  std::sort(ticks.begin(), ticks.end());
+  state.counters["units"] = static_cast<double>(battle->units().size());
+  state.counters["median_ms"] = ticks[ticks.size() / 2];
+  state.counters["worst_ms"] = ticks.back();
+  state.counters["ns_per_unit_tick"] =
+      ticks[ticks.size() / 2] * 1e6 / static_cast<double>(battle->units().size());
+}
+// 300 ticks cover the approach, the first clash and the ambush arrivals.
+BENCHMARK(BM_BattleTick)->Arg(1000)->Arg(3650)->Arg(14016)->Iterations(300)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The online client's fast-forward of a whole round: create, then step to the
+// end through advance_resolution without a time budget.
+void BM_RoundFastForward(benchmark::State& state) {
+  const Setup s = _sized(static_cast<int>(state.range(0)));
+  const auto never = [] { return std::int64_t{0}; };
+  int ticks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto battle = _create(s);
+    state.ResumeTiming();
+    battle->set_resolving();
+    while (!battle->finished()) battle->advance_resolution(never, 1 << 20, 1);
+    ticks = battle->tick();
+    benchmark::DoNotOptimize(battle->winner());
+  }
+  state.counters["ticks"] = ticks;
+}
+BENCHMARK(BM_RoundFastForward)->Arg(1000)->Arg(3650)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Creation of a battle: deployment and start-of-battle settling.
+void BM_BattleCreate(benchmark::State& state) {
+  const Setup s = _sized(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto battle = _create(s);
+    benchmark::DoNotOptimize(battle.get());
+  }
+}
+BENCHMARK(BM_BattleCreate)->Arg(1000)->Arg(3650)->Arg(14016)->Unit(benchmark::kMillisecond);
+
+// Memory of the largest battle: what it holds after creation, after 200
+// ticks, and the peak reached on the way (all in MiB, the set-up excluded).
+void BM_LargestBattleMemory(benchmark::State& state) {
+  const Setup s = _sized(14016);
+  constexpr double MIB = 1024.0 * 1024.0;
+  double created = 0, fought = 0, peak = 0;
+  for (auto _ : state) {
+    const std::int64_t base = g_live_bytes.load();
+    g_peak_bytes.store(base);
+    auto battle = _create(s);
+    created = static_cast<double>(g_live_bytes.load() - base) / MIB;
+    for (int t = 0; t < 200 && !battle->finished(); ++t) battle->step();
+    fought = static_cast<double>(g_live_bytes.load() - base) / MIB;
+    peak = static_cast<double>(g_peak_bytes.load() - base) / MIB;
+  }
+  state.counters["created_MiB"] = created;
+  state.counters["after_200_ticks_MiB"] = fought;
+  state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_LargestBattleMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brevanox

@@ -1,0 +1,332 @@
+#include "rules/battle/battle_sim.h"
+
+#include <algorithm>
+
+#include "platform/core/state_digest.h"
+#include "rules/battle/battle_endings.h"
+#include "rules/battle/battle_navigation.h"
+#include "rules/battle/battle_routes.h"
+#include "rules/battle/battle_settling.h"
+#include "rules/battle/battle_spacing.h"
+#include "rules/catalogue/unit_progression.h"
+
+namespace brevanox {
+
+battle_sim::~battle_sim() = default;
+
+namespace {
+
+// Whether the segment from `a` to `b` touches the closed rectangle lo … hi.
+bool _segment_touches(double ax, double ay, double bx, double by, double lo_x, double lo_y,
+                      double hi_x, double hi_y) {
+  double near = 0.0, far = 1.0;
+  const double from[2] = {ax, ay};
+  const double delta[2] = {bx - ax, by - ay};
+  const double lo[2] = {lo_x, lo_y};
+  const double hi[2] = {hi_x, hi_y};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (delta[axis] == 0.0) {
+      if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
+      continue;
+    }
+    const double t1 = (lo[axis] - from[axis]) / delta[axis];
+    const double t2 = (hi[axis] - from[axis]) / delta[axis];
+    near = std::max(near, std::min(t1, t2));
+    far = std::min(far, std::max(t1, t2));
+    if (near > far) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool battle_sim::terrain_sight(const BattleUnit& unit, const BattleUnit& target) const {
+  if (plain_field_ || unit.is_air() || target.is_air() || unit.artillery) return true;
+  const int min_x = std::min(unit.x, target.x), max_x = std::max(unit.x, target.x);
+  const int min_y = std::min(unit.y, target.y), max_y = std::max(unit.y, target.y);
+  for (const FieldObstacle& o : navigation_->terrain()) {
+    if (max_x < o.x - o.obstacle_x || min_x > o.x + o.obstacle_x || max_y < o.y - o.obstacle_y ||
+        min_y > o.y + o.obstacle_y) {
+      continue;
+    }
+    const double left = static_cast<double>(o.x - o.obstacle_x);
+    const double top = static_cast<double>(o.y - o.obstacle_y);
+    if (_segment_touches(unit.x, unit.y, target.x, target.y, left, top,
+                         left + 2.0 * o.obstacle_x, top + 2.0 * o.obstacle_y)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+FieldPoint battle_sim::plan_move(BattleUnit& unit, const BattleUnit& target) {
+  if (navigation_->active() || routes_->crowd_recovery(unit.uid)) {
+    return routes_->move_delta(unit, target, sight_);
+  }
+  return navigation_->travel_delta(unit, FieldPoint{target.x, target.y});
+}
+
+void battle_sim::settle_start_positions() { battle_settling::settle_initial(*routes_, units_, format_); }
+
+void battle_sim::_keep_on_clear_ground(BattleUnit& u) {
+  if (u.hp <= 0 || u.stationary) return;
+  const FieldPoint old = old_position_[static_cast<std::size_t>(u.uid)];
+  const FieldPoint now{u.x, u.y};
+  if (now == old) return;  // going back would change nothing
+  const FieldPoint pad = battle_spacing::footprint(u);
+  if (!navigation_->boundary_clear(now, pad) || (!u.is_air() && !navigation_->segment_clear(old, now, pad))) {
+    u.x = old.x;
+    u.y = old.y;
+  }
+  if (u.x != old.x || u.y != old.y) last_activity_tick_ = tick_;
+}
+
+void battle_sim::step() {
+  if (finished_) return;
+  events_.clear();
+  for (int uid : hit_targets_) {
+    hit_head_[static_cast<std::size_t>(uid)] = -1;
+    hit_tail_[static_cast<std::size_t>(uid)] = -1;
+  }
+  hit_targets_.clear();
+  tick_hits_.clear();
+  for (int uid : healed_targets_) queued_healing_[static_cast<std::size_t>(uid)] = 0;
+  healed_targets_.clear();
+
+  _finish_if_needed();
+  if (finished_) return;
+  ++tick_;
+
+  if (!reserves_.empty()) _activate_reserves();
+  if (has_foundations_) navigation_->refresh();
+  positions_noted_ = navigation_->active();
+  if (positions_noted_) {
+    for (const BattleUnit& u : units_) old_position_[static_cast<std::size_t>(u.uid)] = FieldPoint{u.x, u.y};
+  }
+  index_.build(units_);
+
+  std::fill(hp_change_.begin(), hp_change_.end(), 0);
+  std::fill(moved_.begin(), moved_.end(), std::uint8_t{0});
+  std::fill(consumed_.begin(), consumed_.end(), std::uint8_t{0});
+  for (BattleUnit& u : units_) {
+    if (u.hp > 0 && u.active) _take_turn(u);
+  }
+
+  _resolve_tick();
+  _remember_attackers();
+  if (has_foundations_) navigation_->refresh();
+  spacing_->resolve(units_, bounds_);
+
+  // One pass: a push may not carry a unit where it may not stand, then the
+  // navigation learns who moved.
+  for (BattleUnit& u : units_) {
+    if (positions_noted_) _keep_on_clear_ground(u);
+    routes_->observe_motion(u, moved_[static_cast<std::size_t>(u.uid)] != 0, tick_);
+  }
+
+  _pay_income();
+  _finish_if_needed();
+  _update_resolving();
+}
+
+void battle_sim::_resolve_tick() {
+  for (BattleUnit& u : units_) {
+    if (u.hp <= 0) continue;
+    const std::size_t i = static_cast<std::size_t>(u.uid);
+    const int remaining = u.hp + hp_change_[i];
+    if (remaining <= 0 && hit_head_[i] >= 0) _credit_kill(u, remaining);
+    const int hp = consumed_[i] != 0 ? 0 : std::clamp(remaining, 0, u.max_hp);
+    if (hp != u.hp) {
+      if (_counts_for_survival(u)) team_hp_[static_cast<std::size_t>(u.team)] += hp - std::max(0, u.hp);
+      u.hp = hp;
+      last_activity_tick_ = tick_;
+    }
+    if (moved_[i] != 0) {
+      const FieldPoint m = planned_move_[i];
+      u.x += m.x;
+      u.y += m.y;
+      if (!positions_noted_ && (m.x != 0 || m.y != 0)) last_activity_tick_ = tick_;
+    }
+  }
+}
+
+void battle_sim::_credit_kill(BattleUnit& victim, int remaining) {
+  const std::size_t v = static_cast<std::size_t>(victim.uid);
+  std::int64_t threshold = remaining;
+  for (int h = hit_head_[v]; h >= 0; h = tick_hits_[static_cast<std::size_t>(h)].next) {
+    threshold += tick_hits_[static_cast<std::size_t>(h)].landed;
+  }
+  for (int h = hit_head_[v]; h >= 0; h = tick_hits_[static_cast<std::size_t>(h)].next) {
+    const TickHit& hit = tick_hits_[static_cast<std::size_t>(h)];
+    threshold -= hit.landed;
+    if (threshold > 0) continue;
+    const std::size_t seat = static_cast<std::size_t>(hit.seat);
+    ++kills_[seat];
+    if (victim.income <= 0) kill_rewards_[seat] += victim.price / 2;
+    BattleUnit& attacker = units_[static_cast<std::size_t>(hit.attacker)];
+    if (!victim.wall && !victim.mine && victim.income <= 0 && attacker.gains_experience) {
+      attacker.xp = std::min(unit_progression::MAX_XP, attacker.xp + victim.price);
+      std::vector<int>& list = earned_experience_[seat][static_cast<std::size_t>(attacker.group)].xp;
+      // A group that held more members than its list (not a valid group) keeps its list's length.
+      if (static_cast<std::size_t>(attacker.member) < list.size()) list[static_cast<std::size_t>(attacker.member)] = attacker.xp;
+    }
+    return;
+  }
+}
+
+void battle_sim::_remember_attackers() {
+  for (int uid : hit_targets_) {
+    BattleUnit& u = units_[static_cast<std::size_t>(uid)];
+    if (u.hp <= 0 || u.heal != 0 || u.damage <= 0 || u.mine) continue;
+    for (int h = hit_head_[static_cast<std::size_t>(uid)]; h >= 0;
+         h = tick_hits_[static_cast<std::size_t>(h)].next) {
+      const int attacker = tick_hits_[static_cast<std::size_t>(h)].attacker;
+      if (!can_target(u, units_[static_cast<std::size_t>(attacker)])) continue;
+      auto& memory = u.recent_attackers;
+      auto it = std::lower_bound(memory.begin(), memory.end(), attacker,
+                                 [](const std::pair<int, int>& e, int id) { return e.first < id; });
+      if (it != memory.end() && it->first == attacker) {
+        it->second = tick_;
+      } else {
+        memory.insert(it, {attacker, tick_});
+      }
+    }
+  }
+}
+
+void battle_sim::_pay_income() {
+  if (tick_ % INCOME_INTERVAL_TICKS != 0 || income_units_.empty()) return;
+  std::vector<std::uint8_t>& paid = scratch_seats_;
+  paid.assign(static_cast<std::size_t>(player_count_), 0);
+  for (int uid : income_units_) {
+    const BattleUnit& u = units_[static_cast<std::size_t>(uid)];
+    const std::size_t seat = static_cast<std::size_t>(u.owner);
+    if (u.hp > 0 && u.income > 0 && paid[seat] == 0) {
+      paid[seat] = 1;
+      accrued_income_[seat] += BUILDING_INCOME;
+    }
+  }
+}
+
+void battle_sim::_finish_if_needed() {
+  if (finished_) return;
+  // Teams are 0 to 3; the sums are kept up to date as hit points change.
+  const std::int64_t* hp = team_hp_;
+  const std::int64_t* max_hp = team_max_hp_;
+  int order[target_index::MAX_TEAMS];
+  int team_count = 0;
+  for (int team : team_ids_) {
+    if (std::find(order, order + team_count, team) == order + team_count) order[team_count++] = team;
+  }
+  int alive = 0, last_alive = -1;
+  for (int i = 0; i < team_count; ++i) {
+    if (hp[order[i]] > 0) {
+      ++alive;
+      last_alive = order[i];
+    }
+  }
+  if (alive <= 1) {
+    finished_ = true;
+    winner_ = alive == 1 ? last_alive : -1;
+    return;
+  }
+  if (tick_ < max_ticks_) return;
+  finished_ = true;
+  int best = -1;
+  bool shared = false;
+  for (int i = 0; i < team_count; ++i) {
+    const int t = order[i];
+    if (hp[t] <= 0) continue;
+    if (best < 0) {
+      best = t;
+      continue;
+    }
+    const std::int64_t ahead = hp[t] * max_hp[best];
+    const std::int64_t behind = hp[best] * max_hp[t];
+    if (ahead > behind) {
+      best = t;
+      shared = false;
+    } else if (ahead == behind) {
+      shared = true;
+    }
+  }
+  winner_ = shared ? -1 : best;
+}
+
+void battle_sim::_update_resolving() {
+  if (finished_ || resolving_ || !reserves_.empty()) return;
+  if (tick_ % TICKS_PER_SECOND != 0 || tick_ < TICKS_PER_SECOND) return;
+  if (tick_ - last_activity_tick_ >= 60 ||
+      battle_endings::can_resolve(units_, [this](const BattleUnit& a, const BattleUnit& b) {
+        return distance(a, b);
+      })) {
+    resolving_ = true;
+  }
+}
+
+void battle_sim::advance_resolution(const std::function<std::int64_t()>& clock_usec, int max_ticks,
+                                    std::int64_t max_usec) {
+  if (!resolving_ || finished_) return;
+  const std::int64_t start = clock_usec ? clock_usec() : 0;
+  for (int i = 0; i < max_ticks && !finished_; ++i) {
+    step();
+    if (clock_usec && clock_usec() - start >= max_usec) break;
+  }
+  events_.clear();
+}
+
+std::vector<RoundStatsRow> battle_sim::report() const {
+  std::vector<RoundStatsRow> rows(static_cast<std::size_t>(player_count_));
+  for (const BattleUnit& u : units_) {
+    RoundStatsRow& r = rows[static_cast<std::size_t>(u.owner)];
+    ++r.total;
+    if (u.hp > 0) ++r.alive;
+    r.hp += std::max(0, u.hp);
+    r.max_hp += u.max_hp;
+  }
+  for (std::size_t s = 0; s < rows.size(); ++s) {
+    rows[s].damage = damage_dealt_[s];
+    rows[s].healing = healing_sent_[s];
+    rows[s].kills = kills_[s];
+    rows[s].kill_reward = kill_rewards_[s];
+    rows[s].building_income = accrued_income_[s];
+  }
+  return rows;
+}
+
+std::uint64_t battle_sim::state_hash() const {
+  state_digest d;
+  d.add(tick_);
+  d.add(finished_);
+  d.add(winner_);
+  d.add(resolving_);
+  d.add(last_activity_tick_);
+  d.add(static_cast<std::int64_t>(units_.size()));
+  for (const BattleUnit& u : units_) {
+    d.add((static_cast<std::int64_t>(u.x) << 32) ^ static_cast<std::uint32_t>(u.y));
+    d.add((static_cast<std::int64_t>(u.hp) << 32) ^ static_cast<std::uint32_t>(u.max_hp));
+    d.add((static_cast<std::int64_t>(u.cooldown) << 32) ^ static_cast<std::uint32_t>(u.reload_remainder));
+    d.add((static_cast<std::int64_t>(u.sentry_cooldown) << 32) ^ static_cast<std::uint32_t>(u.missile_cooldown));
+    d.add((static_cast<std::int64_t>(u.visual_target) << 32) ^ static_cast<std::uint32_t>(u.sentry_target));
+    d.add((static_cast<std::int64_t>(u.xp) << 32) ^ (static_cast<std::int64_t>(u.active) << 1) ^ u.team);
+    d.add(static_cast<std::int64_t>(u.recent_attackers.size()));
+    for (const auto& [attacker, at] : u.recent_attackers) {
+      d.add((static_cast<std::int64_t>(attacker) << 32) ^ static_cast<std::uint32_t>(at));
+    }
+  }
+  d.add(static_cast<std::int64_t>(reserves_.size()));
+  for (int uid : reserves_) d.add(uid);
+  d.add_all(damage_dealt_);
+  d.add_all(healing_sent_);
+  d.add_all(kills_);
+  d.add_all(kill_rewards_);
+  d.add_all(accrued_income_);
+  d.add(static_cast<std::int64_t>(routes_->digest()));
+  for (const BattleUnit& u : units_) {
+    const FieldPoint carry = navigation_->travel_remainder(u.uid);
+    d.add((static_cast<std::int64_t>(carry.x) << 32) ^ static_cast<std::uint32_t>(carry.y));
+  }
+  return d.value();
+}
+
+}  // namespace brevanox

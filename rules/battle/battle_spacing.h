@@ -1,0 +1,139 @@
+#pragma once
+// Unit footprints and the separation of allied units that stand inside each
+// other after a tick's moves. Whole numbers only, in an order fixed by the
+// unit list, so every peer that replays a battle gets the same positions.
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "rules/maps/field_obstacle.h"
+
+namespace brevanox {
+
+struct BattleUnit;
+
+namespace battle_spacing {
+
+// Extra room added wherever two footprints are compared.
+inline constexpr FieldPoint GAP{6, 4};
+// Unit positions stay this far inside the field's edges.
+inline constexpr int MARGIN = 50;
+inline constexpr int MAX_PASSES = 12;
+// Hash cells are 64 wide and 32 deep: x >> 6, y >> 5.
+inline constexpr int CELL_SHIFT_X = 6;
+inline constexpr int CELL_SHIFT_Y = 5;
+inline constexpr FieldPoint DEFAULT_BOUNDS{1000, 900};
+
+// Half width and half depth of a unit's box, from its category name
+// ("infantry", "vehicle", "air") and its unit id.
+FieldPoint footprint(std::string_view category, std::string_view kind);
+
+// A BattleUnit, or anything else with a `category` enum and a `kind`.
+template <class Unit>
+  requires requires(const Unit& unit) {
+    category_name(unit.category);
+    std::string_view(unit.kind);
+  }
+FieldPoint footprint(const Unit& unit) {
+  return footprint(category_name(unit.category), std::string_view(unit.kind));
+}
+
+// A catalogue row: its id serves as the kind.
+template <class Spec>
+  requires(
+      requires(const Spec& spec) {
+        category_name(spec.category);
+        std::string_view(spec.id);
+      } && !requires(const Spec& spec) { spec.kind; })
+FieldPoint footprint(const Spec& spec) {
+  return footprint(category_name(spec.category), std::string_view(spec.id));
+}
+
+// Inclusive range of hash cells, unclamped.
+struct CellWindow {
+  int first_column = 0;
+  int first_row = 0;
+  int last_column = 0;
+  int last_row = 0;
+  friend bool operator==(const CellWindow&, const CellWindow&) = default;
+};
+
+// One layer's spatial hash: a flat array of cells, each holding the list
+// indices of its occupants in no particular order.
+using HashCells = std::vector<std::vector<int>>;
+
+// Splits `overlap` along one axis: a moves by direction, b the opposite way,
+// both kept within [MARGIN, maximum]; when a clamp swallows part of a push the
+// other unit takes it. Returns (new a, new b).
+std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maximum);
+
+// The hash cells covering x ± radius.x and y ± radius.y.
+CellWindow search_window(int x, int y, FieldPoint radius);
+
+// Indices above `after` in the window's cells (window clamped to the hash),
+// ascending.
+std::vector<int> neighbors(const HashCells& cells, const CellWindow& window, int columns, int rows,
+                           int after);
+// The same into a caller's buffer, which is cleared first.
+void neighbors(const HashCells& cells, const CellWindow& window, int columns, int rows, int after,
+               std::vector<int>& out);
+
+// Moves `index` from cell `old` to cell `current`; nothing when they are equal.
+void reindex(HashCells& cells, int index, int old, int current);
+
+// The reusable buffers of `resolve`. A battle keeps one so that its ticks
+// allocate nothing once the buffers have grown to the battle's size.
+class Workspace {
+ public:
+  // Separates overlapping allies in place, running at most `max_passes`
+  // passes. Returns the number of passes run.
+  int resolve(std::vector<BattleUnit>& units, FieldPoint bounds = DEFAULT_BOUNDS,
+              int max_passes = MAX_PASSES);
+
+ private:
+  struct Layer {
+    int id = 0;
+    FieldPoint largest;
+    HashCells cells;
+  };
+
+  int _layer_slot(int layer);
+  int _cell_of(int x, int y) const;
+  void _prepare(const std::vector<BattleUnit>& units, FieldPoint bounds);
+  bool _pass(FieldPoint bounds);
+  // The lowest marked index from `from` on, or -1.
+  int _next_mark(int from, std::size_t high_word) const;
+
+  // The hash used inside resolve: cells of 2^shift_x_ × 2^shift_y_.
+  CellWindow _window(int x, int y, FieldPoint radius) const;
+  int shift_x_ = CELL_SHIFT_X;
+  int shift_y_ = CELL_SHIFT_Y;
+  int columns_ = 0;
+  int rows_ = 0;
+  int layer_count_ = 0;
+  std::vector<Layer> layers_;  // first layer_count_ in use this call
+  // What the overlap test reads of a candidate, packed together: working
+  // position and footprint.
+  struct Spot {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    FieldPoint footprint;
+  };
+  std::vector<Spot> spot_;
+  struct Body {
+    FieldPoint radius;  // anything that can overlap lies closer on both axes
+    int slot = 0;       // index into layers_
+    int cell = 0;
+    bool down_first = false;  // team 0 splits a pure vertical tie downward
+  };
+  std::vector<Body> body_;
+  std::vector<std::int32_t> participants_;
+  std::vector<std::uint64_t> marks_;  // candidate set of the unit in turn
+};
+
+// Convenience form that uses a fresh workspace.
+void resolve(std::vector<BattleUnit>& units, FieldPoint bounds = DEFAULT_BOUNDS);
+
+}  // namespace battle_spacing
+}  // namespace brevanox

@@ -1,0 +1,116 @@
+// Later additions of the three factions and their income buildings.
+#include "rules/catalogue/expanded_roster30.h"
+
+namespace brevanox::expanded_roster30 {
+
+using enum unit_category;
+
+const std::array<UnitPrice, 8> PRICES = {{
+    {"forge_jet", 1600},
+    {"forge_elite", 1000},
+    {"aegis_laser", 1200},
+    {"dune_mechanic", 450},
+    {"dune_bike", 500},
+    {"aegis_income", 1800},
+    {"forge_income", 1800},
+    {"dune_income", 1800},
+}};
+
+const std::array<UnitSpec, 8> UNITS = {{
+    {
+        .id = "forge_jet",
+        .name = "قاذفة Forge",
+        .faction = "Forge",
+        .role = "قصف أرضي جوي",
+        .hint = "ضربة انفجارية أرضية؛ لا تشتبك مع الطائرات.",
+        .hp = 320, .damage = 90, .period = 40, .reach = 368, .speed = 6, .armor = 3,
+        .category = air, .targets = {infantry, vehicle}, .bonus = category_bonus({{vehicle, 130}}),
+        .splash = 65, .heal = 0, .suicide = false,
+        .portrait = "assets/unit_icons/forge_jet.png",
+    },
+    {
+        .id = "forge_elite",
+        .name = "جندي Forge الثقيل",
+        .faction = "Forge",
+        .role = "مشاة نخبة",
+        .hint = "مشاة مدرعة محدودة الحركة؛ لا مناعة ولا قدرة ضد كل الأهداف.",
+        .hp = 300, .damage = 32, .period = 20, .reach = 207, .speed = 3, .armor = 4,
+        .category = infantry, .targets = {infantry, vehicle}, .bonus = category_bonus({{infantry, 150}, {vehicle, 70}}),
+        .splash = 0, .heal = 0, .suicide = false,
+        .portrait = "assets/unit_icons/forge_elite.png",
+    },
+    {
+        .id = "aegis_laser",
+        .name = "دبابة الليزر المضادة للطائرات",
+        .faction = "Aegis",
+        .role = "دفاع جوي متحرك",
+        .hint = "ليزر سريع يفضّل الجو، وضرره الأرضي ضعيف.",
+        .hp = 460, .damage = 24, .period = 9, .reach = 380, .speed = 3, .armor = 5,
+        .category = vehicle, .targets = {infantry, vehicle, air}, .bonus = category_bonus({{air, 160}, {infantry, 60}, {vehicle, 50}}),
+        .splash = 0, .heal = 0, .suicide = false,
+        .portrait = "assets/unit_icons/aegis_laser.png",
+        .anti_air_priority = true,
+    },
+    {
+        .id = "dune_mechanic",
+        .name = "جندي الصيانة",
+        .faction = "Dune",
+        .role = "إصلاح الآليات",
+        .hint = "يصلح 24 طاقة كل 1.2 ثانية للآليات المتحركة فقط. لا يعالج نفسه أو المشاة أو الطيران.",
+        .hp = 130, .damage = 0, .period = 24, .reach = 150, .speed = 4, .armor = 0,
+        .category = infantry, .targets = {}, .bonus = category_bonus({}),
+        .splash = 0, .heal = 24, .suicide = false,
+        .portrait = "assets/unit_icons/dune_mechanic.png",
+        .repair_mobile_vehicles = true,
+    },
+    {
+        .id = "dune_bike",
+        .name = "دراجة اصطياد المدفعية",
+        .faction = "Dune",
+        .role = "إغارة سريعة",
+        .hint = "سرعة عالية مع أولوية للمدفعية المكشوفة. لا تتجاوز الجدران أو العوائق.",
+        .hp = 190, .damage = 20, .period = 14, .reach = 196, .speed = 7, .armor = 1,
+        .category = vehicle, .targets = {infantry, vehicle}, .bonus = category_bonus({}),
+        .splash = 0, .heal = 0, .suicide = false,
+        .portrait = "assets/unit_icons/dune_bike.png",
+        .artillery_priority = true,
+    },
+    {
+        .id = "aegis_income",
+        .name = "مبنى التمويل Aegis",
+        .faction = "Aegis",
+        .role = "دخل إضافي",
+        .hint = "+200 كل 3 ثوانٍ من وقت القتال ما دام حيًا. مبنى واحد لكل لاعب، ولا يمنع هزيمة الجيش أو يمنح مكافأة تدمير. الدخل المكتسب يبقى بعد تدميره.",
+        .hp = 650, .damage = 0, .period = 1, .reach = 0, .speed = 0, .armor = 4,
+        .category = vehicle, .targets = {}, .bonus = category_bonus({}),
+        .splash = 0, .heal = 0, .suicide = false,
+        .portrait = "assets/unit_icons/aegis_income.png",
+        .stationary = true, .income = 200,
+    },
+    {
+        .id = "forge_income",
+        .name = "مبنى التمويل Forge",
+        .faction = "Forge",
+        .role = "دخل إضافي",
+        .hint = "+200 كل 3 ثوانٍ من وقت القتال ما دام حيًا. مبنى واحد لكل لاعب، ولا يمنع هزيمة الجيش أو يمنح مكافأة تدمير. الدخل المكتسب يبقى بعد تدميره.",
+        .hp = 650, .damage = 0, .period = 1, .reach = 0, .speed = 0, .armor = 4,
+        .category = vehicle, .targets = {}, .bonus = category_bonus({}),
+        .splash = 0, .heal = 0, .suicide = false,
+        .portrait = "assets/unit_icons/forge_income.png",
+        .stationary = true, .income = 200,
+    },
+    {
+        .id = "dune_income",
+        .name = "مبنى التمويل Dune",
+        .faction = "Dune",
+        .role = "دخل إضافي",
+        .hint = "+200 كل 3 ثوانٍ من وقت القتال ما دام حيًا. مبنى واحد لكل لاعب، ولا يمنع هزيمة الجيش أو يمنح مكافأة تدمير. الدخل المكتسب يبقى بعد تدميره.",
+        .hp = 650, .damage = 0, .period = 1, .reach = 0, .speed = 0, .armor = 4,
+        .category = vehicle, .targets = {}, .bonus = category_bonus({}),
+        .splash = 0, .heal = 0, .suicide = false,
+        .portrait = "assets/unit_icons/dune_income.png",
+        .stationary = true, .income = 200,
+    },
+}};
+
+}  // namespace brevanox::expanded_roster30

@@ -1,1 +1,0 @@
-#include "rules/field_obstacle.h"

@@ -1,0 +1,266 @@
+#include "rules/maps/battlefields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "rules/maps/map_manifest.h"
+#include "rules/maps/terrain_shape42.h"
+#include "rules/maps/triangular_maps42.h"
+
+namespace brevanox::battlefields {
+namespace {
+
+constexpr std::size_t _FIRST_SUPPLIED = 7;
+constexpr std::size_t _FIRST_OLDER_TRIANGULAR = 13;
+constexpr std::size_t _FIRST_CURRENT_TRIANGULAR = 19;
+constexpr int _LEGACY_CELLS = 48;
+constexpr int _LEGACY_COLUMNS = 8;
+// Sizes above this are not props of a battlefield but a broken number.
+constexpr double _LARGEST_DIMENSION = 1000.0;
+
+// World units per field unit are 0.022 across and 0.044 in depth, so half a
+// model's extent in field units is width / 0.044 and depth / 0.088.
+constexpr float _HALF_ACROSS = 0.044f;
+constexpr float _HALF_DEPTH = 0.088f;
+// Scenery stands this far beyond the field's edge.
+constexpr int _SCENERY_GAP = 12;
+
+// The size table, with every model of MODELS present.
+std::optional<SizeTable> _parse_required(std::string_view bytes, std::string* why) {
+  auto table = parse_sizes(bytes, why);
+  if (!table) return std::nullopt;
+  for (const auto model : MODEL_IDS) {
+    if (table->find(model) == table->end()) {
+      return map_manifest::refuse<SizeTable>(why, "model \"" + std::string{model} + "\" is missing");
+    }
+  }
+  return table;
+}
+
+// Loaded once per run; a function-local static is initialised exactly once
+// even when several threads ask first.
+const map_manifest::Loaded<SizeTable>& _manifest() {
+  static const auto manifest = map_manifest::load<SizeTable>(MODELS_PATH, MODELS_MAX_BYTES, _parse_required);
+  return manifest;
+}
+
+bool _manifest_ok() { return _manifest().error.empty(); }
+
+std::optional<std::size_t> _index(std::string_view id) {
+  const auto* it = std::find(IDS.begin(), IDS.end(), id);
+  if (it == IDS.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - IDS.begin());
+}
+
+const MapModels* _models(std::string_view id) {
+  const auto* it =
+      std::find_if(MODELS.begin(), MODELS.end(), [id](const MapModels& m) { return m.map == id; });
+  return it == MODELS.end() ? nullptr : &*it;
+}
+
+bool _lower_seat(std::string_view format, int owner) {
+  return format == "duel" ? owner == 0 : owner == 0 || owner == 1;
+}
+
+bool _ffa3_middle(std::string_view format, int owner) { return format == "ffa3" && owner == 2; }
+
+bool _inside(FieldPoint point, const FieldRect& rect) {
+  return point.x >= rect.position.x && point.x < rect.position.x + rect.size.x &&
+         point.y >= rect.position.y && point.y < rect.position.y + rect.size.y;
+}
+
+// Truth values are never numbers here.
+bool _is_number(const nlohmann::json& value) { return value.is_number(); }
+
+}  // namespace
+
+Kind kind(std::string_view id) {
+  if (id.empty()) return Kind::plain;
+  const auto index = _index(id);
+  if (!index) return Kind::unknown;
+  if (*index < _FIRST_SUPPLIED) return Kind::legacy;
+  if (*index < _FIRST_OLDER_TRIANGULAR) return Kind::supplied;
+  if (*index < _FIRST_CURRENT_TRIANGULAR) return Kind::triangular_older;
+  return Kind::triangular_current;
+}
+
+bool valid(std::string_view id) { return kind(id) != Kind::unknown; }
+
+int cells(std::string_view id) { return id.empty() ? 25 : _LEGACY_CELLS; }
+
+int columns(std::string_view id) { return id.empty() ? 5 : _LEGACY_COLUMNS; }
+
+int placement_cells(std::string_view id, std::string_view format, int owner) {
+  if (Supplied::is_supplied(id)) return Supplied::placement_count(id, format, owner);
+  return cells(id);
+}
+
+FieldPoint field_bounds(std::string_view format, std::string_view id) {
+  if (Supplied::is_supplied(id)) return Supplied::bounds(id, format);
+  return format == "duel" ? FieldPoint{1400, 1200} : FieldPoint{1900, 1700};
+}
+
+FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view id) {
+  if (Supplied::is_supplied(id)) return Supplied::spawn(id, format, cell, owner);
+  const int row = cell / _LEGACY_COLUMNS;
+  const int column = cell % _LEGACY_COLUMNS;
+  const bool lower = _lower_seat(format, owner);
+  if (format == "duel") {
+    return {100 + 171 * column, lower ? 810 + 64 * row : 390 - 64 * row};
+  }
+  const int x0 = _ffa3_middle(format, owner) ? 600 : (owner % 2 == 0 ? 100 : 1100);
+  return {x0 + 100 * column, lower ? 1120 + 88 * row : 580 - 88 * row};
+}
+
+FieldRect zone(std::string_view format, int owner, std::string_view id) {
+  if (Supplied::is_supplied(id)) return Supplied::zone(id, format, owner);
+  const bool lower = _lower_seat(format, owner);
+  if (format == "duel") return {{50, lower ? 790 : 50}, {1301, 361}};
+  const int x = _ffa3_middle(format, owner) ? 550 : (owner % 2 == 0 ? 50 : 1050);
+  return {{x, lower ? 1080 : 50}, {801, 571}};
+}
+
+std::vector<PropPlacement> placements(std::string_view id, std::string_view format) {
+  const MapModels* models = _models(id);
+  if (models == nullptr || !_manifest_ok()) return {};
+  const FieldPoint size = field_bounds(format);
+  const int w = size.x;
+  const int h = size.y;
+  const bool pine = id == "pine_forest";
+
+  std::vector<PropPlacement> result;
+  const std::string centre{models->centre};
+  if (id == "desert_arena" || pine) {
+    for (const int dx : {-330, 330}) result.push_back({{w / 2 + dx, h / 2}, centre, true, 1.0f, 0.0f});
+  } else {
+    for (const int dy : {-95, 95}) {
+      for (const int dx : {-290, 290}) {
+        result.push_back({{w / 2 + dx, h / 2 + dy}, centre, true, 1.0f, 0.0f});
+      }
+    }
+  }
+
+  const auto scenery_model = [&](int i) {
+    if (models->scenery_count == 0) return centre;
+    return std::string{models->scenery[static_cast<std::size_t>(i % models->scenery_count)]};
+  };
+  const int side_props = pine ? 0 : 5;
+  const int end_props = pine ? 1 : 5;
+  const float side_scale = 0.85f;
+  const float end_scale = pine ? 0.75f : 0.9f;
+  for (const int side : {-1, 1}) {
+    for (int i = 0; i < side_props; ++i) {
+      std::string model = scenery_model(i);
+      const float half = dimensions(model).x * side_scale / _HALF_ACROSS;
+      const int margin = static_cast<int>(half) + _SCENERY_GAP;
+      const int y = 140 + i * (h - 280) / 4;
+      result.push_back({{side < 0 ? -margin : w + margin, y}, std::move(model), false, side_scale, 0.0f});
+    }
+    for (int i = 0; i < end_props; ++i) {
+      std::string model = scenery_model(i);
+      const float half = dimensions(model).z * end_scale / _HALF_DEPTH;
+      const int margin = static_cast<int>(half) + _SCENERY_GAP;
+      const int x = pine ? w / 2 : 120 + i * (w - 240) / 4;
+      result.push_back({{x, side < 0 ? -margin : h + margin}, std::move(model), false, end_scale, 0.0f});
+    }
+  }
+  return result;
+}
+
+std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view format) {
+  if (Supplied::is_supplied(id)) return Supplied::obstacles(id, format);
+  std::vector<FieldObstacle> result;
+  for (const auto& prop : placements(id, format)) {
+    if (!prop.solid) continue;
+    const ModelDimensions size = dimensions(prop.model);
+    const float width = size.x * prop.scale;
+    const float depth = size.z * prop.scale;
+    FieldObstacle obstacle;
+    obstacle.uid = -1000 - static_cast<int>(result.size());
+    obstacle.x = prop.point.x;
+    obstacle.y = prop.point.y;
+    obstacle.obstacle_x = static_cast<int>(std::ceil(width / _HALF_ACROSS));
+    obstacle.obstacle_y = static_cast<int>(std::ceil(depth / _HALF_DEPTH));
+    obstacle.hp = 1;
+    obstacle.terrain = true;
+    result.push_back(std::move(obstacle));
+  }
+  return result;
+}
+
+bool placement_clear(std::string_view id, std::string_view format, int owner, int cell) {
+  if (cell < 0 || cell >= placement_cells(id, format, owner)) return false;
+  if (id.empty()) return true;
+  // An older map whose props cannot be sized has no trustworthy cells.
+  if (kind(id) == Kind::legacy && !_manifest_ok()) return false;
+  const FieldPoint point = spawn(format, cell, owner, id);
+  if (triangular_maps42::modern(id) &&
+      !triangular_maps42::deployment_contains(point, owner, PLACEMENT_CLEARANCE, id)) {
+    return false;
+  }
+  if (Supplied::is_supplied(id) && !_inside(point, zone(format, owner, id))) return false;
+  const auto blocking = obstacles(id, format);
+  return std::none_of(blocking.begin(), blocking.end(), [&](const FieldObstacle& obstacle) {
+    return terrain_shape42::point_hit(point, PLACEMENT_CLEARANCE, obstacle);
+  });
+}
+
+ModelDimensions dimensions(std::string_view model) {
+  const auto& sizes = _manifest().maps;
+  const auto it = sizes.find(model);
+  return it == sizes.end() ? ModelDimensions{} : it->second;
+}
+
+std::vector<std::string_view> selectable_titles() {
+  std::vector<std::string_view> result;
+  for (const auto id : SELECTABLE_IDS) result.push_back(TITLES[*_index(id)]);
+  return result;
+}
+
+std::string manifest_error() { return _manifest().error; }
+
+std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
+  const auto refuse = [why](std::string reason) { return map_manifest::refuse<SizeTable>(why, std::move(reason)); };
+  const auto parsed = map_manifest::parse(bytes, MODELS_MAX_BYTES, why);
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& root = *parsed;
+  if (!root.is_array()) return refuse("not a JSON array");
+  SizeTable table;
+  for (std::size_t i = 0; i < root.size(); ++i) {
+    const auto& entry = root[i];
+    const std::string where = "entry " + std::to_string(i);
+    if (!entry.is_object() || entry.size() != 2 || !entry.contains("id") || !entry.contains("dimensions")) {
+      return refuse(where + " must hold exactly \"id\" and \"dimensions\"");
+    }
+    const auto& id = entry["id"];
+    if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
+      return refuse(where + ": \"id\" must be a non-empty text");
+    }
+    const std::string& model = id.get_ref<const std::string&>();
+    const auto& numbers = entry["dimensions"];
+    if (!numbers.is_array() || numbers.size() != 3 ||
+        !std::all_of(numbers.begin(), numbers.end(), _is_number)) {
+      return refuse("model \"" + model + "\" must have three numbers as dimensions");
+    }
+    float values[3] = {};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      const double v = numbers[axis].get<double>();
+      // Judged as the float it is kept as: a size too small for a float would
+      // become 0.
+      if (!std::isfinite(v) || !(static_cast<float>(v) > 0.0f) || v > _LARGEST_DIMENSION) {
+        return refuse("model \"" + model + "\" has a dimension that is not a positive size");
+      }
+      values[axis] = static_cast<float>(v);
+    }
+    if (!table.emplace(model, ModelDimensions{values[0], values[1], values[2]}).second) {
+      return refuse("model \"" + model + "\" is listed twice");
+    }
+  }
+  return table;
+}
+
+}  // namespace brevanox::battlefields

@@ -1,0 +1,1 @@
+#include "rules/maps/field_obstacle.h"

@@ -1,0 +1,322 @@
+// Set-up, factions, the ranked deal, purchases, revision and computer buying.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rules/session/match_session.h"
+#include "rules/catalogue/roster.h"
+#include "support_match.h"
+
+namespace brevanox {
+namespace {
+
+using nlohmann::json;
+using testing_support::bought;
+using testing_support::drafting;
+using testing_support::give;
+
+TEST(MatchSessionSetup, ConstructorFallsBackOnValuesThatDoNotFit) {
+  const match_session fallback(-5, "casual", "melee", false, false, 4999, "moon", 50);
+  EXPECT_EQ(fallback.match_seed, -5);
+  EXPECT_EQ(fallback.rules, "ranked");
+  EXPECT_EQ(fallback.format, "duel");
+  EXPECT_EQ(fallback.starting_cash, 5000);
+  EXPECT_EQ(fallback.battlefield, "");
+  EXPECT_EQ(fallback.round_seconds, 45);
+  EXPECT_FALSE(fallback.kill_rewards_enabled);
+  EXPECT_FALSE(fallback.walls_enabled);
+
+  const match_session kept(9, "open", "teams", true, true, 12500.0, "desert_arena", 180);
+  EXPECT_EQ(kept.rules, "open");
+  EXPECT_EQ(kept.player_count, 4);
+  EXPECT_EQ(kept.teams, (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(kept.starting_cash, 12500);
+  EXPECT_EQ(kept.battlefield, "desert_arena");
+  EXPECT_EQ(kept.round_seconds, 180);
+  EXPECT_EQ(kept.cash, (std::vector<std::int64_t>(4, 12500)));
+  EXPECT_EQ(kept.phase, "faction");
+  EXPECT_EQ(kept.armies.size(), 4u);
+  EXPECT_TRUE(kept.money_conserved());
+}
+
+TEST(MatchSessionSetup, Seeds) {
+  EXPECT_EQ(match_session::new_match_seed(1234567890123), 67890123);
+  EXPECT_EQ(match_session::rematch_seed(1), 104730);
+  EXPECT_EQ(match_session::rematch_seed(2147483640), 104722);
+  EXPECT_EQ(match_session::rematch_seed(match_session::MAX_SEED), 104729);
+}
+
+TEST(MatchSessionSetup, StartingCashCheck) {
+  for (const json& good : {json(1000), json(50000), json(5500.0), json(1500)}) {
+    EXPECT_TRUE(match_session::valid_starting_cash(good)) << good;
+  }
+  for (const json& bad : {json(500), json(50500), json(5250), json(5000.5), json("5000"), json(true),
+                          json(nullptr), json::array({5000})}) {
+    EXPECT_FALSE(match_session::valid_starting_cash(bad)) << bad;
+  }
+}
+
+TEST(MatchSessionSetup, TeamsChangeOnlyInFfa4BeforeAnyChoice) {
+  match_session ffa4(1, "ranked", "ffa4");
+  EXPECT_TRUE(ffa4.set_team(3, 0));
+  EXPECT_EQ(ffa4.teams, (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_FALSE(ffa4.set_team(4, 0));
+  EXPECT_FALSE(ffa4.set_team(0, 4));
+  EXPECT_FALSE(ffa4.set_team(json(1.0), json(0)));
+  EXPECT_TRUE(ffa4.select_faction("Dune"));
+  EXPECT_FALSE(ffa4.set_team(1, 0));
+  for (const char* format : {"duel", "ffa3", "teams"}) {
+    match_session other(1, "ranked", format);
+    EXPECT_FALSE(other.set_team(0, 1)) << format;
+  }
+}
+
+TEST(MatchSessionSetup, FactionsInSeatOrderThenDraft) {
+  match_session session(1, "ranked", "ffa3");
+  EXPECT_FALSE(session.select_faction("Shared"));
+  EXPECT_FALSE(session.select_faction("aegis"));
+  EXPECT_TRUE(session.select_faction("Forge"));
+  EXPECT_EQ(session.seat, 1);
+  EXPECT_TRUE(session.select_faction("Dune"));
+  EXPECT_TRUE(session.select_faction("Aegis"));
+  EXPECT_EQ(session.seat, 0);
+  EXPECT_EQ(session.phase, "draft");
+  EXPECT_EQ(session.factions, (std::vector<std::string>{"Forge", "Dune", "Aegis"}));
+  EXPECT_FALSE(session.select_faction("Forge"));
+}
+
+TEST(MatchSessionDraft, RankedDealIsFourDistinctCardsFromSeedRoundAndPicks) {
+  for (const char* faction : {"Aegis", "Forge", "Dune"}) {
+    const auto pool = roster::for_faction(faction);
+    for (std::int64_t seed : {0, 1, 31, 2147483647}) {
+      match_session a = drafting("ranked", "ffa3", "", seed, faction);
+      const auto cards = a.offers();
+      ASSERT_EQ(cards.size(), 4u);
+      EXPECT_EQ(std::set<std::string>(cards.begin(), cards.end()).size(), 4u);
+      for (const auto& id : cards) EXPECT_NE(std::find(pool.begin(), pool.end(), id), pool.end()) << id;
+      // Another seat of the faction, another session: the same deal.
+      a.seat = 2;
+      EXPECT_EQ(a.offers(), cards);
+      EXPECT_EQ(drafting("ranked", "duel", "", seed, faction).offers(), cards);
+      // The deal is seeded by seed + 101 x round + 13 x picks alone.
+      a.picks[2] = 1;
+      EXPECT_EQ(a.offers(), drafting("ranked", "duel", "", seed + 13, faction).offers());
+      match_session later = drafting("ranked", "duel", "", seed - 101, faction);
+      later.round_number = 2;
+      EXPECT_EQ(later.offers(), cards);
+    }
+  }
+}
+
+// Pinned deals and computer purchases: peers and reloaded matches must
+// reproduce them, so a change here is a deliberate protocol change.
+TEST(MatchSessionDraft, GoldenDealsAndComputerPurchases) {
+  struct Golden {
+    const char* faction;
+    std::vector<std::string> cards;
+    std::vector<std::pair<std::string, int>> bought;
+  };
+  const Golden goldens[] = {
+      {"Aegis",
+       {"aegis_scout", "aegis_at", "aegis_guardian", "aegis_mine"},
+       {{"aegis_guardian", 1}, {"aegis_mine", 1}, {"aegis_marksman", 6}}},
+      {"Forge",
+       {"forge_bulwark", "forge_ember", "forge_line", "forge_mortar"},
+       {{"forge_ember", 2}, {"forge_healer", 1}, {"forge_mortar", 2}}},
+      {"Dune",
+       {"dune_ghost", "dune_outpost", "dune_flak", "dune_income"},
+       {{"dune_ghost", 1}, {"dune_mechanic", 3}, {"dune_infiltrator", 3}}},
+  };
+  for (const Golden& golden : goldens) {
+    match_session session = drafting("ranked", "duel", "", 12345, golden.faction);
+    EXPECT_EQ(session.offers(), golden.cards) << golden.faction;
+    session.auto_buy();
+    std::vector<std::pair<std::string, int>> bought_groups;
+    for (const ArmyGroup& group : session.armies[0]) bought_groups.emplace_back(group.id, group.count);
+    EXPECT_EQ(bought_groups, golden.bought) << golden.faction;
+  }
+}
+
+TEST(MatchSessionDraft, OpenRulesOfferTheWholeFactionList) {
+  const match_session session = drafting("open", "duel", "", 4, "Forge");
+  const auto pool = roster::for_faction("Forge");
+  EXPECT_EQ(session.offers(), std::vector<std::string>(pool.begin(), pool.end()));
+  EXPECT_EQ(session.offers().size(), 16u);
+  EXPECT_TRUE(match_session(1).offers().empty());
+}
+
+TEST(MatchSessionDraft, RevisionRestoresCashAndDealsTheFirstCardsAgain) {
+  match_session session = drafting("ranked", "duel", "", 77);
+  const auto first = session.offers();
+  const auto cash = session.cash[0];
+  ASSERT_TRUE(session.choose(first[0], 1));
+  const auto second = session.offers();
+  EXPECT_NE(second, first);
+  ASSERT_TRUE(session.choose(second[0], session.max_affordable(second[0]) / 2 + 1) ||
+              session.choose(second[1], 1) || session.choose(second[2], 1));
+  EXPECT_EQ(session.picks[0], 2);
+  EXPECT_LT(session.cash[0], cash);
+  ASSERT_TRUE(session.revise_purchases());
+  EXPECT_EQ(session.cash[0], cash);
+  EXPECT_EQ(session.picks[0], 0);
+  EXPECT_TRUE(session.armies[0].empty());
+  EXPECT_EQ(session.offers(), first);
+  EXPECT_TRUE(session.money_conserved());
+}
+
+TEST(MatchSessionDraft, RevisionKeepsEarlierRoundsAndRefundsThisRoundsModules) {
+  match_session session = drafting("open");
+  session.round_number = 2;
+  for (auto& money : session.cash) money += session.round_income();
+  ArmyGroup kept = bought("aegis_rifle", 4, 5, 1, 2, {600, 0, 0, 0, 0});
+  kept.modules.set(upgrade_module::armor, 1);
+  kept.modules.set(upgrade_module::training, 2);
+  give(session, 0, {kept, bought("aegis_medic", 7, 2, 2, 2)});
+  ASSERT_TRUE(session.money_conserved());
+  ASSERT_TRUE(session.revise_purchases());
+  ASSERT_EQ(session.armies[0].size(), 1u);
+  const ArmyGroup& left = session.armies[0][0];
+  EXPECT_EQ(left.count, 3);
+  EXPECT_EQ(left.purchased, 0);
+  EXPECT_EQ(left.cell, 4);
+  EXPECT_EQ(left.xp, (std::vector<int>{600, 0, 0}));
+  EXPECT_TRUE(left.modules.contains(upgrade_module::armor));
+  EXPECT_FALSE(left.modules.contains(upgrade_module::training));
+  EXPECT_TRUE(session.money_conserved());
+  EXPECT_EQ(session.phase, "draft");
+}
+
+TEST(MatchSessionDraft, LegacySapperCreditIsTakenBackOnRevision) {
+  match_session session = drafting("open", "duel", "", 1, "Dune");
+  give(session, 0, {bought("dune_sapper", -1, 4, 1, 4)});
+  session.legacy_sapper_credit[0] = 600;
+  session.legacy_sapper_refundable[0] = 4;
+  session.cash[0] += 600;
+  ASSERT_TRUE(session.money_conserved());
+  ASSERT_TRUE(session.revise_purchases());
+  EXPECT_EQ(session.cash[0], 5000);
+  EXPECT_EQ(session.legacy_sapper_credit[0], 0);
+  EXPECT_EQ(session.legacy_sapper_refundable[0], 0);
+  EXPECT_TRUE(session.money_conserved());
+}
+
+TEST(MatchSessionDraft, FullArmyJoinsAnExistingGroupOrRefuses) {
+  match_session session = drafting("open");
+  session.cash[0] += 95000;  // as if won in bounties
+  session.reward_total[0] += 95000;
+  std::vector<ArmyGroup> army;
+  for (int i = 0; i < 24; ++i) army.push_back(bought("aegis_marksman", i, 1, 1, 1));
+  ArmyGroup rifles = bought("aegis_rifle", 24, 70, 1, 70);
+  rifles.modules.set(upgrade_module::training, 1);
+  army.push_back(rifles);
+  give(session, 0, army);
+  ASSERT_EQ(session.armies[0].size(), 25u);
+
+  EXPECT_EQ(session.max_affordable("aegis_at"), 0);  // no group of that id
+  EXPECT_FALSE(session.choose("aegis_at", 1));
+  EXPECT_EQ(session.max_affordable("aegis_rifle"), 3);
+  EXPECT_EQ(session.purchase_price("aegis_rifle", 3), 225 + 150);
+  EXPECT_EQ(session.purchase_price("aegis_rifle", 4), 225);  // no group takes four
+  EXPECT_EQ(session.purchase_price("aegis_rifle", std::numeric_limits<int>::max()), 225);
+  EXPECT_FALSE(session.choose("aegis_rifle", 4));
+  const auto cash = session.cash[0];
+  ASSERT_TRUE(session.choose("aegis_rifle", 3));
+  const ArmyGroup& joined = session.armies[0][24];
+  EXPECT_EQ(joined.count, 73);
+  EXPECT_EQ(joined.purchased, 73);
+  EXPECT_EQ(joined.xp.size(), 73u);
+  EXPECT_EQ(session.cash[0], cash - 3 * 375);
+  EXPECT_EQ(session.armies[0].size(), 25u);
+  EXPECT_TRUE(session.money_conserved());
+}
+
+TEST(MatchSessionDraft, CountsMustBeHeldAsIntegers) {
+  match_session session = drafting("open");
+  const auto before = session;
+  EXPECT_FALSE(session.choose("aegis_rifle", 2.0));
+  EXPECT_FALSE(session.choose("aegis_rifle", json(2.0)));
+  EXPECT_FALSE(session.choose("aegis_rifle", json("2")));
+  EXPECT_FALSE(session.choose("aegis_rifle", json(true)));
+  EXPECT_FALSE(session.choose("aegis_rifle", json(0)));
+  EXPECT_FALSE(session.choose("aegis_rifle", json(74)));
+  EXPECT_EQ(session, before);
+  EXPECT_TRUE(session.choose("aegis_rifle", json(2)));
+  EXPECT_EQ(session.armies[0].back().count, 2);
+}
+
+TEST(MatchSessionDraft, SecondGroupOfAnIdWhileThereIsRoom) {
+  match_session session = drafting("open");
+  ASSERT_TRUE(session.choose("aegis_rifle", 2));
+  ASSERT_TRUE(session.choose("aegis_rifle", 3));
+  ASSERT_EQ(session.armies[0].size(), 2u);
+  EXPECT_EQ(session.armies[0][1].count, 3);
+  EXPECT_EQ(session.cash[0], 5000 - 5 * 225);
+}
+
+TEST(MatchSessionDraft, ThirdRankedPickNeedsAFightingArmy) {
+  match_session session = drafting("ranked");
+  give(session, 0, {bought("aegis_income", -1, 1, 1, 1)});
+  session.picks[0] = 2;
+  // Deal until the income building and a fighting unit are both offered.
+  std::vector<std::string> cards;
+  for (std::int64_t seed = 1; seed < 500; ++seed) {
+    session.match_seed = seed;
+    cards = session.offers();
+    const bool has_rifle = std::find(cards.begin(), cards.end(), "aegis_rifle") != cards.end();
+    const bool has_income = std::find(cards.begin(), cards.end(), "aegis_income") != cards.end();
+    if (has_rifle && has_income) break;
+  }
+  ASSERT_NE(std::find(cards.begin(), cards.end(), "aegis_income"), cards.end());
+  const auto before = session;
+  EXPECT_FALSE(session.skip());
+  EXPECT_EQ(session.max_affordable("aegis_income"), 0);
+  EXPECT_FALSE(session.choose("aegis_income", 1));
+  EXPECT_EQ(session, before);
+  EXPECT_TRUE(session.choose("aegis_rifle", 1));
+  EXPECT_EQ(session.phase, "formation");
+}
+
+TEST(MatchSessionDraft, SkipsAndFinishFollowTheRules) {
+  match_session ranked = drafting("ranked");
+  EXPECT_FALSE(ranked.finish_buying());
+  EXPECT_TRUE(ranked.skip());
+  EXPECT_TRUE(ranked.skip());
+  EXPECT_FALSE(ranked.skip());  // third pick without an army
+  EXPECT_EQ(ranked.cash[0], 5000);
+
+  match_session open = drafting("open");
+  EXPECT_FALSE(open.skip());
+  EXPECT_FALSE(open.finish_buying());
+  ASSERT_TRUE(open.choose("aegis_rifle", 1));
+  EXPECT_TRUE(open.finish_buying());
+  EXPECT_EQ(open.phase, "formation");
+}
+
+TEST(MatchSessionDraft, AutoBuyIsSeededAndEndsOpenBuying) {
+  match_session open = drafting("open", "duel", "", 12);
+  match_session again = open;
+  open.auto_buy();
+  again.auto_buy();
+  EXPECT_EQ(open, again);
+  EXPECT_LE(open.armies[0].size(), 4u);
+  EXPECT_GE(open.armies[0].size(), 1u);
+  EXPECT_EQ(open.phase, "formation");
+  EXPECT_TRUE(open.money_conserved());
+
+  match_session ranked = drafting("ranked", "duel", "", 12);
+  ranked.auto_buy();
+  EXPECT_EQ(ranked.phase, "formation");
+  EXPECT_EQ(ranked.picks[0], 3);
+  EXPECT_TRUE(ranked.money_conserved());
+  const auto done = ranked;
+  ranked.auto_buy();  // outside "draft": nothing
+  EXPECT_EQ(ranked, done);
+}
+
+}  // namespace
+}  // namespace brevanox
