@@ -12,8 +12,8 @@ namespace brevanox {
 
 namespace {
 
-constexpr double _PITCH_CYCLE[4] = {0.985, 1.01, 1.0, 1.025};
-constexpr std::string_view _SETTINGS_SECTION = "audio";
+constexpr double PITCH_CYCLE[4] = {0.985, 1.01, 1.0, 1.025};
+constexpr std::string_view SETTINGS_SECTION = "audio";
 
 sound::clock _steady_clock() {
     const auto start = std::chrono::steady_clock::now();
@@ -30,11 +30,11 @@ double _clamp_level(double value) {
 
 // A stored volume: a real (or whole number) from 0 to 1.
 bool _read_volume(const config_file& file, std::string_view key, double fallback, double& out) {
-    if (!file.get(_SETTINGS_SECTION, key)) {
+    if (!file.get(SETTINGS_SECTION, key)) {
         out = fallback;
         return true;
     }
-    const std::optional<double> value = file.get_real(_SETTINGS_SECTION, key);
+    const std::optional<double> value = file.get_real(SETTINGS_SECTION, key);
     if (!value || !(*value >= 0.0 && *value <= 1.0)) return false;
     out = *value;
     return true;
@@ -115,7 +115,7 @@ audio_backend::sample_id sound::_start(std::string_view key) {
     std::int64_t& n = variant_cursor_[std::string(key)];
     const std::vector<audio_backend::sample_id>& variants = samples->second;
     const audio_backend::sample_id sample = variants[static_cast<std::size_t>(n % std::ssize(variants))];
-    const double pitch = (spec->priority >= 2 || key == "battle_start") ? 1.0 : _PITCH_CYCLE[n % 4];
+    const double pitch = (spec->priority >= 2 || key == "battle_start") ? 1.0 : PITCH_CYCLE[n % 4];
     ++n;
 
     Voice& v = voices_[static_cast<std::size_t>(index)];
@@ -378,8 +378,8 @@ bool sound::_read_settings(const std::filesystem::path& path, double& effects, d
     config_file file;
     if (path.empty() || file.load(path) != config_file::status::ok) return false;
     bool enabled = true;
-    if (file.get(_SETTINGS_SECTION, "enabled")) {
-        const std::optional<bool> flag = file.get_bool(_SETTINGS_SECTION, "enabled");
+    if (file.get(SETTINGS_SECTION, "enabled")) {
+        const std::optional<bool> flag = file.get_bool(SETTINGS_SECTION, "enabled");
         if (!flag) return false;
         enabled = *flag;
     }
@@ -397,7 +397,7 @@ void sound::save_settings(const std::filesystem::path& path) const {
     if (path.empty()) return;
     // Keeps every other section and key; an existing file that cannot be read
     // is left alone rather than replaced by one holding only our section.
-    update_config_section(path, _SETTINGS_SECTION, {{"effects", effects_volume_}, {"music", music_volume_}});
+    update_config_section(path, SETTINGS_SECTION, {{"effects", effects_volume_}, {"music", music_volume_}});
 }
 
 }  // namespace brevanox

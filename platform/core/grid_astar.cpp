@@ -11,15 +11,15 @@ namespace brevanox {
 namespace {
 
 // Field coordinates far beyond any region; keeps the offset arithmetic exact.
-constexpr std::int64_t _FIELD_LIMIT = std::int64_t{1} << 40;
+constexpr std::int64_t FIELD_LIMIT = std::int64_t{1} << 40;
 
-std::int64_t _clamp_field(std::int64_t value) { return std::clamp(value, -_FIELD_LIMIT, _FIELD_LIMIT); }
+std::int64_t _clamp_field(std::int64_t value) { return std::clamp(value, -FIELD_LIMIT, FIELD_LIMIT); }
 
 int _clamp_to(std::int64_t value, int count) {
   return static_cast<int>(std::clamp<std::int64_t>(value, 0, std::max(count - 1, 0)));
 }
 
-constexpr int _STEPS[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+constexpr int STEPS[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 
 }  // namespace
 
@@ -120,7 +120,7 @@ std::vector<GridCell> grid_astar::find_path(GridCell from, GridCell to) {
     const int cx = entry.index % _columns;
     const int cy = entry.index / _columns;
     const std::int32_t cost = at(_cost, entry.index) + 1;
-    for (const auto& step : _STEPS) {
+    for (const auto& step : STEPS) {
       const int nx = cx + step[0];
       const int ny = cy + step[1];
       if (is_solid(nx, ny)) continue;

@@ -6,11 +6,11 @@
 namespace brevanox {
 namespace {
 
-constexpr std::int64_t _MIN = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t _MAX = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
 
 bool _overflows(std::int64_t numerator, std::int64_t denominator) {
-  return numerator == _MIN && denominator == -1;
+  return numerator == MIN && denominator == -1;
 }
 
 std::uint64_t _magnitude(std::int64_t value) {
@@ -42,13 +42,13 @@ std::int64_t integer_sqrt(std::int64_t value) {
 
 std::int64_t trunc_div(std::int64_t numerator, std::int64_t denominator) {
   if (denominator == 0) return 0;
-  if (_overflows(numerator, denominator)) return _MAX;
+  if (_overflows(numerator, denominator)) return MAX;
   return numerator / denominator;
 }
 
 std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
   if (denominator == 0) return 0;
-  if (_overflows(numerator, denominator)) return _MAX;
+  if (_overflows(numerator, denominator)) return MAX;
   const std::int64_t quotient = numerator / denominator;
   const bool inexact = numerator % denominator != 0;
   return inexact && ((numerator < 0) != (denominator < 0)) ? quotient - 1 : quotient;
@@ -56,7 +56,7 @@ std::int64_t floor_div(std::int64_t numerator, std::int64_t denominator) {
 
 std::int64_t ceil_div(std::int64_t numerator, std::int64_t denominator) {
   if (denominator == 0) return 0;
-  if (_overflows(numerator, denominator)) return _MAX;
+  if (_overflows(numerator, denominator)) return MAX;
   const std::int64_t quotient = numerator / denominator;
   const bool inexact = numerator % denominator != 0;
   return inexact && ((numerator < 0) == (denominator < 0)) ? quotient + 1 : quotient;
@@ -64,7 +64,7 @@ std::int64_t ceil_div(std::int64_t numerator, std::int64_t denominator) {
 
 std::int64_t round_half_away_div(std::int64_t numerator, std::int64_t denominator) {
   if (denominator == 0) return 0;
-  if (_overflows(numerator, denominator)) return _MAX;
+  if (_overflows(numerator, denominator)) return MAX;
   const std::int64_t quotient = numerator / denominator;
   const std::uint64_t rest = _magnitude(numerator % denominator);
   const std::uint64_t divisor = _magnitude(denominator);
@@ -78,8 +78,8 @@ std::int64_t round_half_away(double value) {
   const double rounded = std::round(value);
   // 2^63 is exact as a double; anything at or beyond it saturates.
   constexpr double LIMIT = 9223372036854775808.0;
-  if (rounded >= LIMIT) return _MAX;
-  if (rounded < -LIMIT) return _MIN;
+  if (rounded >= LIMIT) return MAX;
+  if (rounded < -LIMIT) return MIN;
   return static_cast<std::int64_t>(rounded);
 }
 

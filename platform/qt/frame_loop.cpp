@@ -13,7 +13,7 @@ namespace {
 
 // End-of-frame calls may queue more end-of-frame calls; a chain that never
 // stops is cut here and its rest runs at the end of the next frame.
-constexpr int _MAX_END_OF_FRAME_ROUNDS = 64;
+constexpr int MAX_END_OF_FRAME_ROUNDS = 64;
 
 }  // namespace
 
@@ -144,7 +144,7 @@ void frame_loop::_run_timers(double frame_time) {
 }
 
 void frame_loop::_run_end_of_frame() {
-  for (int round = 0; round < _MAX_END_OF_FRAME_ROUNDS && !end_of_frame_.empty(); ++round) {
+  for (int round = 0; round < MAX_END_OF_FRAME_ROUNDS && !end_of_frame_.empty(); ++round) {
     auto calls = std::exchange(end_of_frame_, {});
     for (auto& entry : calls) {
       if (entry.owner) entry.fn();

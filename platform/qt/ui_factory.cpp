@@ -16,8 +16,8 @@
 namespace brevanox {
 namespace {
 
-constexpr const char* _PROVIDER = "brevanox";
-constexpr const char* _KEY_PROPERTY = "_brevanox_picture";
+constexpr const char* PROVIDER = "brevanox";
+constexpr const char* KEY_PROPERTY = "_brevanox_picture";
 
 const char* _atom_url(control_kind kind) {
   switch (kind) {
@@ -143,7 +143,7 @@ class ui_factory::_pictures : public QQuickImageProvider {
 
 ui_factory::ui_factory(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {
   pictures_ = new _pictures;
-  engine_.addImageProvider(QString::fromLatin1(_PROVIDER), pictures_);
+  engine_.addImageProvider(QString::fromLatin1(PROVIDER), pictures_);
 }
 
 ui_factory::~ui_factory() = default;
@@ -285,11 +285,11 @@ QObject* ui_factory::dialog(QQuickItem* parent, const QRectF& rect, const QStrin
 void ui_factory::set_image(QQuickItem* picture, const QImage& image) {
   if (picture == nullptr) return;
   // A picture shows one image at a time: the one it showed before is dropped.
-  const QVariant previous = picture->property(_KEY_PROPERTY);
+  const QVariant previous = picture->property(KEY_PROPERTY);
   if (previous.isValid()) pictures_->drop(previous.toString());
   const QString key = pictures_->put(image);
-  picture->setProperty(_KEY_PROPERTY, key);
-  picture->setProperty("source", QUrl(QStringLiteral("image://%1/%2").arg(QString::fromLatin1(_PROVIDER), key)));
+  picture->setProperty(KEY_PROPERTY, key);
+  picture->setProperty("source", QUrl(QStringLiteral("image://%1/%2").arg(QString::fromLatin1(PROVIDER), key)));
   // The engine owns the provider and outlives every control.
   auto* provider = pictures_;
   connect(picture, &QObject::destroyed, [provider, key] { provider->drop(key); });

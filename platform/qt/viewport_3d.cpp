@@ -15,11 +15,11 @@
 namespace brevanox {
 namespace {
 
-constexpr const char* _IMPORTS = "import QtQuick\nimport QtQuick3D\n";
+constexpr const char* IMPORTS = "import QtQuick\nimport QtQuick3D\n";
 
 // The view. The camera looks straight down from above the origin; the sun
 // comes in at a slant so that shadows fall beside what casts them.
-constexpr const char* _VIEW_QML = R"(
+constexpr const char* VIEW_QML = R"(
 View3D {
     id: view
     property QtObject sun: sun_light
@@ -69,9 +69,9 @@ View3D {
 }
 )";
 
-constexpr const char* _NODE_QML = "Node {}";
+constexpr const char* NODE_QML = "Node {}";
 
-constexpr const char* _MODEL_QML = R"(
+constexpr const char* MODEL_QML = R"(
 Model {
     id: model
     property color base_color: "white"
@@ -86,7 +86,7 @@ Model {
 )";
 
 // Built-in shapes measure 100 units across.
-constexpr float _BUILTIN_SIZE = 100.0f;
+constexpr float BUILTIN_SIZE = 100.0f;
 
 QQuick3DObject* _object_property(QObject* object, const char* name) {
   return qobject_cast<QQuick3DObject*>(qvariant_cast<QObject*>(object->property(name)));
@@ -188,7 +188,7 @@ viewport_3d* viewport_3d::create(QQmlEngine& engine, QQuickItem* parent, const Q
                                  const QString& name) {
   if (parent == nullptr) return nullptr;
   QQmlComponent component(&engine);
-  component.setData(QByteArray(_IMPORTS) + _VIEW_QML, QUrl(QStringLiteral("brevanox_viewport_3d.qml")));
+  component.setData(QByteArray(IMPORTS) + VIEW_QML, QUrl(QStringLiteral("brevanox_viewport_3d.qml")));
   QObject* object = component.beginCreate(engine.rootContext());
   auto* view = qobject_cast<QQuickItem*>(object);
   if (view == nullptr) {
@@ -243,7 +243,7 @@ void viewport_3d::_apply_scale() {
 }
 
 void viewport_3d::set_ground_size(float width, float depth) {
-  if (ground_) ground_->setProperty("scale", QVector3D(width / _BUILTIN_SIZE, depth / _BUILTIN_SIZE, 1.0f));
+  if (ground_) ground_->setProperty("scale", QVector3D(width / BUILTIN_SIZE, depth / BUILTIN_SIZE, 1.0f));
 }
 
 void viewport_3d::set_ground_color(const QColor& color) {
@@ -254,7 +254,7 @@ QQmlComponent* viewport_3d::_component(const QByteArray& qml) {
   auto it = components_.find(qml);
   if (it == components_.end()) {
     auto* component = new QQmlComponent(&engine_, this);
-    component->setData(QByteArray(_IMPORTS) + qml, QUrl(QStringLiteral("brevanox_node.qml")));
+    component->setData(QByteArray(IMPORTS) + qml, QUrl(QStringLiteral("brevanox_node.qml")));
     if (component->isError()) qWarning("viewport_3d: %s", qPrintable(component->errorString()));
     it = components_.emplace(qml, component).first;
   }
@@ -278,13 +278,13 @@ QQuick3DObject* viewport_3d::create_node(const QByteArray& qml, QQuick3DObject* 
 }
 
 QQuick3DObject* viewport_3d::add_node(QQuick3DObject* parent, const QVector3D& position) {
-  auto* node = create_node(_NODE_QML, parent);
+  auto* node = create_node(NODE_QML, parent);
   if (node) node->setProperty("position", position);
   return node;
 }
 
 QQuick3DObject* viewport_3d::add_model(const model_options& options, QQuick3DObject* parent) {
-  auto* model = create_node(_MODEL_QML, parent);
+  auto* model = create_node(MODEL_QML, parent);
   if (model == nullptr) return nullptr;
   if (!options.name.isEmpty()) model->setObjectName(options.name);
   if (options.geometry) {

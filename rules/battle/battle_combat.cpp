@@ -12,9 +12,9 @@ namespace brevanox {
 
 namespace {
 
-constexpr std::int64_t _UNBOUNDED = std::numeric_limits<std::int64_t>::max() / 4;
-constexpr std::uint8_t _ALL_CATEGORIES = 0b111;
-constexpr CategoryBonus _MISSILE_BONUS = {100, unit_progression::MISSILE_VEHICLE_BONUS, 100};
+constexpr std::int64_t UNBOUNDED = std::numeric_limits<std::int64_t>::max() / 4;
+constexpr std::uint8_t ALL_CATEGORIES = 0b111;
+constexpr CategoryBonus MISSILE_BONUS = {100, unit_progression::MISSILE_VEHICLE_BONUS, 100};
 
 std::int64_t _squared(int r) { return static_cast<std::int64_t>(r) * r; }
 
@@ -160,7 +160,7 @@ void battle_sim::_field_equipment(BattleUnit& unit) {
       const int target = _visible_firing_target(unit);
       if (target >= 0) {
         _hit(unit, units_[static_cast<std::size_t>(target)], BattleEffect::missile, unit_progression::MISSILE_DAMAGE,
-             _MISSILE_BONUS, 100);
+             MISSILE_BONUS, 100);
         unit.missile_cooldown = unit_progression::MISSILE_PERIOD;
       }
     }
@@ -232,7 +232,7 @@ int battle_sim::_nearest(const BattleUnit& unit) {
         [](const BattleUnit&) { return true; }, [](const BattleUnit&) { return true; });
     if (air >= 0) return air;
   }
-  std::int64_t bound = _UNBOUNDED;
+  std::int64_t bound = UNBOUNDED;
   if (unit.visual_target >= 0) {
     const BattleUnit& current = units_[static_cast<std::size_t>(unit.visual_target)];
     if (can_target(unit, current)) bound = distance(unit, current);
@@ -251,9 +251,9 @@ int battle_sim::_visible_firing_target(const BattleUnit& unit) {
 
 int battle_sim::_wounded_ally(const BattleUnit& unit) {
   const std::uint8_t categories =
-      unit.repair_mobile_vehicles ? category_bit(unit_category::vehicle) : _ALL_CATEGORIES;
+      unit.repair_mobile_vehicles ? category_bit(unit_category::vehicle) : ALL_CATEGORIES;
   return _search(
-      unit, target_index::own_slots(unit.team, categories), _UNBOUNDED,
+      unit, target_index::own_slots(unit.team, categories), UNBOUNDED,
       [&](const BattleUnit& v) {
         return v.uid != unit.uid && v.hp < v.max_hp && !(unit.repair_mobile_vehicles && v.stationary);
       },
@@ -266,9 +266,9 @@ int battle_sim::_escort_ally(const BattleUnit& unit) {
   };
   auto any = [](const BattleUnit&) { return true; };
   const int vehicle = _search(unit, target_index::own_slots(unit.team, category_bit(unit_category::vehicle)),
-                              _UNBOUNDED, escort, any, TRAIT_ESCORT);
+                              UNBOUNDED, escort, any, TRAIT_ESCORT);
   if (vehicle >= 0) return vehicle;
-  return _search(unit, target_index::own_slots(unit.team, category_bit(unit_category::infantry)), _UNBOUNDED,
+  return _search(unit, target_index::own_slots(unit.team, category_bit(unit_category::infantry)), UNBOUNDED,
                  escort, any, TRAIT_ESCORT);
 }
 

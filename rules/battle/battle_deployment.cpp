@@ -43,9 +43,9 @@ int _rear_cell(std::string_view map, int own_cell, int owner, int enemy, int cel
   return cells - columns + (own_cell % columns);
 }
 
-constexpr FieldPoint _ARRIVAL_CLEARANCE{22, 13};
-constexpr int _OCCUPANCY_X = 100;
-constexpr int _OCCUPANCY_Y = 60;
+constexpr FieldPoint ARRIVAL_CLEARANCE{22, 13};
+constexpr int OCCUPANCY_X = 100;
+constexpr int OCCUPANCY_Y = 60;
 
 BattleEffect _weapon_effect(std::string_view name) {
   return name == "machine_gun" ? BattleEffect::machine_gun : BattleEffect::shot;
@@ -284,12 +284,12 @@ void battle_sim::_activate_reserves() {
   // Occupancy of the ground in buckets of 100 × 60, keyed by the truncated
   // quotients, for free arrival points. A flat grid with a border of one
   // bucket holds every key a unit or a clear point can have.
-  int min_kx = 0, min_ky = 0, max_kx = bounds_.x / _OCCUPANCY_X, max_ky = bounds_.y / _OCCUPANCY_Y;
+  int min_kx = 0, min_ky = 0, max_kx = bounds_.x / OCCUPANCY_X, max_ky = bounds_.y / OCCUPANCY_Y;
   for (const BattleUnit& u : units_) {
-    min_kx = std::min(min_kx, u.x / _OCCUPANCY_X);
-    max_kx = std::max(max_kx, u.x / _OCCUPANCY_X);
-    min_ky = std::min(min_ky, u.y / _OCCUPANCY_Y);
-    max_ky = std::max(max_ky, u.y / _OCCUPANCY_Y);
+    min_kx = std::min(min_kx, u.x / OCCUPANCY_X);
+    max_kx = std::max(max_kx, u.x / OCCUPANCY_X);
+    min_ky = std::min(min_ky, u.y / OCCUPANCY_Y);
+    max_ky = std::max(max_ky, u.y / OCCUPANCY_Y);
   }
   const int grid_w = max_kx - min_kx + 3, grid_h = max_ky - min_ky + 3;
   std::vector<std::vector<int>> occupancy(static_cast<std::size_t>(grid_w * grid_h));
@@ -300,17 +300,17 @@ void battle_sim::_activate_reserves() {
     return kx >= min_kx - 1 && kx <= max_kx + 1 && ky >= min_ky - 1 && ky <= max_ky + 1;
   };
   for (const BattleUnit& u : units_) {
-    if (u.active && u.hp > 0 && !u.is_air()) bucket_of(u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y).push_back(u.uid);
+    if (u.active && u.hp > 0 && !u.is_air()) bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y).push_back(u.uid);
   }
   auto free = [&](FieldPoint p) {
-    const int bx = p.x / _OCCUPANCY_X, by = p.y / _OCCUPANCY_Y;
+    const int bx = p.x / OCCUPANCY_X, by = p.y / OCCUPANCY_Y;
     for (int ix = bx - 1; ix <= bx + 1; ++ix) {
       for (int iy = by - 1; iy <= by + 1; ++iy) {
         if (!inside(ix, iy)) continue;  // off the field: the point is not clear anyway
         for (int uid : bucket_of(ix, iy)) {
           const BattleUnit& o = units_[static_cast<std::size_t>(uid)];
           const FieldPoint fp = battle_spacing::footprint(o);
-          if (std::abs(o.x - p.x) < _ARRIVAL_CLEARANCE.x + fp.x && std::abs(o.y - p.y) < _ARRIVAL_CLEARANCE.y + fp.y) {
+          if (std::abs(o.x - p.x) < ARRIVAL_CLEARANCE.x + fp.x && std::abs(o.y - p.y) < ARRIVAL_CLEARANCE.y + fp.y) {
             return false;
           }
         }
@@ -338,7 +338,7 @@ void battle_sim::_activate_reserves() {
     u.x = at.x;
     u.y = at.y;
     u.active = true;
-    bucket_of(u.x / _OCCUPANCY_X, u.y / _OCCUPANCY_Y).push_back(u.uid);
+    bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y).push_back(u.uid);
     events_.push_back(_event(u, u, BattleEffect::arrival));
   }
   reserves_.clear();
@@ -357,10 +357,10 @@ FieldPoint battle_sim::_arrival_point(FieldPoint rear, Free&& free) const {
         const FieldPoint p{rear.x + radius * 40 * direction, rear.y + row * 30};
         if (have_fallback) {
           // Only a free point can still be taken: test the cheap condition first.
-          if (free(p) && navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) return p;
+          if (free(p) && navigation_->point_clear(p, ARRIVAL_CLEARANCE)) return p;
           continue;
         }
-        if (!navigation_->point_clear(p, _ARRIVAL_CLEARANCE)) continue;
+        if (!navigation_->point_clear(p, ARRIVAL_CLEARANCE)) continue;
         have_fallback = true;
         fallback = p;
         if (free(p)) return p;
@@ -370,7 +370,7 @@ FieldPoint battle_sim::_arrival_point(FieldPoint rear, Free&& free) const {
   if (have_fallback) return fallback;
   for (int y = 50; y <= bounds_.y - 50; y += 40) {
     for (int x = 50; x <= bounds_.x - 50; x += 40) {
-      if (navigation_->point_clear(FieldPoint{x, y}, _ARRIVAL_CLEARANCE)) return FieldPoint{x, y};
+      if (navigation_->point_clear(FieldPoint{x, y}, ARRIVAL_CLEARANCE)) return FieldPoint{x, y};
     }
   }
   return rear;

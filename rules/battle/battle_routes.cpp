@@ -64,13 +64,13 @@ GridSpan _grown_cells(const grid_astar& grid, const Box& obstacle, FieldPoint pa
 // Where `point` stands against a crowd box grown by `padding`: inside it or
 // not, and along which axis it lies (x unless the offset is relatively
 // larger along y).
-struct _CrowdSide {
+struct CrowdSide {
   bool inside;
   bool along_x;
   FieldPoint offset;
 };
 
-_CrowdSide _crowd_side(FieldPoint point, FieldPoint padding, const CrowdObstacle& box) {
+CrowdSide _crowd_side(FieldPoint point, FieldPoint padding, const CrowdObstacle& box) {
   const std::int64_t extent_x = std::int64_t{box.obstacle_x} + padding.x;
   const std::int64_t extent_y = std::int64_t{box.obstacle_y} + padding.y;
   const FieldPoint offset{point.x - box.x, point.y - box.y};
@@ -124,7 +124,7 @@ void battle_routes::_sync() {
 grid_astar& battle_routes::grid_for(FieldPoint padding) {
   _sync();
   auto [it, made] = grids_.try_emplace({padding.x, padding.y});
-  _Grid& entry = it->second;
+  GridEntry& entry = it->second;
   if (made) {
     const FieldPoint bounds = navigation_->bounds();
     const auto count = [](int size) { return static_cast<int>(floor_div(std::int64_t{size} - 2 * ORIGIN, STEP) + 1); };
@@ -138,7 +138,7 @@ grid_astar& battle_routes::grid_for(FieldPoint padding) {
   return entry.grid;
 }
 
-void battle_routes::_label_regions(_Grid& entry) {
+void battle_routes::_label_regions(GridEntry& entry) {
   const grid_astar& grid = entry.grid;
   const int columns = grid.columns();
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(grid.rows());
@@ -165,7 +165,7 @@ void battle_routes::_label_regions(_Grid& entry) {
 
 bool battle_routes::_joined(const grid_astar& grid, GridCell a, GridCell b) const {
   for (const auto& item : grids_) {
-    const _Grid& entry = item.second;
+    const GridEntry& entry = item.second;
     if (&entry.grid != &grid || !entry.built) continue;
     const auto at = [&](GridCell cell) {
       return entry.region[static_cast<std::size_t>(cell.y * grid.columns() + cell.x)];
@@ -438,7 +438,7 @@ CrowdList battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
   std::vector<CrowdObstacle> boxes;
   const auto end = static_cast<std::size_t>(ally_starts_[static_cast<std::size_t>(last_bucket) + 1]);
   for (auto i = static_cast<std::size_t>(ally_starts_[static_cast<std::size_t>(first_bucket)]); i < end; ++i) {
-    const _Ally& ally = allies_[i];
+    const Ally& ally = allies_[i];
     if (ally.team != unit.team || ally.uid == unit.uid || std::abs(ally.box.x - unit.x) > CROWD_REACH.x ||
         std::abs(ally.box.y - unit.y) > CROWD_REACH.y) {
       continue;
@@ -466,7 +466,7 @@ CrowdList battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
 int battle_routes::_crowd_escape_mask(FieldPoint point, FieldPoint padding, const CrowdList& crowd) {
   int mask = 0;
   crowd.each_near(point.x, point.x, padding.x, [&](const CrowdObstacle& box) {
-    const _CrowdSide side = _crowd_side(point, padding, box);
+    const CrowdSide side = _crowd_side(point, padding, box);
     if (!side.inside) return true;
     const int offset = side.along_x ? side.offset.x : side.offset.y;
     if (offset > 0) mask |= side.along_x ? 1 : 4;
@@ -487,7 +487,7 @@ bool battle_routes::_crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPo
   shape.terrain = false;
   const bool clear = crowd.each_near(std::min(from.x, to.x), std::max(from.x, to.x), padding.x,
                                      [&](const CrowdObstacle& box) {
-    const _CrowdSide side = _crowd_side(from, padding, box);
+    const CrowdSide side = _crowd_side(from, padding, box);
     if (side.inside) {
       // Standing in the ally's box: only moves that head into it are barred.
       ++holding;

@@ -183,7 +183,7 @@ class battle_routes {
                                     const BattleUnit& target, const SightTest& sight);
 
  private:
-  struct _Grid {
+  struct GridEntry {
     grid_astar grid;
     bool built = false;
     // Per cell the number of its connected region of free cells, -1 when
@@ -195,7 +195,7 @@ class battle_routes {
   // Drops grids and routes when the navigation rebuilt its obstacles.
   void _sync();
   void _build(grid_astar& grid, FieldPoint padding) const;
-  void _label_regions(_Grid& entry);
+  void _label_regions(GridEntry& entry);
   // Whether the two free cells may be joined by a path: false only when they
   // lie in different regions of one of this object's grids.
   bool _joined(const grid_astar& grid, GridCell a, GridCell b) const;
@@ -208,7 +208,7 @@ class battle_routes {
   battle_navigation* navigation_;
   bool modern_;  // a current three-player map: its field triangle bounds the grids
   std::uint32_t revision_;
-  std::map<std::pair<int, int>, _Grid> grids_;  // by clearance
+  std::map<std::pair<int, int>, GridEntry> grids_;  // by clearance
   std::vector<GridRoute> routes_;               // by uid
   std::vector<std::uint8_t> has_route_;
   std::vector<ProgressSample> progress_;
@@ -230,13 +230,13 @@ class battle_routes {
   // between its units' turns, where routes are planned, and it calls
   // observe_motion for the new tick before the next turns, so one picture
   // serves every unit that plans in a tick.
-  struct _Ally {
+  struct Ally {
     CrowdObstacle box;
     std::int32_t uid;
     std::int32_t team;
   };
   void _take_allies() const;
-  mutable std::vector<_Ally> allies_;
+  mutable std::vector<Ally> allies_;
   mutable std::vector<std::int32_t> ally_starts_;  // per x bucket: first index; one extra end
   mutable std::uint64_t allies_epoch_ = 0;         // 0: not taken
   std::uint64_t epoch_ = 1;                        // grows with every new tick seen

@@ -17,15 +17,15 @@ namespace {
 // Plain-field duel zones: seat 0 holds the lower half, seat 1 the upper.
 constexpr FieldRect DUEL_ZONES[2] = {{{50, 500}, {901, 351}}, {{50, 50}, {901, 351}}};
 
-struct _Reserved {
+struct Reserved {
   FieldPoint point;
   FieldPoint footprint;
 };
 
 FieldPoint _position(const BattleUnit& unit) { return {unit.x, unit.y}; }
 
-bool _deployment_body_clear(FieldPoint point, FieldPoint padding, const std::vector<_Reserved>& reserved) {
-  for (const _Reserved& other : reserved) {
+bool _deployment_body_clear(FieldPoint point, FieldPoint padding, const std::vector<Reserved>& reserved) {
+  for (const Reserved& other : reserved) {
     const int separation_x = padding.x + other.footprint.x + battle_spacing::GAP.x;
     const int separation_y = padding.y + other.footprint.y + battle_spacing::GAP.y;
     if (std::abs(point.x - other.point.x) < separation_x && std::abs(point.y - other.point.y) < separation_y) {
@@ -52,7 +52,7 @@ bool _box_inside(FieldPoint point, FieldPoint padding, const FieldRect& area) {
 // the first of 16 phases that offers `needed` points, else the phase that
 // offers the most (the earliest on ties).
 std::vector<FieldPoint> _deployment_points(const battle_navigation& navigation, const FieldRect& area,
-                                           FieldPoint padding, const std::vector<_Reserved>& reserved, int needed,
+                                           FieldPoint padding, const std::vector<Reserved>& reserved, int needed,
                                            int owner) {
   const FieldPoint pitch{2 * padding.x + battle_spacing::GAP.x, 2 * padding.y + battle_spacing::GAP.y};
   const int end_x = area.position.x + area.size.x - padding.x;
@@ -96,7 +96,7 @@ void _settle_supplied(const battle_navigation& navigation, std::vector<BattleUni
     if (groups.empty()) continue;
 
     const FieldRect zone = supplied_maps32::zone(map, format, seat);
-    std::vector<_Reserved> reserved;
+    std::vector<Reserved> reserved;
     std::vector<int> pending;
     for (const std::vector<int>& group : groups) {
       const bool fits = std::all_of(group.begin(), group.end(), [&](int uid) {

@@ -317,27 +317,27 @@ namespace {
 constexpr UnitSpec EMPTY_ROW{};
 constexpr std::string_view FIELD_WALL = "field_wall";
 
-struct _Entry {
+struct Entry {
   std::string_view id;
   const UnitSpec* row = nullptr;
   int price = 0;
 };
 
 template <std::size_t N>
-void _add_table(std::vector<_Entry>& index, const std::array<UnitPrice, N>& prices,
+void _add_table(std::vector<Entry>& index, const std::array<UnitPrice, N>& prices,
                 const std::array<UnitSpec, N>& rows) {
   for (std::size_t i = 0; i < N; ++i) {
     const bool held = std::any_of(index.begin(), index.end(),
-                                  [&](const _Entry& entry) { return entry.id == rows[i].id; });
+                                  [&](const Entry& entry) { return entry.id == rows[i].id; });
     if (!held) index.push_back({rows[i].id, &rows[i], prices[i].price});
   }
 }
 
 // Every row by id, sorted for binary search. The tables are added in lookup
 // order and the first table holding an id keeps it (no id stands in two).
-const std::vector<_Entry>& _index() {
-  static const std::vector<_Entry> index = [] {
-    std::vector<_Entry> out;
+const std::vector<Entry>& _index() {
+  static const std::vector<Entry> index = [] {
+    std::vector<Entry> out;
     out.reserve(IDS.size());
     _add_table(out, forge_healer_roster33::PRICES, forge_healer_roster33::UNITS);
     _add_table(out, expanded_roster30::PRICES, expanded_roster30::UNITS);
@@ -346,16 +346,16 @@ const std::vector<_Entry>& _index() {
     _add_table(out, special_roster::PRICES, special_roster::UNITS);
     _add_table(out, artillery_roster::PRICES, artillery_roster::UNITS);
     std::sort(out.begin(), out.end(),
-              [](const _Entry& a, const _Entry& b) { return a.id < b.id; });
+              [](const Entry& a, const Entry& b) { return a.id < b.id; });
     return out;
   }();
   return index;
 }
 
-const _Entry* _find(std::string_view id) {
+const Entry* _find(std::string_view id) {
   const auto& index = _index();
   const auto it = std::lower_bound(index.begin(), index.end(), id,
-                                   [](const _Entry& entry, std::string_view key) {
+                                   [](const Entry& entry, std::string_view key) {
                                      return entry.id < key;
                                    });
   return it != index.end() && it->id == id ? &*it : nullptr;
@@ -364,12 +364,12 @@ const _Entry* _find(std::string_view id) {
 }  // namespace
 
 const UnitSpec& get_unit(std::string_view id) {
-  const _Entry* entry = _find(id);
+  const Entry* entry = _find(id);
   return entry != nullptr ? *entry->row : EMPTY_ROW;
 }
 
 int price(std::string_view id) {
-  const _Entry* entry = _find(id);
+  const Entry* entry = _find(id);
   return entry != nullptr ? entry->price : 0;
 }
 

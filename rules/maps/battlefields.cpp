@@ -14,20 +14,20 @@
 namespace brevanox::battlefields {
 namespace {
 
-constexpr std::size_t _FIRST_SUPPLIED = 7;
-constexpr std::size_t _FIRST_OLDER_TRIANGULAR = 13;
-constexpr std::size_t _FIRST_CURRENT_TRIANGULAR = 19;
-constexpr int _LEGACY_CELLS = 48;
-constexpr int _LEGACY_COLUMNS = 8;
+constexpr std::size_t FIRST_SUPPLIED = 7;
+constexpr std::size_t FIRST_OLDER_TRIANGULAR = 13;
+constexpr std::size_t FIRST_CURRENT_TRIANGULAR = 19;
+constexpr int LEGACY_CELLS = 48;
+constexpr int LEGACY_COLUMNS = 8;
 // Sizes above this are not props of a battlefield but a broken number.
-constexpr double _LARGEST_DIMENSION = 1000.0;
+constexpr double LARGEST_DIMENSION = 1000.0;
 
 // World units per field unit are 0.022 across and 0.044 in depth, so half a
 // model's extent in field units is width / 0.044 and depth / 0.088.
-constexpr float _HALF_ACROSS = 0.044f;
-constexpr float _HALF_DEPTH = 0.088f;
+constexpr float HALF_ACROSS = 0.044f;
+constexpr float HALF_DEPTH = 0.088f;
 // Scenery stands this far beyond the field's edge.
-constexpr int _SCENERY_GAP = 12;
+constexpr int SCENERY_GAP = 12;
 
 // The size table, with every model of MODELS present.
 std::optional<SizeTable> _parse_required(std::string_view bytes, std::string* why) {
@@ -82,17 +82,17 @@ Kind kind(std::string_view id) {
   if (id.empty()) return Kind::plain;
   const auto index = _index(id);
   if (!index) return Kind::unknown;
-  if (*index < _FIRST_SUPPLIED) return Kind::legacy;
-  if (*index < _FIRST_OLDER_TRIANGULAR) return Kind::supplied;
-  if (*index < _FIRST_CURRENT_TRIANGULAR) return Kind::triangular_older;
+  if (*index < FIRST_SUPPLIED) return Kind::legacy;
+  if (*index < FIRST_OLDER_TRIANGULAR) return Kind::supplied;
+  if (*index < FIRST_CURRENT_TRIANGULAR) return Kind::triangular_older;
   return Kind::triangular_current;
 }
 
 bool valid(std::string_view id) { return kind(id) != Kind::unknown; }
 
-int cells(std::string_view id) { return id.empty() ? 25 : _LEGACY_CELLS; }
+int cells(std::string_view id) { return id.empty() ? 25 : LEGACY_CELLS; }
 
-int columns(std::string_view id) { return id.empty() ? 5 : _LEGACY_COLUMNS; }
+int columns(std::string_view id) { return id.empty() ? 5 : LEGACY_COLUMNS; }
 
 int placement_cells(std::string_view id, std::string_view format, int owner) {
   if (Supplied::is_supplied(id)) return Supplied::placement_count(id, format, owner);
@@ -106,8 +106,8 @@ FieldPoint field_bounds(std::string_view format, std::string_view id) {
 
 FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view id) {
   if (Supplied::is_supplied(id)) return Supplied::spawn(id, format, cell, owner);
-  const int row = cell / _LEGACY_COLUMNS;
-  const int column = cell % _LEGACY_COLUMNS;
+  const int row = cell / LEGACY_COLUMNS;
+  const int column = cell % LEGACY_COLUMNS;
   const bool lower = _lower_seat(format, owner);
   if (format == "duel") {
     return {100 + 171 * column, lower ? 810 + 64 * row : 390 - 64 * row};
@@ -155,15 +155,15 @@ std::vector<PropPlacement> placements(std::string_view id, std::string_view form
   for (const int side : {-1, 1}) {
     for (int i = 0; i < side_props; ++i) {
       std::string model = scenery_model(i);
-      const float half = dimensions(model).x * side_scale / _HALF_ACROSS;
-      const int margin = static_cast<int>(half) + _SCENERY_GAP;
+      const float half = dimensions(model).x * side_scale / HALF_ACROSS;
+      const int margin = static_cast<int>(half) + SCENERY_GAP;
       const int y = 140 + i * (h - 280) / 4;
       result.push_back({{side < 0 ? -margin : w + margin, y}, std::move(model), false, side_scale, 0.0f});
     }
     for (int i = 0; i < end_props; ++i) {
       std::string model = scenery_model(i);
-      const float half = dimensions(model).z * end_scale / _HALF_DEPTH;
-      const int margin = static_cast<int>(half) + _SCENERY_GAP;
+      const float half = dimensions(model).z * end_scale / HALF_DEPTH;
+      const int margin = static_cast<int>(half) + SCENERY_GAP;
       const int x = pine ? w / 2 : 120 + i * (w - 240) / 4;
       result.push_back({{x, side < 0 ? -margin : h + margin}, std::move(model), false, end_scale, 0.0f});
     }
@@ -183,8 +183,8 @@ std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view forma
     obstacle.uid = -1000 - static_cast<int>(result.size());
     obstacle.x = prop.point.x;
     obstacle.y = prop.point.y;
-    obstacle.obstacle_x = static_cast<int>(std::ceil(width / _HALF_ACROSS));
-    obstacle.obstacle_y = static_cast<int>(std::ceil(depth / _HALF_DEPTH));
+    obstacle.obstacle_x = static_cast<int>(std::ceil(width / HALF_ACROSS));
+    obstacle.obstacle_y = static_cast<int>(std::ceil(depth / HALF_DEPTH));
     obstacle.hp = 1;
     obstacle.terrain = true;
     result.push_back(std::move(obstacle));
@@ -251,7 +251,7 @@ std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
       const double v = numbers[axis].get<double>();
       // Judged as the float it is kept as: a size too small for a float would
       // become 0.
-      if (!std::isfinite(v) || !(static_cast<float>(v) > 0.0f) || v > _LARGEST_DIMENSION) {
+      if (!std::isfinite(v) || !(static_cast<float>(v) > 0.0f) || v > LARGEST_DIMENSION) {
         return refuse("model \"" + model + "\" has a dimension that is not a positive size");
       }
       values[axis] = static_cast<float>(v);

@@ -13,30 +13,30 @@
 namespace brevanox::supplied_maps32 {
 namespace {
 
-constexpr double _DEFAULT_ELEVATION = 0.78539816339744830962;  // pi / 4
-constexpr int _LATTICE_ROWS = 10;
-constexpr int _LARGEST_BOUND = 16384;  // keeps every field size exact in 32-bit floats
-constexpr int _LARGEST_PIXELS = 65536;
-constexpr std::size_t _LEAST_OBSTACLES = 3;  // the view takes the third as a picture patch
-constexpr float _CLEARANCE_SHARE = 0.46f;
-constexpr FieldPoint _DUEL_CLEARANCE_FLOOR = {100, 40};
-constexpr FieldPoint _CLEARANCE_FLOOR = {60, 40};
+constexpr double DEFAULT_ELEVATION = 0.78539816339744830962;  // pi / 4
+constexpr int LATTICE_ROWS = 10;
+constexpr int LARGEST_BOUND = 16384;  // keeps every field size exact in 32-bit floats
+constexpr int LARGEST_PIXELS = 65536;
+constexpr std::size_t LEAST_OBSTACLES = 3;  // the view takes the third as a picture patch
+constexpr float CLEARANCE_SHARE = 0.46f;
+constexpr FieldPoint DUEL_CLEARANCE_FLOOR = {100, 40};
+constexpr FieldPoint CLEARANCE_FLOOR = {60, 40};
 // Rows of the field at which the lower seats' staging starts and the upper
 // seats' staging ends. Unlike the manifest's fractions these are 64-bit, so
 // 0.47 x 1600 ends at row 752, not at the 751 a 32-bit 0.47 would give.
-constexpr double _LOWER_STAGING_START = 0.53;
-constexpr double _UPPER_STAGING_END = 0.47;
+constexpr double LOWER_STAGING_START = 0.53;
+constexpr double UPPER_STAGING_END = 0.47;
 // Fitted rows in visiting order: front and back first, so the outer rows get
 // their nearest lattice points before the middle rows take what is left.
-constexpr std::array<int, FITTED_ROWS> _FIT_ORDER = {0, 5, 1, 4, 2, 3};
+constexpr std::array<int, FITTED_ROWS> FIT_ORDER = {0, 5, 1, 4, 2, 3};
 // Formats whose anchor lists differ: the rest answer like "ffa4".
-constexpr std::array<std::string_view, 3> _LAYOUT_FORMATS = {"duel", "ffa3", "ffa4"};
+constexpr std::array<std::string_view, 3> LAYOUT_FORMATS = {"duel", "ffa3", "ffa4"};
 
 // Derived layout of every three-player map.
-constexpr FieldPoint _TRI_BOUNDS = {3000, 1500};
-constexpr FieldPoint _TRI_PIXELS = {1182, 1024};
-constexpr FieldRectF _TRI_PLAYABLE = {0.02f, 0.02f, 0.96f, 0.96f};
-constexpr FieldPointF _TRI_CELL_EXTENT = {105.0f, 45.0f};
+constexpr FieldPoint TRI_BOUNDS = {3000, 1500};
+constexpr FieldPoint TRI_PIXELS = {1182, 1024};
+constexpr FieldRectF TRI_PLAYABLE = {0.02f, 0.02f, 0.96f, 0.96f};
+constexpr FieldPointF TRI_CELL_EXTENT = {105.0f, 45.0f};
 
 int _seat_count(std::string_view format) {
   if (format == "duel") return 2;
@@ -110,10 +110,10 @@ std::string _read_entry(const nlohmann::json& entry, SuppliedLayout& layout) {
       !fault.empty()) {
     return fault;
   }
-  const auto bounds = _read_size(entry["bounds"], _LARGEST_BOUND);
+  const auto bounds = _read_size(entry["bounds"], LARGEST_BOUND);
   if (!bounds) return "\"bounds\" is not two whole sizes";
   layout.bounds = *bounds;
-  const auto pixels = _read_size(entry["pixels"], _LARGEST_PIXELS);
+  const auto pixels = _read_size(entry["pixels"], LARGEST_PIXELS);
   if (!pixels) return "\"pixels\" is not two whole sizes";
   layout.pixels = *pixels;
   const auto playable = _read_fractions(entry["playable_bounds"]);
@@ -134,9 +134,9 @@ std::string _read_entry(const nlohmann::json& entry, SuppliedLayout& layout) {
     if (!rect) return where + ": \"rect\" is not a rectangle of fractions";
     layout.obstacles.push_back({item["id"].get<std::string>(), *rect});
   }
-  if (layout.obstacles.size() < _LEAST_OBSTACLES) return "lists fewer than three obstacles";
+  if (layout.obstacles.size() < LEAST_OBSTACLES) return "lists fewer than three obstacles";
   if (!camera_elevation(layout)) return "W / (2 H a) is above 1, so the camera elevation is undefined";
-  for (const auto format : _LAYOUT_FORMATS) {
+  for (const auto format : LAYOUT_FORMATS) {
     for (int owner = 0; owner < _seat_count(format); ++owner) {
       if (!anchors(layout, format, owner)) {
         return std::string{format} + " seat " + std::to_string(owner) + ": " + std::string{TOO_FEW_ANCHORS};
@@ -196,16 +196,16 @@ SuppliedLayout definition(std::string_view id) {
   if (Tri::valid(id)) {
     const SuppliedLayout* base = _entry(Tri::base(id));
     SuppliedLayout derived = base ? *base : SuppliedLayout{};
-    derived.bounds = _TRI_BOUNDS;
-    derived.pixels = _TRI_PIXELS;
-    derived.playable_bounds = _TRI_PLAYABLE;
+    derived.bounds = TRI_BOUNDS;
+    derived.pixels = TRI_PIXELS;
+    derived.playable_bounds = TRI_PLAYABLE;
     return derived;
   }
   return _own_layout(id);
 }
 
 FieldPoint bounds(std::string_view id, std::string_view /*format*/) {
-  return Tri::valid(id) ? _TRI_BOUNDS : _own_layout(id).bounds;
+  return Tri::valid(id) ? TRI_BOUNDS : _own_layout(id).bounds;
 }
 
 std::string image_path(std::string_view id) {
@@ -215,7 +215,7 @@ std::string image_path(std::string_view id) {
 }
 
 double camera_elevation(std::string_view id) {
-  return camera_elevation(definition(id)).value_or(_DEFAULT_ELEVATION);
+  return camera_elevation(definition(id)).value_or(DEFAULT_ELEVATION);
 }
 
 FieldRectF normalized_zone(std::string_view format, int owner) {
@@ -260,9 +260,9 @@ FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, in
   }
   const double height = static_cast<double>(field.y);
   if (_lower_seat(format, owner)) {
-    start.y = static_cast<int>(std::ceil(height * _LOWER_STAGING_START));
+    start.y = static_cast<int>(std::ceil(height * LOWER_STAGING_START));
   } else {
-    end.y = static_cast<int>(std::floor(height * _UPPER_STAGING_END));
+    end.y = static_cast<int>(std::floor(height * UPPER_STAGING_END));
   }
   return _from_corners(start, end);
 }
@@ -293,16 +293,16 @@ FieldPointF cell_extent(const SuppliedLayout& layout, std::string_view format, i
   if (layout.empty()) return {};
   const FieldRectF z = normalized_zone(format, owner);
   return {z.width * static_cast<float>(layout.bounds.x) / static_cast<float>(COLUMNS),
-          z.height * static_cast<float>(layout.bounds.y) / static_cast<float>(_LATTICE_ROWS)};
+          z.height * static_cast<float>(layout.bounds.y) / static_cast<float>(LATTICE_ROWS)};
 }
 
 FieldPointF cell_extent(std::string_view id, std::string_view format, int owner) {
-  if (Tri::valid(id)) return _TRI_CELL_EXTENT;
+  if (Tri::valid(id)) return TRI_CELL_EXTENT;
   return cell_extent(_own_layout(id), format, owner);
 }
 
 FieldRectF playable_rect(std::string_view id) {
-  return Tri::valid(id) ? _TRI_PLAYABLE : _own_layout(id).playable_bounds;
+  return Tri::valid(id) ? TRI_PLAYABLE : _own_layout(id).playable_bounds;
 }
 
 std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout) {
@@ -338,11 +338,11 @@ std::optional<std::vector<DeploymentAnchor>> anchors(const SuppliedLayout& layou
   const FieldRectF z = normalized_zone(format, owner);
   const FieldPoint field = layout.bounds;
   const FieldPointF extent = cell_extent(layout, format, owner);
-  const FieldPoint floor = format == "duel" ? _DUEL_CLEARANCE_FLOOR : _CLEARANCE_FLOOR;
+  const FieldPoint floor = format == "duel" ? DUEL_CLEARANCE_FLOOR : CLEARANCE_FLOOR;
   const FieldPoint clearance = {
-      std::max(static_cast<int>(std::ceil(static_cast<double>(_CLEARANCE_SHARE) * static_cast<double>(extent.x))),
+      std::max(static_cast<int>(std::ceil(static_cast<double>(CLEARANCE_SHARE) * static_cast<double>(extent.x))),
                floor.x),
-      std::max(static_cast<int>(std::ceil(static_cast<double>(_CLEARANCE_SHARE) * static_cast<double>(extent.y))),
+      std::max(static_cast<int>(std::ceil(static_cast<double>(CLEARANCE_SHARE) * static_cast<double>(extent.y))),
                floor.y)};
   const auto blockers = obstacles(layout);
 
@@ -355,9 +355,9 @@ std::optional<std::vector<DeploymentAnchor>> anchors(const SuppliedLayout& layou
   auto column_share = [](int c) { return (static_cast<float>(c) + 0.5f) / static_cast<float>(COLUMNS); };
 
   std::vector<FieldPoint> available;
-  for (int r = 0; r < _LATTICE_ROWS; ++r) {
+  for (int r = 0; r < LATTICE_ROWS; ++r) {
     for (int c = 0; c < COLUMNS; ++c) {
-      const FieldPoint p = at(column_share(c), (static_cast<float>(r) + 0.5f) / static_cast<float>(_LATTICE_ROWS));
+      const FieldPoint p = at(column_share(c), (static_cast<float>(r) + 0.5f) / static_cast<float>(LATTICE_ROWS));
       if (!_blocked(p, clearance, blockers)) available.push_back(p);
     }
   }
@@ -365,7 +365,7 @@ std::optional<std::vector<DeploymentAnchor>> anchors(const SuppliedLayout& layou
 
   std::vector<DeploymentAnchor> cells(static_cast<std::size_t>(FITTED_CELLS));
   const bool lower = _lower_seat(format, owner);
-  for (const int r : _FIT_ORDER) {
+  for (const int r : FIT_ORDER) {
     const int depth = lower ? r : FITTED_ROWS - 1 - r;
     for (int c = 0; c < COLUMNS; ++c) {
       const FieldPoint target =

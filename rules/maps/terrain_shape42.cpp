@@ -9,12 +9,12 @@ namespace brevanox::terrain_shape42 {
 namespace {
 
 // One polygon edge: its start vertex and its outward (unnormalised) normal.
-struct _Edge {
+struct Edge {
   FieldPointF start;
   FieldPointF normal;
 };
 
-_Edge _edge(const std::vector<FieldPointF>& polygon, std::size_t i) {
+Edge _edge(const std::vector<FieldPointF>& polygon, std::size_t i) {
   const FieldPointF v = polygon[i];
   const FieldPointF w = polygon[(i + 1) % polygon.size()];
   const float ex = w.x - v.x;
@@ -23,7 +23,7 @@ _Edge _edge(const std::vector<FieldPointF>& polygon, std::size_t i) {
 }
 
 // n · (p − v), all in 32-bit floats.
-float _dot_from(const _Edge& edge, FieldPoint p) {
+float _dot_from(const Edge& edge, FieldPoint p) {
   const float dx = static_cast<float>(p.x) - edge.start.x;
   const float dy = static_cast<float>(p.y) - edge.start.y;
   const float a = edge.normal.x * dx;
@@ -32,10 +32,10 @@ float _dot_from(const _Edge& edge, FieldPoint p) {
 }
 
 // The clearance terms |n.x| × px and |n.y| × py, in 64-bit floats.
-double _clear_x(const _Edge& edge, FieldPoint padding) {
+double _clear_x(const Edge& edge, FieldPoint padding) {
   return static_cast<double>(std::fabs(edge.normal.x)) * padding.x;
 }
-double _clear_y(const _Edge& edge, FieldPoint padding) {
+double _clear_y(const Edge& edge, FieldPoint padding) {
   return static_cast<double>(std::fabs(edge.normal.y)) * padding.y;
 }
 
@@ -52,7 +52,7 @@ bool point_hit(FieldPoint point, FieldPoint padding, const FieldObstacle& obstac
   }
   const auto& polygon = obstacle.polygon;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const _Edge edge = _edge(polygon, i);
+    const Edge edge = _edge(polygon, i);
     const double allowed = _clear_x(edge, padding) + _clear_y(edge, padding);
     if (static_cast<double>(_dot_from(edge, point)) > allowed) return false;
   }
@@ -82,7 +82,7 @@ bool segment_hit(FieldPoint from, FieldPoint to, FieldPoint padding, const Field
   const float my = static_cast<float>(to.y - from.y);
   const auto& polygon = obstacle.polygon;
   for (std::size_t i = 0; i < polygon.size(); ++i) {
-    const _Edge edge = _edge(polygon, i);
+    const Edge edge = _edge(polygon, i);
     const double start =
         static_cast<double>(_dot_from(edge, from)) - _clear_x(edge, padding) - _clear_y(edge, padding);
     const float a = edge.normal.x * mx;

@@ -11,16 +11,16 @@ namespace {
 
 using map_math::operator+;
 
-constexpr FieldPointF _MIDDLE = {1500.0f, 750.0f};
-constexpr float _SEAT_RADIUS = 850.0f;
-constexpr float _PITCH = 110.0f;
-constexpr int _RINGS = 4;
-constexpr float _LANDMARK_RADIUS = 145.0f;
-constexpr FieldPoint _LANDMARK_HALF = {65, 32};
-constexpr FieldPoint _ZONE_HALF = {510, 235};
+constexpr FieldPointF MIDDLE = {1500.0f, 750.0f};
+constexpr float SEAT_RADIUS = 850.0f;
+constexpr float PITCH = 110.0f;
+constexpr int RINGS = 4;
+constexpr float LANDMARK_RADIUS = 145.0f;
+constexpr FieldPoint LANDMARK_HALF = {65, 32};
+constexpr FieldPoint ZONE_HALF = {510, 235};
 // The back row's last point is moved to this cell, the end of the six rows
 // of eight that the formation screens show.
-constexpr std::size_t _BACK_ROW_END_CELL = 47;
+constexpr std::size_t BACK_ROW_END_CELL = 47;
 
 bool _seat(int owner) { return owner >= 0 && owner < SEATS; }
 
@@ -34,11 +34,11 @@ FieldPointF _from_plane(FieldPointF v, int owner) {
 // Hexagonal lattice offsets in the doubled-y plane, front row first.
 std::vector<FieldPointF> _lattice() {
   std::vector<FieldPointF> offsets;
-  for (int r = -_RINGS; r <= _RINGS; ++r) {
-    for (int q = -_RINGS; q <= _RINGS; ++q) {
-      if (std::abs(q + r) > _RINGS) continue;
+  for (int r = -RINGS; r <= RINGS; ++r) {
+    for (int q = -RINGS; q <= RINGS; ++q) {
+      if (std::abs(q + r) > RINGS) continue;
       const float fr = static_cast<float>(r);
-      offsets.push_back({_PITCH * (static_cast<float>(q) + fr / 2.0f), _PITCH * map_math::SQRT3 * fr / 2.0f});
+      offsets.push_back({PITCH * (static_cast<float>(q) + fr / 2.0f), PITCH * map_math::SQRT3 * fr / 2.0f});
     }
   }
   // Rows by y, within a row by x. Points of one row share their y exactly,
@@ -50,7 +50,7 @@ std::vector<FieldPointF> _lattice() {
   });
   const FieldPointF last = offsets.back();
   offsets.pop_back();
-  offsets.insert(offsets.begin() + static_cast<std::ptrdiff_t>(_BACK_ROW_END_CELL), last);
+  offsets.insert(offsets.begin() + static_cast<std::ptrdiff_t>(BACK_ROW_END_CELL), last);
   return offsets;
 }
 
@@ -73,7 +73,7 @@ std::string base(std::string_view id) {
 
 FieldPointF centre(int owner) {
   if (!_seat(owner)) return {};
-  return _MIDDLE + _from_plane({0.0f, _SEAT_RADIUS}, owner);
+  return MIDDLE + _from_plane({0.0f, SEAT_RADIUS}, owner);
 }
 
 std::vector<DeploymentAnchor> anchors(int owner) {
@@ -87,7 +87,7 @@ std::vector<DeploymentAnchor> anchors(int owner) {
 FieldRect zone(int owner) {
   if (!_seat(owner)) return {};
   const FieldPoint middle = map_math::round_point(centre(owner));
-  return {{middle.x - _ZONE_HALF.x, middle.y - _ZONE_HALF.y}, {2 * _ZONE_HALF.x + 1, 2 * _ZONE_HALF.y + 1}};
+  return {{middle.x - ZONE_HALF.x, middle.y - ZONE_HALF.y}, {2 * ZONE_HALF.x + 1, 2 * ZONE_HALF.y + 1}};
 }
 
 bool deployment_contains(FieldPoint point, int owner, FieldPoint clearance) {
@@ -100,8 +100,8 @@ bool deployment_contains(FieldPoint point, int owner, FieldPoint clearance) {
 std::vector<FieldObstacle> obstacles() {
   std::vector<FieldObstacle> result;
   for (int i = 0; i < 3; ++i) {
-    const FieldPoint at = map_math::round_point(_MIDDLE + _from_plane({0.0f, _LANDMARK_RADIUS}, i));
-    result.push_back(map_math::fixed_obstacle(i, at, _LANDMARK_HALF, "shared_landmark_" + std::to_string(i)));
+    const FieldPoint at = map_math::round_point(MIDDLE + _from_plane({0.0f, LANDMARK_RADIUS}, i));
+    result.push_back(map_math::fixed_obstacle(i, at, LANDMARK_HALF, "shared_landmark_" + std::to_string(i)));
   }
   return result;
 }

@@ -17,14 +17,14 @@ using map_math::operator+;
 using map_math::operator-;
 using map_math::operator*;
 
-constexpr float _CORNER_SHARE = 0.4f;
-constexpr float _LATTICE_SHRINK = 0.7f;
-constexpr int _LATTICE_ROWS = 10;
-constexpr std::size_t _TIP_CELL = 47;
-constexpr int _GRID_ROWS = 6;
-constexpr int _GRID_COLUMNS = 8;
-constexpr int _GRID_CELLS = _GRID_ROWS * _GRID_COLUMNS;
-constexpr float _INSIDE_TOLERANCE = 0.001f;
+constexpr float CORNER_SHARE = 0.4f;
+constexpr float LATTICE_SHRINK = 0.7f;
+constexpr int LATTICE_ROWS = 10;
+constexpr std::size_t TIP_CELL = 47;
+constexpr int GRID_ROWS = 6;
+constexpr int GRID_COLUMNS = 8;
+constexpr int GRID_CELLS = GRID_ROWS * GRID_COLUMNS;
+constexpr float INSIDE_TOLERANCE = 0.001f;
 
 bool _seat(int owner) { return owner >= 0 && owner < SEATS; }
 bool _older(std::string_view id) { return triangular_maps41::valid(id); }
@@ -36,16 +36,16 @@ std::optional<std::size_t> _current_index(std::string_view id) {
 }
 
 // Seat turns in thirds of a circle, matching ANGLES.
-constexpr std::array<int, SEATS> _TURNS = {-1, 1, 0};
+constexpr std::array<int, SEATS> TURNS = {-1, 1, 0};
 // The corner of each seat, as an index of VERTICES.
-constexpr std::array<std::size_t, SEATS> _CORNERS = {2, 1, 0};
+constexpr std::array<std::size_t, SEATS> CORNERS = {2, 1, 0};
 
 std::array<FieldPointF, 3> _triangle(int owner) {
-  const std::size_t corner = _CORNERS[static_cast<std::size_t>(owner)];
+  const std::size_t corner = CORNERS[static_cast<std::size_t>(owner)];
   const FieldPointF v = VERTICES[corner];
   const FieldPointF next = VERTICES[(corner + 1) % 3];
   const FieldPointF after = VERTICES[(corner + 2) % 3];
-  return {v, v + (next - v) * _CORNER_SHARE, v + (after - v) * _CORNER_SHARE};
+  return {v, v + (next - v) * CORNER_SHARE, v + (after - v) * CORNER_SHARE};
 }
 
 FieldPointF _centroid(const std::array<FieldPointF, 3>& t) {
@@ -54,43 +54,43 @@ FieldPointF _centroid(const std::array<FieldPointF, 3>& t) {
 
 // One point of the anchor lattice in seat 2's triangle, with its lattice row
 // k (0 at the tip, 9 nearest the middle) and column j (0 at the right).
-struct _LatticePoint {
+struct LatticePoint {
   FieldPointF point;
   int row = 0;
   int column = 0;
 };
 
 // The lattice in cell order: the tip moves to cell 47.
-std::vector<_LatticePoint> _build_lattice() {
+std::vector<LatticePoint> _build_lattice() {
   const auto t = _triangle(2);
   const FieldPointF tip = t[0];
   const FieldPointF right = t[1];
   const FieldPointF left = t[2];
   const FieldPointF g = _centroid(t);
-  std::vector<_LatticePoint> points;
-  for (int k = 0; k < _LATTICE_ROWS; ++k) {
+  std::vector<LatticePoint> points;
+  for (int k = 0; k < LATTICE_ROWS; ++k) {
     for (int j = 0; j <= k; ++j) {
       const FieldPointF e =
           k == 0 ? right : right + (left - right) * (static_cast<float>(j) / static_cast<float>(k));
-      const FieldPointF p = tip + (e - tip) * (static_cast<float>(k) / static_cast<float>(_LATTICE_ROWS - 1));
-      points.push_back({g + (p - g) * _LATTICE_SHRINK, k, j});
+      const FieldPointF p = tip + (e - tip) * (static_cast<float>(k) / static_cast<float>(LATTICE_ROWS - 1));
+      points.push_back({g + (p - g) * LATTICE_SHRINK, k, j});
     }
   }
-  const _LatticePoint first = points.front();
+  const LatticePoint first = points.front();
   points.erase(points.begin());
-  points.insert(points.begin() + static_cast<std::ptrdiff_t>(_TIP_CELL), first);
+  points.insert(points.begin() + static_cast<std::ptrdiff_t>(TIP_CELL), first);
   return points;
 }
 
-const std::vector<_LatticePoint>& _lattice() {
-  static const std::vector<_LatticePoint> lattice = _build_lattice();
+const std::vector<LatticePoint>& _lattice() {
+  static const std::vector<LatticePoint> lattice = _build_lattice();
   return lattice;
 }
 
 std::vector<DeploymentAnchor> _build_anchors(int owner) {
   std::vector<DeploymentAnchor> result;
   for (const auto& lp : _lattice()) {
-    const FieldPointF turned = map_math::turn_field(lp.point - CENTRE, _TURNS[static_cast<std::size_t>(owner)]);
+    const FieldPointF turned = map_math::turn_field(lp.point - CENTRE, TURNS[static_cast<std::size_t>(owner)]);
     result.push_back(map_math::round_point(CENTRE + turned));
   }
   return result;
@@ -99,11 +99,11 @@ std::vector<DeploymentAnchor> _build_anchors(int owner) {
 // Cells 0..47 in six rows of eight by the seat's facing: element r * 8 + c is
 // the cell in row r and column c. The same for every seat, since the seats'
 // lattices are turned copies of seat 2's.
-std::array<int, _GRID_CELLS> _build_grid() {
+std::array<int, GRID_CELLS> _build_grid() {
   const auto& lattice = _lattice();
-  std::array<int, _GRID_CELLS> ranked{};
-  for (int c = 0; c < _GRID_CELLS; ++c) ranked[static_cast<std::size_t>(c)] = c;
-  auto at = [&](int cell) -> const _LatticePoint& { return lattice[static_cast<std::size_t>(cell)]; };
+  std::array<int, GRID_CELLS> ranked{};
+  for (int c = 0; c < GRID_CELLS; ++c) ranked[static_cast<std::size_t>(c)] = c;
+  auto at = [&](int cell) -> const LatticePoint& { return lattice[static_cast<std::size_t>(cell)]; };
   // Front first: higher lattice row, then nearer the row's centre line, then
   // smaller x (higher column j), all in whole numbers.
   std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
@@ -115,15 +115,15 @@ std::array<int, _GRID_CELLS> _build_grid() {
     if (da != db) return da < db;
     return pa.column > pb.column;
   });
-  for (int r = 0; r < _GRID_ROWS; ++r) {
-    auto* row = ranked.begin() + r * _GRID_COLUMNS;
-    std::stable_sort(row, row + _GRID_COLUMNS, [&](int a, int b) { return at(a).point.x < at(b).point.x; });
+  for (int r = 0; r < GRID_ROWS; ++r) {
+    auto* row = ranked.begin() + r * GRID_COLUMNS;
+    std::stable_sort(row, row + GRID_COLUMNS, [&](int a, int b) { return at(a).point.x < at(b).point.x; });
   }
   return ranked;
 }
 
-const std::array<int, _GRID_CELLS>& _grid() {
-  static const std::array<int, _GRID_CELLS> grid = _build_grid();
+const std::array<int, GRID_CELLS>& _grid() {
+  static const std::array<int, GRID_CELLS> grid = _build_grid();
   return grid;
 }
 
@@ -283,7 +283,7 @@ bool deployment_contains(FieldPoint point, int owner, FieldPoint clearance, std:
     const FieldPointF n = {b.y - a.y, -(b.x - a.x)};
     const FieldPointF d = p - a;
     const float reach = n.x * d.x + n.y * d.y + std::abs(n.x) * pad.x + std::abs(n.y) * pad.y;
-    if (reach > _INSIDE_TOLERANCE) return false;
+    if (reach > INSIDE_TOLERANCE) return false;
   }
   return true;
 }
@@ -332,17 +332,17 @@ std::vector<FieldObstacle> obstacles(std::string_view id) {
 }
 
 FormationSlot formation_slot(int cell, int owner, std::string_view id) {
-  if (cell < 0 || cell >= _GRID_CELLS || owner < 0) return {};
-  if (!modern(id)) return {cell / _GRID_COLUMNS, cell % _GRID_COLUMNS};
+  if (cell < 0 || cell >= GRID_CELLS || owner < 0) return {};
+  if (!modern(id)) return {cell / GRID_COLUMNS, cell % GRID_COLUMNS};
   if (!_seat(owner)) return {};
   const auto& grid = _grid();
   const auto index = static_cast<int>(std::find(grid.begin(), grid.end(), cell) - grid.begin());
-  return {index / _GRID_COLUMNS, index % _GRID_COLUMNS};
+  return {index / GRID_COLUMNS, index % GRID_COLUMNS};
 }
 
 int formation_cell(int row, int column, int owner, std::string_view id) {
-  if (row < 0 || row >= _GRID_ROWS || column < 0 || column >= _GRID_COLUMNS || owner < 0) return -1;
-  const int index = row * _GRID_COLUMNS + column;
+  if (row < 0 || row >= GRID_ROWS || column < 0 || column >= GRID_COLUMNS || owner < 0) return -1;
+  const int index = row * GRID_COLUMNS + column;
   if (!modern(id)) return index;
   if (!_seat(owner)) return -1;
   return _grid()[static_cast<std::size_t>(index)];
@@ -350,15 +350,15 @@ int formation_cell(int row, int column, int owner, std::string_view id) {
 
 int formation_column(int cell, int owner, std::string_view id) {
   if (cell < 0 || owner < 0) return -1;
-  if (cell < _GRID_CELLS) return formation_slot(cell, owner, id).column;
-  if (!modern(id)) return cell % _GRID_COLUMNS;
+  if (cell < GRID_CELLS) return formation_slot(cell, owner, id).column;
+  if (!modern(id)) return cell % GRID_COLUMNS;
   const auto& lattice = _lattice();
   if (!_seat(owner) || static_cast<std::size_t>(cell) >= lattice.size()) return -1;
   // Seat 2's frame serves every seat: the others are turned copies of it.
   const float x = lattice[static_cast<std::size_t>(cell)].point.x;
   int best = 0;
   float best_gap = std::abs(lattice[static_cast<std::size_t>(_grid()[0])].point.x - x);
-  for (int c = 1; c < _GRID_COLUMNS; ++c) {
+  for (int c = 1; c < GRID_COLUMNS; ++c) {
     const float gap = std::abs(lattice[static_cast<std::size_t>(_grid()[static_cast<std::size_t>(c)])].point.x - x);
     if (gap < best_gap) {
       best_gap = gap;
@@ -370,7 +370,7 @@ int formation_column(int cell, int owner, std::string_view id) {
 
 std::vector<int> front_cells(int owner, std::string_view id) {
   std::vector<int> cells;
-  for (int c = 0; c < _GRID_COLUMNS; ++c) {
+  for (int c = 0; c < GRID_COLUMNS; ++c) {
     if (const int cell = formation_cell(0, c, owner, id); cell >= 0) cells.push_back(cell);
   }
   return cells;
@@ -378,8 +378,8 @@ std::vector<int> front_cells(int owner, std::string_view id) {
 
 std::vector<int> rear_cells(int owner, std::string_view id) {
   std::vector<int> cells;
-  for (int c = 0; c < _GRID_COLUMNS; ++c) {
-    if (const int cell = formation_cell(_GRID_ROWS - 1, c, owner, id); cell >= 0) cells.push_back(cell);
+  for (int c = 0; c < GRID_COLUMNS; ++c) {
+    if (const int cell = formation_cell(GRID_ROWS - 1, c, owner, id); cell >= 0) cells.push_back(cell);
   }
   return cells;
 }
