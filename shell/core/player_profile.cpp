@@ -321,7 +321,7 @@ void PlayerProfile::read() {
     _identity_path = path;
   }
   _reset();
-  _unreadable = false;
+  _unreadable.clear();
   if (path.empty()) return;
   if (_files.missing(path)) {
     save();
@@ -330,7 +330,7 @@ void PlayerProfile::read() {
   const auto record = _load(path);
   if (!record) {
     // Kept as it is; the first save moves it aside instead of over-writing it.
-    _unreadable = true;
+    _unreadable = path;
     return;
   }
   _take(*record);
@@ -342,9 +342,9 @@ bool PlayerProfile::save() {
   if (path.empty()) return true;
   const std::string text = compact_dump(value);
   if (text.empty() || text.size() > MAX_FILE_BYTES) return false;
-  if (_unreadable) {
+  if (keeps_unreadable_file()) {
     if (!_files.move(path, unreadable_copy(path)) && !_files.missing(path)) return false;
-    _unreadable = false;
+    _unreadable.clear();
   }
   return _files.write(path, text);
 }

@@ -105,7 +105,7 @@ class PlayerProfile {
   const std::filesystem::path& identity_path() const { return _identity_path; }
   // The file at `path` exists but could not be read; it is moved aside
   // before the next save.
-  bool keeps_unreadable_file() const { return _unreadable; }
+  bool keeps_unreadable_file() const { return !_unreadable.empty() && _unreadable == path; }
 
   // Reloads every value from `path`. A missing file gets the defaults written
   // at once; an unreadable one leaves the defaults in memory.
@@ -150,7 +150,8 @@ class PlayerProfile {
   std::filesystem::path _identity_path;
   random_source _random;
   file_access _files;
-  bool _unreadable = false;
+  // The file that read found but could not read; empty when there is none.
+  std::filesystem::path _unreadable;
 };
 
 }  // namespace brevanox
