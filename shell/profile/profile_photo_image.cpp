@@ -60,11 +60,12 @@ std::string _bytes(const QByteArray& data) { return {data.constData(), static_ca
 }  // namespace
 
 std::string _encode_jpeg(const QImage& picture) {
-  QImage clean = picture.convertToFormat(QImage::Format_RGB888);
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
   // Qt writes a COM segment per text key and an APP2 profile for a colour
-  // space; a photo string carries neither.
+  // space; a photo string carries neither, so only the pixels are copied.
+  QImage clean(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), QImage::Format_RGB888);
+  clean = clean.copy();
   clean.setColorSpace(QColorSpace());
-  for (const QString& key : clean.textKeys()) clean.setText(key, QString());
   QByteArray out;
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);

@@ -170,6 +170,14 @@ TEST(ProfilePhotoThumbnail, CleansMetadataAndRefusesWrongSizes) {
   const std::string cleaned = photo::from_native_thumbnail(with_exif);
   EXPECT_TRUE(photo::valid(cleaned));
   EXPECT_EQ(photo::texture(cleaned).size(), QSize(96, 96));
+  // A comment and a colour profile from the device are read into the image
+  // by Qt; neither may come back out.
+  QImage tagged = _filled(96, 96, Qt::darkBlue);
+  tagged.setText(QStringLiteral("Description"), QStringLiteral("phone"));
+  tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+  const std::string tagged_jpeg = _encoded(tagged, "jpeg");
+  ASSERT_FALSE(photo::_jpeg_size(tagged_jpeg, true)) << "the source does carry metadata";
+  EXPECT_TRUE(photo::valid(photo::from_native_thumbnail(photo::base64_encode(tagged_jpeg))));
   const std::string narrow = photo::base64_encode(_encoded(_filled(95, 96, Qt::darkRed), "jpeg"));
   EXPECT_EQ(photo::from_native_thumbnail(narrow), "");
   EXPECT_TRUE(photo::texture(narrow).isNull());
