@@ -11,6 +11,7 @@
 #include "rules/battle/battle_sim.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/maps/battlefields.h"
+#include "rules/maps/map_data.h"
 #include "rules/format/match_format.h"
 #include "rules/catalogue/roster.h"
 #include "rules/format/round_duration.h"
@@ -53,8 +54,10 @@ BattleEffect _weapon_effect(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::string_view map_id, int seconds,
-                                                 const std::vector<int>& selected_teams, std::size_t seats) {
+std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> maps, std::string_view format,
+                                                 std::string_view map_id, int seconds,
+                                                 const std::vector<int>& selected_teams, std::size_t seats,
+                                                 std::string* why) {
   if (std::find(match_format::IDS.begin(), match_format::IDS.end(), format) == match_format::IDS.end()) {
     return nullptr;
   }
@@ -64,8 +67,14 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
     if (!match_format::valid_teams(format, nlohmann::json(selected_teams))) return nullptr;
     teams = selected_teams;
   }
+  if (!maps) maps = std::make_shared<const MapData>();
+  if (std::string fault = maps->manifest_error(map_id); !fault.empty()) {
+    if (why) *why = std::move(fault);
+    return nullptr;
+  }
   std::unique_ptr<battle_sim> battle(new battle_sim());
   battle_sim& b = *battle;
+  b.maps_ = std::move(maps);
   b.spacing_ = std::make_unique<battle_spacing::Workspace>();
   b.format_ = std::string(format);
   b.battlefield_ = battlefields::valid(map_id) ? std::string(map_id) : std::string();
@@ -74,7 +83,7 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
   b.max_ticks_ = b.round_seconds_ * TICKS_PER_SECOND;
   b.player_count_ = static_cast<int>(seats);
   b.team_ids_ = std::move(teams);
-  b.bounds_ = match_format::bounds(b.format_, b.battlefield_);
+  b.bounds_ = match_format::bounds(*b.maps_, b.format_, b.battlefield_);
   b.kill_rewards_.assign(seats, 0);
   b.damage_dealt_.assign(seats, 0);
   b.healing_sent_.assign(seats, 0);
@@ -84,23 +93,26 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
   return battle;
 }
 
-std::unique_ptr<battle_sim> battle_sim::create(const std::vector<std::vector<ArmyGroup>>& armies,
-                                               std::string_view format, std::string_view map_id,
-                                               int seconds, const std::vector<int>& selected_teams) {
-  std::unique_ptr<battle_sim> battle = _prepare(format, map_id, seconds, selected_teams, armies.size());
+std::unique_ptr<battle_sim> battle_sim::create(std::shared_ptr<const MapData> maps,
+                                               const std::vector<std::vector<ArmyGroup>>& armies,
+                                               std::string_view format, std::string_view map_id, int seconds,
+                                               const std::vector<int>& selected_teams, std::string* why) {
+  std::unique_ptr<battle_sim> battle =
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, armies.size(), why);
   if (battle) battle->_configure(armies);
   return battle;
 }
 
-std::unique_ptr<battle_sim> battle_sim::create_from_units(std::vector<BattleUnit> units, std::string_view format,
+std::unique_ptr<battle_sim> battle_sim::create_from_units(std::shared_ptr<const MapData> maps,
+                                                          std::vector<BattleUnit> units, std::string_view format,
                                                           std::string_view map_id, int seconds,
-                                                          const std::vector<int>& selected_teams) {
+                                                          const std::vector<int>& selected_teams, std::string* why) {
   const int seats = match_format::count(format);
   for (const BattleUnit& u : units) {
     if (u.owner < 0 || u.owner >= seats || u.group < 0 || u.member < 0) return nullptr;
   }
   std::unique_ptr<battle_sim> battle =
-      _prepare(format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats));
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats), why);
   if (!battle) return nullptr;
   battle->units_ = std::move(units);
   for (std::size_t i = 0; i < battle->units_.size(); ++i) {
@@ -192,7 +204,7 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
                                   : group.xp;
       earned_experience_[seat].push_back(std::move(entry));
       if (!roster::known(group.id) || group.cell < 0 ||
-          group.cell >= battlefields::placement_cells(battlefield_, format_, static_cast<int>(seat))) {
+          group.cell >= battlefields::placement_cells(*maps_, battlefield_, format_, static_cast<int>(seat))) {
         continue;
       }
       crowded = crowded || group.count > 1;
@@ -220,7 +232,7 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
 
   if (crowded) spacing_->resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
-                                                    battlefields::obstacles(battlefield_, format_), battlefield_);
+                                                    battlefields::obstacles(*maps_, battlefield_, format_), battlefield_);
   routes_ = std::make_unique<battle_routes>(*navigation_);
   sight_ = [this](const BattleUnit& unit, const BattleUnit& target) { return terrain_sight(unit, target); };
   if (settle) settle_start_positions();
@@ -243,13 +255,13 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
     half_w = (columns - 1) * pitch_x / 2;
     half_d = (rows - 1) * pitch_y / 2;
   }
-  FieldPoint centre = match_format::spawn(format_, group.cell, seat, battlefield_);
+  FieldPoint centre = match_format::spawn(*maps_, format_, group.cell, seat, battlefield_);
   centre.x = _clamp(centre.x, 50 + half_w, bounds_.x - 50 - half_w);
   centre.y = _clamp(centre.y, 50 + half_d, bounds_.y - 50 - half_d);
   if (!plain_field_) {
-    FieldRect zone = battlefields::zone(format_, seat, battlefield_);
+    FieldRect zone = battlefields::zone(*maps_, format_, seat, battlefield_);
     if (supplied && (2 * half_w + 2 * margin.x > zone.size.x || 2 * half_d + 2 * margin.y > zone.size.y)) {
-      zone = supplied_maps32::staging_area(battlefield_, format_, seat);
+      zone = supplied_maps32::staging_area(*maps_, battlefield_, format_, seat);
       columns = std::min(columns, std::max(1, (zone.size.x - 2 * margin.x) / pitch_x + 1));
       rows = (n + columns - 1) / columns;
       half_w = (columns - 1) * pitch_x / 2;
@@ -331,7 +343,7 @@ void battle_sim::_activate_reserves() {
         break;
       }
     }
-    FieldPoint rear = match_format::spawn(format_, _rear_cell(battlefield_, u.deployment_cell, u.owner, enemy, cells, columns), enemy,
+    FieldPoint rear = match_format::spawn(*maps_, format_, _rear_cell(battlefield_, u.deployment_cell, u.owner, enemy, cells, columns), enemy,
                                           battlefield_);
     rear.x = _clamp(rear.x + ((u.member % 5) - 2) * 35, 50, bounds_.x - 50);
     const FieldPoint at = _arrival_point(rear, free);

@@ -7,6 +7,7 @@
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_settling.h"
+#include "rules/maps/map_data.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/catalogue/unit_progression.h"
 
@@ -66,7 +67,7 @@ FieldPoint battle_sim::plan_move(BattleUnit& unit, const BattleUnit& target) {
   return navigation_->travel_delta(unit, FieldPoint{target.x, target.y});
 }
 
-void battle_sim::settle_start_positions() { battle_settling::settle_initial(*routes_, units_, format_); }
+void battle_sim::settle_start_positions() { battle_settling::settle_initial(*maps_, *routes_, units_, format_); }
 
 void battle_sim::_keep_on_clear_ground(BattleUnit& u) {
   if (u.hp <= 0 || u.stationary) return;

@@ -11,6 +11,7 @@
 #include "rules/format/match_format.h"
 #include "rules/format/round_duration.h"
 #include "rules/maps/battlefields.h"
+#include "rules/maps/map_data.h"
 #include "rules/session/match_session_parts.h"
 
 namespace brevanox {
@@ -77,10 +78,11 @@ struct _state_hasher {
 
 // --- construction ------------------------------------------------------------
 
-match_session::match_session(std::int64_t seed, std::string_view shop_rules, std::string_view format_id,
-                             bool kill_rewards, bool walls, const json& opening_cash,
+match_session::match_session(std::shared_ptr<const MapData> maps, std::int64_t seed, std::string_view shop_rules,
+                             std::string_view format_id, bool kill_rewards, bool walls, const json& opening_cash,
                              std::string_view battlefield_id, const json& seconds)
     : match_seed(seed), kill_rewards_enabled(kill_rewards), walls_enabled(walls) {
+  set_map_data(std::move(maps));
   battlefield = battlefields::valid(battlefield_id) ? std::string(battlefield_id) : std::string();
   round_seconds = round_duration::normalize(seconds, DEFAULT_SECONDS);
   rules = shop_rules == "open" ? "open" : "ranked";
@@ -104,6 +106,26 @@ match_session::match_session(std::int64_t seed, std::string_view shop_rules, std
   income_total.assign(seats, 0);
   last_income.assign(seats, 0);
 }
+
+std::optional<match_session> match_session::open(std::shared_ptr<const MapData> maps, std::int64_t seed,
+                                                 std::string_view shop_rules, std::string_view format_id,
+                                                 bool kill_rewards, bool walls, const json& opening_cash,
+                                                 std::string_view battlefield_id, const json& seconds,
+                                                 std::string* why) {
+  match_session session(std::move(maps), seed, shop_rules, format_id, kill_rewards, walls, opening_cash,
+                        battlefield_id, seconds);
+  if (std::string fault = session.map_error(); !fault.empty()) {
+    if (why) *why = std::move(fault);
+    return std::nullopt;
+  }
+  return session;
+}
+
+void match_session::set_map_data(std::shared_ptr<const MapData> maps) {
+  maps_.data = maps ? std::move(maps) : std::make_shared<const MapData>();
+}
+
+std::string match_session::map_error() const { return maps_.data->manifest_error(battlefield); }
 
 // --- static checks -------------------------------------------------------------
 
@@ -192,11 +214,11 @@ bool match_session::_group_ok(int index) const {
 int match_session::cell_count() const { return battlefields::cells(battlefield); }
 
 int match_session::placement_count(int owner) const {
-  return battlefields::placement_cells(battlefield, format, _side(owner));
+  return battlefields::placement_cells(*maps_.data, battlefield, format, _side(owner));
 }
 
 bool match_session::cell_clear(int cell) const {
-  return battlefields::placement_clear(battlefield, format, seat, cell);
+  return battlefields::placement_clear(*maps_.data, battlefield, format, seat, cell);
 }
 
 int match_session::total_units(int side) const {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/catalogue/army_group.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/catalogue/roster.h"
+#include "bench_maps.h"
 
 // Counts heap allocations, so the benchmark can show that a tick in steady
 // state allocates nothing.
@@ -82,7 +82,6 @@ Scenario _duel() {
 }
 
 Scenario _ffa4() {
-  package::set_root(BREVANOX_ASSET_ROOT);  // the prop map's obstacles
   return {"ffa4",
           "military_base",
           {_army("Aegis", 48, 73, 0), _army("Forge", 48, 73, 0), _army("Dune", 48, 73, 0),
@@ -96,7 +95,7 @@ Scenario _typical() {
 
 void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
   for (auto _ : state) {
-    auto battle = battle_sim::create(scenario.armies, scenario.format, scenario.map, 300);
+    auto battle = battle_sim::create(benchmarks::packaged_maps(), scenario.armies, scenario.format, scenario.map, 300);
     std::vector<double> cost;
     std::int64_t unit_ticks = 0;
     std::int64_t steady_allocations = 0;
@@ -126,7 +125,7 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
 
 void _round(benchmark::State& state, const Scenario& scenario, int seconds) {
   for (auto _ : state) {
-    auto battle = battle_sim::create(scenario.armies, scenario.format, scenario.map, seconds);
+    auto battle = battle_sim::create(benchmarks::packaged_maps(), scenario.armies, scenario.format, scenario.map, seconds);
     battle->set_resolving();
     const auto start = std::chrono::steady_clock::now();
     while (!battle->finished()) battle->advance_resolution(_now_usec, 64, 4000);

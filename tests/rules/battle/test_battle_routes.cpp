@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/battle/battle_unit.h"
 #include "rules/format/match_format.h"
 #include "rules/maps/terrain_shape42.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -79,10 +79,7 @@ std::vector<std::uint8_t> solid_cells(const grid_astar& grid) {
   return cells;
 }
 
-class BattleRoutes : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class BattleRoutes : public ::testing::Test {};
 
 TEST_F(BattleRoutes, RegionOfEveryFieldKind) {
   struct Case {
@@ -101,7 +98,7 @@ TEST_F(BattleRoutes, RegionOfEveryFieldKind) {
       {"ffa3", "triangular42_desert_arena", 146, 71},
   };
   for (const Case& c : cases) {
-    const FieldPoint bounds = match_format::bounds(c.format, c.map);
+    const FieldPoint bounds = match_format::bounds(*testing_support::packaged_maps(), c.format, c.map);
     Scene scene({}, {}, bounds, std::string(c.map));
     const grid_astar& grid = scene.routes.grid_for(INFANTRY);
     EXPECT_EQ(grid.columns(), c.columns) << c.format << " " << c.map;
@@ -136,7 +133,7 @@ TEST_F(BattleRoutes, GridMarksCellsInsideTheGrownBoxOnly) {
 }
 
 TEST_F(BattleRoutes, ModernGridsFollowTheFieldTriangle) {
-  Scene scene({}, {}, match_format::bounds("ffa3", "triangular42_desert_arena"), "triangular42_desert_arena");
+  Scene scene({}, {}, match_format::bounds(*testing_support::packaged_maps(), "ffa3", "triangular42_desert_arena"), "triangular42_desert_arena");
   const grid_astar& grid = scene.routes.grid_for(INFANTRY);
   EXPECT_TRUE(grid.is_solid(0, 0));  // far outside the triangle's top corners
   EXPECT_FALSE(grid.is_solid(grid.nearest_cell(1500, 950)));
