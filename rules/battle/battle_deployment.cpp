@@ -256,6 +256,12 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
     half_d = (rows - 1) * pitch_y / 2;
   }
   FieldPoint centre = match_format::spawn(*maps_, format_, group.cell, seat, battlefield_);
+  // +1 lays the rows downward from row 0, -1 upward. Row 0 holds the group's
+  // first members (its veterans) and faces the field's middle, so the side of
+  // the middle the seat's zone lies on decides; a zone across the middle, and
+  // the plain field, keep the seat's own rule: the near seats lie below.
+  const bool near_seat = format_ == "duel" ? seat == 0 : seat <= 1;
+  int side = near_seat ? 1 : -1;
   centre.x = _clamp(centre.x, 50 + half_w, bounds_.x - 50 - half_w);
   centre.y = _clamp(centre.y, 50 + half_d, bounds_.y - 50 - half_d);
   if (!plain_field_) {
@@ -271,11 +277,11 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
                       zone.position.x + zone.size.x - half_w - margin.x);
     centre.y = _clamp(centre.y, zone.position.y + half_d + margin.y,
                       zone.position.y + zone.size.y - half_d - margin.y);
+    const int doubled_middle = 2 * zone.position.y + zone.size.y;
+    if (doubled_middle != bounds_.y) side = doubled_middle > bounds_.y ? 1 : -1;
   } else if (format_ == "duel") {
     centre.y = seat == 0 ? _clamp(centre.y, 500 + half_d, 850 - half_d) : _clamp(centre.y, 50 + half_d, 400 - half_d);
   }
-  const bool near_seat = format_ == "duel" ? seat == 0 : seat <= 1;
-  const int side = near_seat ? 1 : -1;
 
   for (int m = 0; m < n; ++m) {
     BattleUnit u = make_unit(group.id, group.member_xp(m), group.modules, format_);

@@ -19,7 +19,8 @@ namespace {
 using testing_support::group_of;
 
 std::vector<std::vector<ArmyGroup>> two_armies() {
-  return {{group_of("rifleman", 3, 6), group_of("tank", 10, 2)}, {group_of("rifleman", 4, 6), group_of("tank", 12, 2)}};
+  return {{group_of("aegis_rifle", 3, 6), group_of("aegis_guardian", 10, 2)},
+          {group_of("forge_line", 4, 6), group_of("forge_bulwark", 12, 2)}};
 }
 
 // Every model the older maps need, at one size.
@@ -48,7 +49,10 @@ TEST(BattleMapData, FightsOnDataBuiltInMemory) {
     EXPECT_EQ(o.obstacle_y, 23);
   }
   EXPECT_EQ(wider->navigation().terrain().front().obstacle_x, 137);
-  EXPECT_EQ(testing_support::run_hashes(*battle), testing_support::run_hashes(*twin));
+  EXPECT_EQ(battle->units().size(), 16u);
+  const auto hashes = testing_support::run_hashes(*battle);
+  EXPECT_EQ(hashes, testing_support::run_hashes(*twin));
+  EXPECT_NE(hashes, testing_support::run_hashes(*wider));
   EXPECT_TRUE(battle->finished());
 }
 
@@ -70,12 +74,12 @@ TEST(BattleMapData, RefusedWithTheManifestsFault) {
     const std::string fault = maps->manifest_error(c.map);
     ASSERT_NE(fault, "") << c.map;
     std::vector<std::vector<ArmyGroup>> armies(c.format == std::string{"duel"} ? 2 : 3,
-                                               std::vector<ArmyGroup>{group_of("rifleman", 0, 1)});
+                                               std::vector<ArmyGroup>{group_of("aegis_rifle", 0, 1)});
     std::string why;
     EXPECT_EQ(battle_sim::create(maps, armies, c.format, c.map, 45, {}, &why), nullptr) << c.map;
     EXPECT_EQ(why, fault) << c.map;
     why.clear();
-    EXPECT_EQ(battle_sim::create_from_units(maps, {testing_support::unit_at("rifleman", 0, 500, 500)}, c.format,
+    EXPECT_EQ(battle_sim::create_from_units(maps, {testing_support::unit_at("aegis_rifle", 0, 500, 500)}, c.format,
                                             c.map, 45, {}, &why),
               nullptr)
         << c.map;
