@@ -9,6 +9,7 @@
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_sim.h"
+#include "rules/battle/battle_sim_scratch.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/maps/battlefields.h"
 #include "rules/maps/map_data.h"
@@ -75,7 +76,7 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> 
   std::unique_ptr<battle_sim> battle(new battle_sim());
   battle_sim& b = *battle;
   b.maps_ = std::move(maps);
-  b.spacing_ = std::make_unique<battle_spacing::Workspace>();
+  b.work_ = std::make_unique<Scratch>();
   b.format_ = std::string(format);
   b.battlefield_ = battlefields::valid(map_id) ? std::string(map_id) : std::string();
   b.plain_field_ = b.battlefield_.empty();
@@ -189,7 +190,7 @@ void battle_sim::_adopt(BattleUnit& u) {
   if (u.damage > 0 && u.heal == 0 && !u.mine) u.recent_attackers.reserve(RETALIATION_RESERVE);
   if (u.stationary && !u.mine) has_foundations_ = true;
   if (!u.active) reserves_.push_back(u.uid);
-  if (u.income > 0) income_units_.push_back(u.uid);
+  if (u.income > 0) work_->income_units.push_back(u.uid);
 }
 
 void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
@@ -217,20 +218,20 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
 void battle_sim::_finish_setup(bool crowded, bool settle) {
   for (const BattleUnit& u : units_) {
     if (!_counts_for_survival(u)) continue;
-    team_hp_[static_cast<std::size_t>(u.team)] += std::max(0, u.hp);
-    team_max_hp_[static_cast<std::size_t>(u.team)] += u.max_hp;
+    work_->team_hp[static_cast<std::size_t>(u.team)] += std::max(0, u.hp);
+    work_->team_max_hp[static_cast<std::size_t>(u.team)] += u.max_hp;
   }
   const std::size_t count = units_.size();
-  hp_change_.assign(count, 0);
-  planned_move_.assign(count, FieldPoint{});
-  moved_.assign(count, 0);
-  consumed_.assign(count, 0);
-  old_position_.assign(count, FieldPoint{});
-  hit_head_.assign(count, -1);
-  hit_tail_.assign(count, -1);
-  queued_healing_.assign(count, 0);
+  work_->hp_change.assign(count, 0);
+  work_->planned_move.assign(count, FieldPoint{});
+  work_->moved.assign(count, 0);
+  work_->consumed.assign(count, 0);
+  work_->old_position.assign(count, FieldPoint{});
+  work_->hit_head.assign(count, -1);
+  work_->hit_tail.assign(count, -1);
+  work_->queued_healing.assign(count, 0);
 
-  if (crowded) spacing_->resolve(units_, bounds_);
+  if (crowded) work_->spacing.resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(*maps_, battlefield_, format_), battlefield_);
   routes_ = std::make_unique<battle_routes>(*navigation_);

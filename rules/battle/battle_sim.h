@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/battle/battle_target_index.h"
 #include "rules/battle/battle_unit.h"
 #include "rules/maps/field_obstacle.h"
 
@@ -21,9 +20,6 @@ struct ArmyGroup;
 class MapData;
 class battle_navigation;
 class battle_routes;
-namespace battle_spacing {
-class Workspace;
-}
 
 class battle_sim {
  public:
@@ -235,33 +231,9 @@ class battle_sim {
   std::vector<std::vector<GroupExperience>> earned_experience_;
   bool brute_force_ = false;
 
-  // --- per-tick scratch, sized once and reused ---
-  struct TickHit {
-    int target;
-    int seat;
-    int landed;
-    int attacker;
-    int next;  // next hit on the same target, -1 at the end
-  };
-  std::vector<TickHit> tick_hits_;
-  std::vector<int> hit_head_;  // per uid: first hit of the tick, -1 for none
-  std::vector<int> hit_tail_;
-  std::vector<int> hit_targets_;  // uids hit this tick, in order of first hit
-  std::vector<int> queued_healing_;
-  std::vector<int> healed_targets_;
-  std::vector<int> hp_change_;
-  std::vector<FieldPoint> planned_move_;
-  std::vector<std::uint8_t> moved_;
-  std::vector<std::uint8_t> consumed_;
-  std::vector<FieldPoint> old_position_;
-  bool positions_noted_ = false;
-  target_index index_;
-  std::unique_ptr<battle_spacing::Workspace> spacing_;  // the separation's reusable buffers
-  std::vector<int> income_units_;  // uids of income buildings
-  std::int64_t team_hp_[target_index::MAX_TEAMS] = {};  // hit points that keep each team alive
-  std::int64_t team_max_hp_[target_index::MAX_TEAMS] = {};
-  std::vector<int> scratch_;
-  std::vector<std::uint8_t> scratch_seats_;
+  // --- per-tick scratch, sized once and reused (battle_sim_scratch.h) ---
+  struct Scratch;
+  std::unique_ptr<Scratch> work_;
 };
 
 }  // namespace brevanox

@@ -19,6 +19,30 @@ namespace {
 constexpr std::size_t FIRST_SUPPLIED = 7;
 constexpr std::size_t FIRST_OLDER_TRIANGULAR = 13;
 constexpr std::size_t FIRST_CURRENT_TRIANGULAR = 19;
+
+// The kinds are told apart by position in IDS, so IDS must list the older
+// prop maps (MODELS' order), the image maps, the older and then the current
+// three-player maps, in the orders their own modules give.
+template <std::size_t N>
+constexpr bool _run_of(std::size_t first, const std::array<std::string_view, N>& ids) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (IDS[first + i] != ids[i]) return false;
+  }
+  return true;
+}
+constexpr bool _legacy_run() {
+  for (std::size_t i = 0; i < MODELS.size(); ++i) {
+    if (IDS[i] != MODELS[i].map || LEGACY_IDS[i] != IDS[i]) return false;
+  }
+  return true;
+}
+static_assert(FIRST_SUPPLIED == MODELS.size() && _legacy_run());
+static_assert(FIRST_OLDER_TRIANGULAR == FIRST_SUPPLIED + supplied_maps32::IDS.size() &&
+              _run_of(FIRST_SUPPLIED, supplied_maps32::IDS) && _run_of(FIRST_SUPPLIED, SELECTABLE_IDS));
+static_assert(FIRST_CURRENT_TRIANGULAR == FIRST_OLDER_TRIANGULAR + triangular_maps41::IDS.size() &&
+              _run_of(FIRST_OLDER_TRIANGULAR, triangular_maps41::IDS));
+static_assert(IDS.size() == FIRST_CURRENT_TRIANGULAR + triangular_maps42::CURRENT_IDS.size() &&
+              _run_of(FIRST_CURRENT_TRIANGULAR, triangular_maps42::CURRENT_IDS));
 constexpr int LEGACY_CELLS = 48;
 constexpr int LEGACY_COLUMNS = 8;
 // Sizes above this are not props of a battlefield but a broken number.

@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -17,27 +15,7 @@
 #include "rules/battle/battle_sim.h"
 #include "rules/catalogue/roster.h"
 #include "bench_maps.h"
-
-// Counts heap allocations, so the benchmark can show that a tick in steady
-// state allocates nothing.
-namespace {
-std::int64_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "tests/rules/support/counting_allocator.h"  // a steady tick must allocate nothing
 
 namespace {
 
@@ -101,12 +79,12 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
     std::int64_t steady_allocations = 0;
     cost.reserve(static_cast<std::size_t>(ticks));
     while (!battle->finished() && static_cast<int>(cost.size()) < ticks) {
-      const std::int64_t before = g_allocations;
+      const std::int64_t before = testing_support::heap_allocations.load();
       const auto start = std::chrono::steady_clock::now();
       battle->step();
       cost.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       // The first ticks grow the buffers and meet the ambush arrival at 60.
-      if (cost.size() > 70) steady_allocations += g_allocations - before;
+      if (cost.size() > 70) steady_allocations += testing_support::heap_allocations.load() - before;
       unit_ticks += static_cast<std::int64_t>(battle->units().size());
     }
     std::vector<double> sorted = cost;
