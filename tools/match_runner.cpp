@@ -7,10 +7,13 @@
 //                [--assets DIR]
 //
 // A map is turned into its three-player twin for "ffa3" first, as new matches
-// do. Exit status 0 when the match reached "complete", 1 otherwise.
+// do. A map whose packaged data is missing or broken is refused with the
+// manifest's fault. Exit status 0 when the match reached "complete", 1
+// otherwise.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +22,7 @@
 #include "rules/session/match_autoplay.h"
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
+#include "tools/map_package.h"
 
 namespace {
 
@@ -92,8 +96,15 @@ int main(int argc, char** argv) {
   package::set_root(options.assets);
 
   const std::string map = triangular_maps42::resolve(options.map, options.format);
-  match_session session(options.seed, options.rules, options.format, options.rewards, options.walls,
-                        options.cash, map, options.seconds);
+  std::string fault;
+  std::optional<match_session> opened =
+      match_session::open(map_package::load(), options.seed, options.rules, options.format, options.rewards,
+                          options.walls, options.cash, map, options.seconds, &fault);
+  if (!opened) {
+    std::fprintf(stderr, "match_runner: map data unreadable: %s\n", fault.c_str());
+    return 1;
+  }
+  match_session& session = *opened;
   std::printf("match seed %lld format %s map \"%s\" rules %s cash %lld seconds %d hash %016llx\n",
               static_cast<long long>(session.match_seed), session.format.c_str(), session.battlefield.c_str(),
               session.rules.c_str(), static_cast<long long>(session.starting_cash), session.round_seconds,

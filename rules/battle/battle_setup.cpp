@@ -22,7 +22,7 @@ std::optional<BattleSetup> _refuse(std::string* why, const char* reason) {
 
 }  // namespace
 
-std::optional<BattleSetup> from_json(const nlohmann::json& value, std::string* why) {
+std::optional<BattleSetup> from_json(const MapData& maps, const nlohmann::json& value, std::string* why) {
   if (!value.is_object()) return _refuse(why, "the set-up is not an object");
   static constexpr std::string_view KNOWN[] = {"armies", "format", "map", "seconds", "teams", "round"};
   for (const auto& item : value.items()) {
@@ -74,7 +74,7 @@ std::optional<BattleSetup> from_json(const nlohmann::json& value, std::string* w
     for (const nlohmann::json& raw : army) {
       std::optional<ArmyGroup> group = unit_progression::restore(raw, setup.round);
       if (!group) return _refuse(why, "a group is refused");
-      if (group->cell >= battlefields::placement_cells(setup.map, setup.format, static_cast<int>(seat))) {
+      if (group->cell >= battlefields::placement_cells(maps, setup.map, setup.format, static_cast<int>(seat))) {
         return _refuse(why, "a group stands outside the seat's cells");
       }
       groups.push_back(std::move(*group));
@@ -84,10 +84,10 @@ std::optional<BattleSetup> from_json(const nlohmann::json& value, std::string* w
   return setup;
 }
 
-std::optional<BattleSetup> parse(std::string_view text, std::string* why) {
+std::optional<BattleSetup> parse(const MapData& maps, std::string_view text, std::string* why) {
   const std::optional<nlohmann::json> value = strict_json::parse(text, MAX_BYTES, 8, why);
   if (!value) return std::nullopt;
-  return from_json(*value, why);
+  return from_json(maps, *value, why);
 }
 
 nlohmann::json to_json(const BattleSetup& setup) {

@@ -36,8 +36,8 @@ bool prepare_round(match_session& session) {
 }
 
 std::unique_ptr<battle_sim> make_battle(const match_session& session) {
-  return battle_sim::create(session.armies, session.format, session.battlefield, session.round_seconds,
-                            session.teams);
+  return battle_sim::create(session.map_data(), session.armies, session.format, session.battlefield,
+                            session.round_seconds, session.teams);
 }
 
 bool finish_round(match_session& session, battle_sim& battle,

@@ -10,6 +10,8 @@
 // state mirror and the room referee write them directly after their checks.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "rules/catalogue/roster.h"
 
 namespace brevanox {
+
+class MapData;
 
 class match_session {
  public:
@@ -47,15 +51,35 @@ class match_session {
   static std::int64_t new_match_seed(std::int64_t clock_usec);
   static std::int64_t rematch_seed(std::int64_t previous_seed);
 
-  // Options that do not fit fall back: an unknown battlefield to the plain
-  // field, rules other than "open" to "ranked", an unknown format to "duel",
-  // opening cash failing valid_starting_cash to 5000, a round length that is
-  // no preset to 45. The seed and the switches are kept as given.
-  explicit match_session(std::int64_t seed = 1, std::string_view shop_rules = "ranked",
-                         std::string_view format_id = "duel", bool kill_rewards = true,
-                         bool walls = true, const nlohmann::json& opening_cash = 5000,
-                         std::string_view battlefield_id = "",
-                         const nlohmann::json& seconds = 45);
+  // A session on the map data `maps` (nullptr: no data, which serves the
+  // plain field only). Options that do not fit fall back: an unknown
+  // battlefield to the plain field, rules other than "open" to "ranked", an
+  // unknown format to "duel", opening cash failing valid_starting_cash to
+  // 5000, a round length that is no preset to 45. The seed and the switches
+  // are kept as given. A battlefield whose data is missing or broken is kept
+  // and shows in map_error(); `open` refuses it, and so does every battle.
+  explicit match_session(std::shared_ptr<const MapData> maps, std::int64_t seed = 1,
+                         std::string_view shop_rules = "ranked", std::string_view format_id = "duel",
+                         bool kill_rewards = true, bool walls = true, const nlohmann::json& opening_cash = 5000,
+                         std::string_view battlefield_id = "", const nlohmann::json& seconds = 45);
+  // The plain-field session with every default, no map data: the start of a
+  // saved or received match, whose fields the loader then writes.
+  match_session() : match_session(nullptr) {}
+
+  // The session as the constructor makes it, or nullopt with the manifest's
+  // fault in *why when the battlefield's data is missing or broken.
+  static std::optional<match_session> open(std::shared_ptr<const MapData> maps, std::int64_t seed,
+                                           std::string_view shop_rules, std::string_view format_id,
+                                           bool kill_rewards, bool walls, const nlohmann::json& opening_cash,
+                                           std::string_view battlefield_id, const nlohmann::json& seconds,
+                                           std::string* why = nullptr);
+
+  // The map data the session's queries and battles read.
+  const std::shared_ptr<const MapData>& map_data() const { return maps_.data; }
+  // Hands the session other map data (a loader that read the package).
+  void set_map_data(std::shared_ptr<const MapData> maps);
+  // The fault of the battlefield's data; "" when it can be played.
+  std::string map_error() const;
 
   // --- static checks and money bounds (need no session) ---------------------
 
@@ -187,6 +211,14 @@ class match_session {
   std::vector<std::int64_t> last_income;
 
  private:
+  // The data the session reads, not part of its state: two sessions in the
+  // same state compare equal whatever data they were handed.
+  struct MapDataHandle {
+    std::shared_ptr<const MapData> data;
+    friend bool operator==(const MapDataHandle&, const MapDataHandle&) { return true; }
+  };
+  MapDataHandle maps_;
+
   bool _ranked() const { return rules == "ranked"; }
   bool _seat_ok(int side) const { return side >= 0 && side < player_count && side < static_cast<int>(armies.size()); }
   int _side(int side) const { return side < 0 ? seat : side; }

@@ -138,7 +138,6 @@ void _query(match_session& s, Query&& query) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::use_build_package();
   Bytes in(data, size);
 
   const std::int64_t seed = in.below(4) == 0 ? in.wide() : in.byte();
@@ -151,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string map = map_pick < battlefields::IDS.size() ? std::string(battlefields::IDS[map_pick])
                           : map_pick == battlefields::IDS.size() ? std::string() : _word(in);
   const json seconds = in.below(3) == 0 ? _value(in) : json(45);
-  match_session s(seed, rules, format, rewards, walls, cash, map, seconds);
+  match_session s(fuzzing::build_maps(), seed, rules, format, rewards, walls, cash, map, seconds);
   _check_invariants(s);
 
   g_trail.clear();

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_sim.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -22,13 +22,10 @@ using testing_support::RandomSetup;
 using testing_support::run_hashes;
 
 // The older prop maps read their obstacles from the packaged model sizes.
-class BattleDeterminism : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class BattleDeterminism : public ::testing::Test {};
 
 std::unique_ptr<battle_sim> fight(const RandomSetup& s, int seconds = 45) {
-  auto battle = battle_sim::create(s.armies, s.format, s.map, seconds, s.teams);
+  auto battle = battle_sim::create(testing_support::packaged_maps(), s.armies, s.format, s.map, seconds, s.teams);
   EXPECT_NE(battle, nullptr) << s.format << " " << s.map;
   return battle;
 }
@@ -75,7 +72,7 @@ TEST_F(BattleDeterminism, ForkedProcessGivesTheSameHashes) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     close(pipe_fd[0]);
-    auto there = battle_sim::create(s.armies, s.format, s.map, 45, s.teams);
+    auto there = battle_sim::create(testing_support::packaged_maps(), s.armies, s.format, s.map, 45, s.teams);
     const std::vector<std::uint64_t> hashes = run_hashes(*there);
     const std::size_t bytes = hashes.size() * sizeof(std::uint64_t);
     const bool ok = write(pipe_fd[1], hashes.data(), bytes) == static_cast<ssize_t>(bytes);

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/core/compact_json.h"
-#include "platform/core/package.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -78,7 +78,7 @@ struct Fought {
 Fought fight(const BattleSetup& setup) {
   Fought run;
   std::unique_ptr<battle_sim> battle =
-      battle_sim::create(setup.armies, setup.format, setup.map, setup.seconds, setup.teams);
+      battle_sim::create(testing_support::packaged_maps(), setup.armies, setup.format, setup.map, setup.seconds, setup.teams);
   EXPECT_NE(battle, nullptr);
   if (!battle) return run;
   run.hashes.push_back(battle->state_hash());
@@ -121,10 +121,7 @@ std::vector<std::uint64_t> runner_hashes(const BattleSetup& setup, const std::fi
   return hashes;
 }
 
-class BattleRoutesDeterminism : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_ASSET_ROOT); }
-};
+class BattleRoutesDeterminism : public ::testing::Test {};
 
 TEST_F(BattleRoutesDeterminism, FortifiedBattlesRepeatTickForTick) {
   for (const Fortified& f : setups()) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/session/match_autoplay.h"
 #include "rules/format/match_format.h"
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
 #include "support_match.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -27,7 +27,7 @@ struct Played {
 
 Played play(std::int64_t seed, std::string_view rules, std::string_view format, std::string_view map) {
   Played out;
-  match_session session(seed, rules, format, true, true, 5000, triangular_maps42::resolve(map, format));
+  match_session session(testing_support::packaged_maps(), seed, rules, format, true, true, 5000, triangular_maps42::resolve(map, format));
   if (!match_autoplay::choose_factions(session)) return {{}, -2, "factions"};
   while (session.phase != "complete") {
     const std::string where = "round " + std::to_string(session.round_number) + ": ";
@@ -44,10 +44,7 @@ Played play(std::int64_t seed, std::string_view rules, std::string_view format, 
   return out;
 }
 
-class HeadlessMatches : public ::testing::TestWithParam<std::string_view> {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class HeadlessMatches : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(HeadlessMatches, PlayToTheirEnd) {
   const std::string_view format = GetParam();

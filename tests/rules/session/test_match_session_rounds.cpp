@@ -7,6 +7,7 @@
 
 #include "rules/session/match_session.h"
 #include "support_match.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -159,7 +160,7 @@ TEST(MatchSessionRounds, TeamCreditDrawsAndDisabledRewards) {
   EXPECT_EQ(draw.last_rewards, (std::vector<std::int64_t>{700, 800}));
   EXPECT_TRUE(draw.money_conserved());
 
-  match_session quiet(1, "open", "duel", false);
+  match_session quiet(testing_support::packaged_maps(), 1, "open", "duel", false);
   quiet.select_faction("Aegis");
   quiet.select_faction("Aegis");
   quiet.phase = "ready";
@@ -197,7 +198,7 @@ TEST(MatchSessionRounds, MatchEndsAtThreeWinsOrAfterRoundSeven) {
 }
 
 TEST(MatchSessionRounds, MatchWinnerNeedsOneLeadingTeam) {
-  match_session session(1, "ranked", "teams");
+  match_session session(testing_support::packaged_maps(), 1, "ranked", "teams");
   session.wins = {2, 2, 1, 0};
   EXPECT_EQ(session.match_winner(), 0);  // seats 0 and 1 are one team
   session.wins = {0, 2, 2, 0};

@@ -5,12 +5,13 @@
 
 #include "rules/catalogue/roster.h"
 #include "rules/catalogue/unit_progression.h"
+#include "support_maps.h"
 
 namespace brevanox::testing_support {
 
 match_session drafting(std::string_view rules, std::string_view format, std::string_view map, std::int64_t seed,
                        std::string_view faction) {
-  match_session session(seed, rules, format, true, true, 5000, map);
+  match_session session(testing_support::packaged_maps(), seed, rules, format, true, true, 5000, map);
   while (session.phase == "faction") session.select_faction(faction);
   return session;
 }
