@@ -118,9 +118,11 @@ void quick3d_scene::set_light(node id, const LightSpec& light) {
   o->setProperty("color", _color(light.color));
   o->setProperty("brightness", static_cast<float>(light.energy));
   o->setProperty("castsShadow", light.shadows);
-  // The nearest Quick 3D 6.4 has to the light's shadow values; splits,
-  // normal bias and angular size have no counterpart.
-  o->setProperty("shadowBias", static_cast<float>(light.shadow_bias));
+  // Of the light's shadow values Quick 3D 6.4 takes only the distance
+  // (shadowMapFar). Its shadowBias is not the stage's depth bias: the stage's
+  // 0.1 there wipes every shadow of a unit-sized caster, so it stays 0.
+  // Splits, normal bias and angular size have no counterpart.
+  o->setProperty("shadowBias", 0.0f);
   if (light.shadow_max_distance > 0.0) o->setProperty("shadowMapFar", static_cast<float>(light.shadow_max_distance));
 }
 
