@@ -140,6 +140,7 @@ Vec3 battle_stage::screen_to_world(Vec2 pixel) const {
 }
 
 void battle_stage::zoom_at(double value, Vec2 pixel) {
+  if (!std::isfinite(value)) return;
   const Vec3 before = screen_to_world(pixel);
   set_zoom(value);
   const Vec3 after = screen_to_world(pixel);

@@ -52,6 +52,7 @@ std::optional<Vec3> ground_point(const CameraSpec& camera, Vec2 viewport, Vec2 p
   const double t = -origin.y / b.forward.y;
   Vec3 hit = origin + b.forward * t;
   hit.y = 0.0;
+  if (!std::isfinite(hit.x) || !std::isfinite(hit.z)) return std::nullopt;
   return hit;
 }
 

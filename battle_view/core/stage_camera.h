@@ -28,7 +28,7 @@ Basis basis(const CameraSpec& camera);
 Vec2 project(const CameraSpec& camera, Vec2 viewport, Vec3 world);
 
 // The ground point (y = 0) under a viewport pixel; none when the view ray
-// runs parallel to the ground.
+// runs parallel to the ground or the pixel is not finite.
 std::optional<Vec3> ground_point(const CameraSpec& camera, Vec2 viewport, Vec2 pixel);
 
 }  // namespace brevanox::stage_camera

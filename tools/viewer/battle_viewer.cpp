@@ -1,7 +1,8 @@
 // Battle viewer: opens the game's window with the UI root, puts a battle
 // board at the battle screen's rectangle with the default display profile,
 // and plays one battle set-up (JSON, as the golden battles store them) at
-// real speed. Prints the tick and the winner when the battle completes.
+// real speed. Prints the tick, the winner and the wall-clock seconds since
+// the start when the battle completes.
 //
 //   battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE]
 //                 [--screenshot FILE.png] [--package DIR] FILE
@@ -13,6 +14,7 @@
 // 3 screenshot not written.
 #include "battle_view/arena.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
@@ -107,8 +109,13 @@ int main(int argc, char** argv) {
   window.resize(540, 960);
   frame_loop loop;
   ui_root root(window);
+  const auto profile = std::make_shared<display_settings>();
+  profile->apply_frame_limit(loop);
 
-  auto* board = new arena(loop, engine, root.item());
+  auto* board = new arena(loop, engine);
+  board->display_profile = profile;
+  board->setParent(root.item());
+  board->setParentItem(root.item());
   board->setPosition({8, 148});
   board->setSize({704, 1050});
   if (!board->stage) {
@@ -116,8 +123,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   board->stage->set_viewer_side(viewer);
-  QObject::connect(board, &arena::completed, board, [board](int winner) {
-    std::printf("tick %d winner %d\n", board->sim ? board->sim->tick() : -1, winner);
+  QElapsedTimer shown;
+  shown.start();
+  QObject::connect(board, &arena::completed, board, [board, &shown](int winner) {
+    std::printf("tick %d winner %d after %.1f s\n", board->sim ? board->sim->tick() : -1, winner,
+                static_cast<double>(shown.elapsed()) / 1000.0);
     std::fflush(stdout);
   });
   board->start_match(setup->armies, setup->format, setup->map, nullptr, setup->seconds, setup->teams);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,7 +277,7 @@ TEST_F(StageCamera, ProjectionAndGroundRayAgree) {
 }
 
 TEST_F(StageCamera, DegenerateInputsNeverGiveNaN) {
-  for (const double e : std::vector<double>{0.0, -1.0, PI / 2, 3.0, std::nan(""), INFINITY}) {
+  for (const double e : std::vector<double>{0.0, -1.0, PI / 2, 3.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
     EXPECT_DOUBLE_EQ(stage_camera::safe_elevation(e), PI / 4) << e;
   }
   EXPECT_DOUBLE_EQ(stage_camera::safe_elevation(1.0), 1.0);
