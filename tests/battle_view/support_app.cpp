@@ -1,2 +1,0 @@
-// The Qt test harness, shared with the engine layer's tests.
-#include "../qt/support_app.cpp"
