@@ -80,6 +80,15 @@ TEST_F(Board, EntersTheTreeWithItsStage) {
   EXPECT_TRUE(board->stage->sun.shadows) << "the default profile switches the sun's shadows on";
 }
 
+TEST_F(Board, TheProfileSetsTheFrameLoopsLimit) {
+  display_settings profile;
+  profile.apply_frame_limit(host_.loop);
+  EXPECT_EQ(host_.loop.frame_limit(), 60);
+  profile.compatibility = true;
+  profile.apply_frame_limit(host_.loop);
+  EXPECT_EQ(host_.loop.frame_limit(), 30);
+}
+
 TEST_F(Board, ClockAtSixtyFramesASecondTicksEveryThirdFrame) {
   auto board = make();
   start(*board, golden("duel_plain_modules.json"));
