@@ -415,6 +415,9 @@ void battle_stage::_fit_camera() {
     camera.position = {pan.x, 48.0, pan.y + 48.0 * d};
     camera.far_plane = 160.0;
   }
+  // A map without a usable layout has no size; show the plain field's height
+  // rather than a camera that divides by zero.
+  if (!(camera.view_height > 1e-6) || !std::isfinite(camera.view_height)) camera.view_height = 39.0 / z;
   camera.look_at = {pan.x, 0.0, pan.y};
   if (scene_) scene_->set_camera(camera);
 }
