@@ -105,6 +105,24 @@ TEST_F(StageRender, ThePlainDuelFieldFillsTheBoard) {
   EXPECT_GT(test::count_near(frame, inside, centre, 24), inside.width() * inside.height() * 9 / 10);
 }
 
+TEST_F(StageRender, TheCompatibilityProfileRendersAtSeventyPercent) {
+  auto profile = std::make_shared<display_settings>();
+  profile->compatibility = true;
+  arena& b = board(profile);
+  auto* scene = dynamic_cast<quick3d_scene*>(b.stage->host());
+  ASSERT_NE(scene, nullptr);
+  QQuickItem* surface = scene->surface();
+  ASSERT_NE(surface, nullptr);
+  // The texture follows the board's design size times the 3D scale, and the
+  // item is scaled back over the whole board.
+  EXPECT_NEAR(surface->width(), 704 * 0.7, 1e-6);
+  EXPECT_NEAR(surface->height(), 1050 * 0.7, 1e-6);
+  EXPECT_NEAR(surface->scale(), 1 / 0.7, 1e-6);
+  const QImage frame = render(QStringLiteral("stage_compatibility"));
+  const QRect inside = test::ui_host::window_rect(&b).toRect().adjusted(3, 3, -3, -3);
+  EXPECT_EQ(test::count_near(frame, inside, CLEAR, 6), 0) << "the scaled picture still covers the board";
+}
+
 TEST_F(StageRender, BlocksLandWhereTheCameraModelProjectsThem) {
   for (const bool tilted : {false, true}) {
     arena& b = board();
