@@ -59,6 +59,8 @@ class frame_loop : public QObject {
   // keep their state but do no work, and their timers stand still. Deferred
   // and end-of-frame calls still run.
   void set_processing(QObject* root, bool enabled);
+  // False while `owner` or an object above it is switched off.
+  bool processing(const QObject* owner) const { return !_paused(owner); }
 
   // Fixed-step driver (tests, and the window driver below): runs one frame.
   // A negative or non-finite frame time counts as 0.

@@ -77,10 +77,14 @@ Model {
     property color base_color: "white"
     property real roughness: 1
     property real metalness: 0
+    property bool unshaded: false
+    property bool blend: false
     materials: PrincipledMaterial {
         baseColor: model.base_color
         roughness: model.roughness
         metalness: model.metalness
+        lighting: model.unshaded ? PrincipledMaterial.NoLighting : PrincipledMaterial.FragmentLighting
+        alphaMode: model.blend ? PrincipledMaterial.Blend : PrincipledMaterial.Opaque
     }
 }
 )";
@@ -242,6 +246,35 @@ void viewport_3d::_apply_scale() {
   camera_->setProperty("verticalMagnification", magnification);
 }
 
+void viewport_3d::drop_defaults() {
+  if (ground_) ground_->setProperty("visible", false);
+  if (sun_) sun_->setProperty("visible", false);
+}
+
+void viewport_3d::look_at(const QVector3D& position, const QVector3D& target, double view_height,
+                          double far_plane) {
+  if (!camera_) return;
+  const QVector3D direction = target - position;
+  const double horizontal = std::hypot(static_cast<double>(direction.x()), static_cast<double>(direction.z()));
+  constexpr double deg = 180.0 / 3.14159265358979323846;
+  const QVector3D euler(static_cast<float>(std::atan2(static_cast<double>(direction.y()), horizontal) * deg),
+                        static_cast<float>(std::atan2(-static_cast<double>(direction.x()), -static_cast<double>(direction.z())) * deg), 0.0f);
+  camera_->setProperty("position", position);
+  camera_->setProperty("eulerRotation", euler);
+  camera_->setProperty("clipNear", 0.01f);
+  camera_->setProperty("clipFar", static_cast<float>(std::isfinite(far_plane) && far_plane > 0.1 ? far_plane : 160.0));
+  const double height = std::isfinite(view_height) && view_height > 1e-6 ? view_height : 1.0;
+  set_zoom(rect_.height() / height);
+}
+
+void viewport_3d::set_msaa(int samples) {
+  QQuick3DObject* env = environment();
+  if (env == nullptr) return;
+  // SceneEnvironment: antialiasingMode NoAA 0 / MSAA 2, antialiasingQuality Medium 2 / High 4.
+  env->setProperty("antialiasingMode", samples >= 2 ? 2 : 0);
+  env->setProperty("antialiasingQuality", samples >= 4 ? 4 : 2);
+}
+
 void viewport_3d::set_ground_size(float width, float depth) {
   if (ground_) ground_->setProperty("scale", QVector3D(width / BUILTIN_SIZE, depth / BUILTIN_SIZE, 1.0f));
 }
@@ -300,6 +333,8 @@ QQuick3DObject* viewport_3d::add_model(const model_options& options, QQuick3DObj
   model->setProperty("base_color", options.color);
   model->setProperty("roughness", options.roughness);
   model->setProperty("metalness", options.metalness);
+  model->setProperty("unshaded", options.unshaded);
+  model->setProperty("blend", options.alpha_blend);
   model->setProperty("position", options.position);
   model->setProperty("eulerRotation", options.euler);
   model->setProperty("scale", options.scale);

@@ -87,6 +87,8 @@ struct model_options {
   QColor color{Qt::white};
   float roughness = 1.0f;
   float metalness = 0.0f;
+  bool unshaded = false;     // drawn in its own colour, without light
+  bool alpha_blend = false;  // blended by the colour's alpha
   QVector3D position;
   QVector3D euler;  // degrees
   QVector3D scale{1.0f, 1.0f, 1.0f};
@@ -133,6 +135,14 @@ class viewport_3d : public QObject {
   // Design units per world unit, whatever the pixel scale. Default 1.
   void set_zoom(double units_per_world_unit);
   double zoom() const { return zoom_; }
+
+  // Hides the built-in ground and sun, for scenes that bring their own.
+  void drop_defaults();
+  // Orthographic camera at `position` looking at `target` (y up), showing
+  // `view_height` world units over the view's height, whatever the pixel scale.
+  void look_at(const QVector3D& position, const QVector3D& target, double view_height, double far_plane);
+  // Multisampling: 0 off, 2 or 4 samples.
+  void set_msaa(int samples);
 
   void set_ground_size(float width, float depth);
   void set_ground_color(const QColor& color);

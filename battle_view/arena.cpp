@@ -1,0 +1,229 @@
+#include "battle_view/arena.h"
+
+#include <QQmlEngine>
+
+#include <cmath>
+#include <utility>
+
+#include "battle_view/quick3d_scene.h"
+
+namespace brevanox {
+
+arena::arena(frame_loop& loop, QQmlEngine& engine, QQuickItem* parent, board_clock::usec_clock now_usec,
+             scene_factory make_scene)
+    : QQuickItem(parent),
+      loop_(loop),
+      engine_(engine),
+      now_usec_(now_usec ? std::move(now_usec) : board_clock::usec_clock(&board_clock::monotonic_usec)),
+      make_scene_(std::move(make_scene)) {
+  setObjectName(QString::fromLatin1(NAME));
+  setAcceptedMouseButtons(Qt::NoButton);
+  setClip(true);
+  connect(this, &QQuickItem::widthChanged, this, &arena::_resized);
+  connect(this, &QQuickItem::heightChanged, this, &arena::_resized);
+  if (window() != nullptr) _enter_tree();
+}
+
+arena::~arena() {
+  if (entered_ && !retired) {
+    _stop_following();
+    if (stage) stage->dispose();
+  }
+}
+
+void arena::set_camera_area(const ViewRect& area) {
+  camera_area_ = area;
+  if (stage) stage->set_camera_area(area);
+}
+
+void arena::itemChange(ItemChange change, const ItemChangeData& value) {
+  QQuickItem::itemChange(change, value);
+  if (change != ItemSceneChange) return;
+  if (value.window != nullptr && !entered_) {
+    _enter_tree();
+  } else if (value.window == nullptr && entered_) {
+    _leave_tree();
+  }
+}
+
+void arena::_enter_tree() {
+  if (entered_ || retired) return;
+  entered_ = true;
+  if (!stage) {
+    stage = battle_stage::create();
+    stage->set_camera_area(camera_area_);
+    std::unique_ptr<scene> host = make_scene_ ? make_scene_(*this) : quick3d_scene::create(engine_, this);
+    stage->setup(std::move(host), display_profile.get(), {width(), height()});
+  }
+  frame_ = loop_.add(this, frame_loop::BOARD, [this](double frame_time) { process(frame_time); });
+}
+
+void arena::_leave_tree() {
+  entered_ = false;
+  loop_.remove(frame_);
+  frame_ = 0;
+  if (retired) return;
+  _stop_following();
+  if (stage && !stage->disposed()) stage->dispose();
+}
+
+void arena::_resized() {
+  if (stage && !retired) stage->resize({width(), height()});
+}
+
+void arena::start_match(const std::vector<std::vector<ArmyGroup>>& armies, const std::string& format,
+                        const std::string& map_id, std::shared_ptr<battle_sim> existing_battle, int seconds,
+                        const std::vector<int>& selected_teams) {
+  if (retired) return;
+  result_presentation = false;
+  _stop_following();
+  if (stage) stage->configure(format, map_id, map_data);
+  owns_simulation = existing_battle == nullptr;
+  if (owns_simulation) {
+    sim = std::shared_ptr<battle_sim>(battle_sim::create(map_data, armies, format, map_id, seconds, selected_teams));
+  } else {
+    sim = std::move(existing_battle);
+  }
+  elapsed = 0.0;
+  pending_shots.clear();
+  playing = sim != nullptr;
+  if (!sim || !stage) return;
+  stage->team_ids = sim->team_ids();
+  stage->populate(sim->units());
+}
+
+void arena::follow_host(battle_room* room) {
+  _stop_following();
+  if (retired || room == nullptr) return;
+  host_room = room;
+  before_ = connect(room, &battle_room::before_battle_step, this, &arena::_before_step);
+  after_ = connect(room, &battle_room::after_battle_step, this, &arena::_after_step);
+  if (stage && sim) stage->capture_step(*sim);
+}
+
+void arena::show_deployment(const std::vector<ArmyGroup>& army, int side, int selected) {
+  if (retired) return;
+  _stop_following();
+  pending_shots.clear();
+  deployment_army = army;
+  sim.reset();
+  playing = false;
+  if (stage) stage->show_deployment(army, side, selected);
+}
+
+void arena::zoom_by(double factor) {
+  if (!stage || retired) return;
+  stage->set_zoom(stage->zoom * factor);
+  emit camera_changed();
+}
+
+void arena::reset_camera() {
+  if (!stage || retired) return;
+  stage->fit_all_view();
+  emit camera_changed();
+}
+
+void arena::retire_presentation() {
+  if (retired) return;
+  retired = true;
+  playing = false;
+  loop_.remove(frame_);
+  frame_ = 0;
+  _stop_following();
+  pending_shots.clear();
+  if (stage) {
+    stage->clear_units();
+    stage->dispose();
+  }
+}
+
+void arena::_stop_following() {
+  if (before_) disconnect(before_);
+  if (after_) disconnect(after_);
+  before_ = {};
+  after_ = {};
+  host_room = nullptr;
+}
+
+bool arena::_followed_current(const battle_sim* battle) const {
+  const battle_room* room = host_room.data();
+  return !retired && !owns_simulation && sim && battle == sim.get() && room != nullptr && room->has_peer() &&
+         room->authority_battle().get() == sim.get() && entered_ && window() != nullptr && loop_.processing(this);
+}
+
+void arena::_collect(const battle_sim& battle) {
+  for (const BattleEvent& event : battle.events()) pending_shots.push_back({event, battle.tick()});
+}
+
+void arena::_before_step(battle_sim* battle) {
+  if (!_followed_current(battle)) {
+    if (!retired) playing = false;
+    return;
+  }
+  if (stage) stage->capture_step(*sim);
+}
+
+void arena::_after_step(battle_sim* battle) {
+  if (!_followed_current(battle)) {
+    if (!retired) playing = false;
+    return;
+  }
+  _collect(*sim);
+  playing = !sim->finished();
+}
+
+void arena::process(double frame_time) {
+  if (retired || !stage) return;
+  const QPointer<arena> alive(this);
+  // Held for the frame: a handler may replace `sim`.
+  const std::shared_ptr<battle_sim> battle = sim;
+  const std::shared_ptr<battle_stage> view = stage;
+
+  if (playing && owns_simulation && battle) {
+    bool ended = false;
+    board_clock::run(elapsed, frame_time, speed, now_usec_, [&] {
+      view->capture_step(*battle);
+      battle->step();
+      _collect(*battle);
+      if (!battle->finished()) return playing;
+      playing = false;
+      emit completed(battle->winner());
+      ended = !alive || retired;
+      return false;
+    });
+    if (ended) return;
+  }
+
+  if (!owns_simulation && battle) {
+    const battle_room* room = host_room.data();
+    if (room != nullptr && _followed_current(battle.get())) {
+      elapsed = room->elapsed();
+    } else {
+      playing = false;
+    }
+  }
+
+  std::vector<PendingShot> events;
+  events.swap(pending_shots);
+
+  const double raw = std::isfinite(frame_time) && frame_time > 0.0 ? frame_time : 0.0;
+  const bool moving = playing || result_presentation || !battle || battle->finished();
+  const double visual = moving ? raw * speed : 0.0;
+
+  view->animate(visual);
+  std::vector<BattleEvent> hits;
+  hits.reserve(events.size());
+  for (const PendingShot& shot : events) hits.push_back(shot.event);
+  view->queue_hits(hits);
+  if (battle) {
+    const double fraction = battle->finished() ? 1.0 : board_clock::fraction(elapsed);
+    view->sync(*battle, visual, fraction);
+  }
+  for (const BattleEvent& event : hits) view->shot(event);
+  if (battle) {
+    emit battle_audio(events, battle->units(), playing || result_presentation);
+    if (!alive || retired) return;
+  }
+}
+
+}  // namespace brevanox

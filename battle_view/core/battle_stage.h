@@ -1,0 +1,165 @@
+#pragma once
+// The 3D stage of one battle board: the world it builds in its scene, the
+// field-to-world mapping, the orthographic camera with its zoom and pan
+// rules, the per-stage material cache and its disposal. Held by
+// std::shared_ptr: the board owns it, later companions keep weak pointers.
+//
+// Viewport sizes and pixels are in the board's design units; the picture's
+// texture has those times `viewport.scale_3d` pixels, whatever the screen.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle_view/core/scene.h"
+#include "rules/battle/battle_unit.h"
+#include "rules/catalogue/army_group.h"
+#include "rules/maps/field_obstacle.h"
+#include "rules/maps/map_data.h"
+#include "shell/display/display_settings.h"
+
+namespace brevanox {
+
+class battle_sim;
+
+// A rectangle in design units.
+struct ViewRect {
+  double x = 0.0;
+  double y = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+  friend bool operator==(const ViewRect&, const ViewRect&) = default;
+};
+
+class battle_stage : public display_target, public std::enable_shared_from_this<battle_stage> {
+ public:
+  static constexpr double FIELD_X = 0.022;  // world units per field unit across
+  static constexpr double FIELD_Z = 0.044;  // and in depth
+  static constexpr Rgba SUN_COLOR = Rgba::hex(0xfff8ea);
+  static constexpr double SUN_ENERGY = 1.05;
+  static constexpr Rgba MEADOW_SUN_COLOR = Rgba::hex(0xf1f6ee);
+  static constexpr double MEADOW_SUN_ENERGY = 0.85;
+  static constexpr Rgba GROUND_COLOR = Rgba::hex(0x8c8272);
+  static constexpr Vec3 SUN_EULER{-54.0, -32.0, 0.0};
+  static constexpr Vec3 FILL_EULER{-28.0, 145.0, 0.0};
+
+  static std::shared_ptr<battle_stage> create() { return std::shared_ptr<battle_stage>(new battle_stage); }
+
+  // --- fields, in the order of the stage's data model ---
+  std::vector<std::string> audio_events;
+  ViewSpec viewport;
+  CameraSpec camera;
+  ViewRect camera_area;
+  LightSpec sun;
+  std::optional<EnvironmentSpec> environment;  // the environment holder's resource
+  bool reduced_motion = false;
+  std::vector<scene::node> flags;
+  scene::node world = 0;
+  scene::node unit_root = 0;
+  scene::node unit_markers = 0;
+  scene::node effects_root = 0;
+  scene::node terrain_root = 0;
+  std::map<int, scene::node> actors;
+  int projectile_meshes = 0;
+  std::map<int, bool> mine_blasts;
+  std::map<std::string, scene::material, std::less<>> mats;
+  bool deployment = false;
+  scene::node range_preview = 0;
+  std::vector<int> team_ids;
+  std::string format = "duel";
+  std::string battlefield;
+  // The package's map data, as handed to the battle; empty until the owner sets it.
+  std::shared_ptr<const MapData> maps = std::make_shared<const MapData>();
+  bool mobile_safe = false;
+  FieldPoint map_bounds{1000, 900};
+  int deployment_owner = 0;
+  int viewer_side = 0;  // write through set_viewer_side to refit
+  double zoom = 1.0;
+  Vec2 pan;  // look-at point on the ground: world x, world z
+  bool desktop_wide = false;
+  bool using_default_view = true;
+  double dust_clock = 0.0;
+  int dust_cursor = 0;
+  scene::material foliage_material = 0;
+  scene::material terrain_material = 0;
+  int terrain_detail = 1;
+  int movement_dust_count = 0;
+  std::map<int, Vec3> previous_positions;
+  std::map<int, double> pending_hits;
+  std::map<std::string, int, std::less<>> rendered_shots;
+  int captured_tick = -1;
+
+  // Nodes the stage made beyond the data model's.
+  scene::node sun_node = 0;
+  scene::node fill_light = 0;
+  scene::node environment_holder = 0;
+
+  // Builds the world in `host` (the scene made on the board), sized to the
+  // board, and applies the profile (none: the defaults).
+  void setup(std::unique_ptr<scene> host, const display_settings* profile, Vec2 board_size);
+  void configure(std::string_view value, std::string_view map_id = "",
+                 std::shared_ptr<const MapData> map_data = nullptr);
+  void dispose();
+  bool disposed() const { return disposals_ > 0; }
+  int disposals() const { return disposals_; }
+  scene* host() const { return scene_.get(); }
+
+  Vec3 world_point(Vec2 field) const;
+  Vec3 placement_point(int cell) const;
+  double view_direction() const;
+  void set_viewer_side(int side);
+  void set_zoom(double value);
+  // The ground point under a viewport pixel.
+  Vec3 screen_to_world(Vec2 pixel) const;
+  void zoom_at(double value, Vec2 pixel);
+  void pan_pixels(Vec2 delta);
+  void reset_view();
+  void fit_all_view();
+  void set_desktop_wide(bool value);
+  void resize(Vec2 board_size);
+  void set_camera_area(const ViewRect& area) { camera_area = area; }
+  scene::material material(Rgba color, bool unshaded = false);
+  scene::node block(Vec3 dim, Vec3 pos, Rgba color);
+
+  // The per-frame calls of the board. Until the actors and effects land,
+  // they keep only the bookkeeping.
+  void capture_step(const battle_sim& battle);
+  void animate(double delta);
+  void queue_hits(const std::vector<BattleEvent>& events);
+  void sync(const battle_sim& battle, double delta, double fraction);
+  void shot(const BattleEvent& event);
+  void populate(const std::vector<BattleUnit>& units);
+  void show_deployment(const std::vector<ArmyGroup>& army, int side, int selected = -1);
+  void clear_units();
+  // Sound keys queued since the last call.
+  std::vector<std::string> take_audio_events();
+
+  // --- display_target ---
+  void set_msaa_samples(int samples) override;
+  void set_scale_3d(double scale) override;
+  void set_lod_threshold(double threshold) override;
+  void set_sun_shadows(bool on) override;
+  void set_reduced_motion(bool on) override { reduced_motion = on; }
+  void apply_terrain_quality(int value, bool safe) override;
+  bool viewport_transparent() const override { return viewport.transparent; }
+  void put_environment(bool compatibility, bool clear_background) override;
+  void apply_field_lighting() override;
+
+  // The kind of camera the current map takes.
+  bool tilted() const;
+
+ private:
+  battle_stage() = default;
+  Vec2 _view_size() const;
+  void _fit_camera();
+  void _ground();
+  void _push_view();
+  Vec2 _zone_centre() const;
+
+  std::unique_ptr<scene> scene_;
+  int disposals_ = 0;
+};
+
+}  // namespace brevanox

@@ -1,0 +1,105 @@
+#include "battle_view/core/recording_scene.h"
+
+#include "battle_view/core/scene_math.h"
+
+namespace brevanox {
+
+recording_scene::node recording_scene::_add(node parent, std::string_view name, kind type,
+                                            const Transform& transform) {
+  Node n;
+  n.name = std::string(name);
+  n.parent = exists(parent) ? parent : 0;
+  n.type = type;
+  n.transform = transform;
+  nodes_.push_back(std::move(n));
+  return static_cast<node>(nodes_.size());
+}
+
+recording_scene::node recording_scene::add_node(node parent, std::string_view name, const Transform& transform) {
+  return _add(parent, name, kind::group, transform);
+}
+
+recording_scene::node recording_scene::add_mesh(node parent, std::string_view name, const MeshSpec& mesh,
+                                                const Transform& transform) {
+  const node id = _add(parent, name, kind::mesh, transform);
+  nodes_.back().mesh = mesh;
+  return id;
+}
+
+recording_scene::node recording_scene::add_light(node parent, std::string_view name, const LightSpec& light,
+                                                 const Transform& transform) {
+  const node id = _add(parent, name, kind::light, transform);
+  nodes_.back().light = light;
+  return id;
+}
+
+recording_scene::material recording_scene::add_material(const MaterialSpec& spec) {
+  materials_.push_back(spec);
+  return static_cast<material>(materials_.size());
+}
+
+recording_scene::Node* recording_scene::_get(node id) {
+  if (id == 0 || id > nodes_.size() || !nodes_[id - 1].live) return nullptr;
+  return &nodes_[id - 1];
+}
+
+const recording_scene::Node* recording_scene::get(node id) const {
+  return const_cast<recording_scene*>(this)->_get(id);
+}
+
+const MaterialSpec* recording_scene::material_spec(material id) const {
+  return id == 0 || id > materials_.size() ? nullptr : &materials_[id - 1];
+}
+
+void recording_scene::set_transform(node id, const Transform& transform) {
+  if (Node* n = _get(id)) n->transform = transform;
+}
+
+void recording_scene::set_visible(node id, bool visible) {
+  if (Node* n = _get(id)) n->visible = visible;
+}
+
+void recording_scene::set_light(node id, const LightSpec& light) {
+  if (Node* n = _get(id)) n->light = light;
+}
+
+void recording_scene::remove(node id) {
+  if (_get(id) == nullptr) return;
+  clear_children(id);
+  nodes_[id - 1].live = false;
+}
+
+void recording_scene::clear_children(node id) {
+  for (const node child : children(id)) remove(child);
+}
+
+std::vector<recording_scene::node> recording_scene::children(node parent) const {
+  std::vector<node> out;
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].live && nodes_[i].parent == parent) out.push_back(static_cast<node>(i + 1));
+  }
+  return out;
+}
+
+recording_scene::node recording_scene::find(std::string_view name) const {
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].live && nodes_[i].name == name) return static_cast<node>(i + 1);
+  }
+  return 0;
+}
+
+bool recording_scene::exists(node id) const { return get(id) != nullptr; }
+
+Vec3 recording_scene::world_position(node id) const {
+  using namespace scene_math;
+  const Node* n = get(id);
+  if (n == nullptr) return {};
+  Vec3 p = n->transform.position;
+  for (const Node* up = get(n->parent); up != nullptr; up = get(up->parent)) {
+    const Vec3 scaled{p.x * up->transform.scale.x, p.y * up->transform.scale.y, p.z * up->transform.scale.z};
+    p = rotate(scaled, up->transform.euler) + up->transform.position;
+  }
+  return p;
+}
+
+}  // namespace brevanox

@@ -1,0 +1,68 @@
+#pragma once
+// A scene that only keeps what it was told: the node tree with names,
+// transforms and visibility, the meshes, materials and lights, the camera,
+// the environment and the view. Tests find nodes by name; benchmarks measure
+// the stage without a renderer.
+#include <vector>
+
+#include "battle_view/core/scene.h"
+
+namespace brevanox {
+
+class recording_scene : public scene {
+ public:
+  enum class kind { group, mesh, light };
+
+  struct Node {
+    std::string name;
+    node parent = 0;
+    kind type = kind::group;
+    Transform transform;
+    bool visible = true;
+    bool live = true;
+    MeshSpec mesh;
+    LightSpec light;
+  };
+
+  node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
+  node add_mesh(node parent, std::string_view name, const MeshSpec& mesh, const Transform& transform = {}) override;
+  node add_light(node parent, std::string_view name, const LightSpec& light,
+                 const Transform& transform = {}) override;
+  material add_material(const MaterialSpec& spec) override;
+
+  void set_transform(node id, const Transform& transform) override;
+  void set_visible(node id, bool visible) override;
+  void set_light(node id, const LightSpec& light) override;
+  void remove(node id) override;
+  void clear_children(node id) override;
+
+  node find(std::string_view name) const override;
+  bool exists(node id) const override;
+  Vec3 world_position(node id) const override;
+
+  void set_camera(const CameraSpec& camera) override { camera_ = camera; }
+  void set_environment(const std::optional<EnvironmentSpec>& environment) override { environment_ = environment; }
+  void set_view(const ViewSpec& view) override { view_ = view; }
+
+  // Null for an unknown or freed handle.
+  const Node* get(node id) const;
+  const MaterialSpec* material_spec(material id) const;
+  // Live children of a node (0: the world root), in creation order.
+  std::vector<node> children(node parent) const;
+  std::size_t material_count() const { return materials_.size(); }
+  const CameraSpec& camera() const { return camera_; }
+  const std::optional<EnvironmentSpec>& environment() const { return environment_; }
+  const ViewSpec& view() const { return view_; }
+
+ private:
+  node _add(node parent, std::string_view name, kind type, const Transform& transform);
+  Node* _get(node id);
+
+  std::vector<Node> nodes_;  // handle - 1
+  std::vector<MaterialSpec> materials_;
+  CameraSpec camera_;
+  std::optional<EnvironmentSpec> environment_;
+  ViewSpec view_;
+};
+
+}  // namespace brevanox

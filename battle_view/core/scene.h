@@ -1,0 +1,151 @@
+#pragma once
+// The narrow scene interface through which the stage makes and changes 3D
+// things. Handle-based and cheap per call: thousands of actors write their
+// transforms every frame. Implemented on Quick 3D for the game and by
+// recording_scene for tests and benchmarks.
+//
+// World y is up; a node with no rotation faces -z. Euler angles are degrees,
+// applied as roll (z), then pitch (x), then yaw (y).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brevanox {
+
+struct Vec2 {
+  double x = 0.0;
+  double y = 0.0;
+  friend bool operator==(const Vec2&, const Vec2&) = default;
+};
+
+struct Vec3 {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+// Channels 0 to 1.
+struct Rgba {
+  double r = 1.0;
+  double g = 1.0;
+  double b = 1.0;
+  double a = 1.0;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+  // From 0xrrggbb.
+  static constexpr Rgba hex(std::uint32_t rgb, double alpha = 1.0) {
+    return {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, alpha};
+  }
+};
+
+struct Transform {
+  Vec3 position;
+  Vec3 euler;  // degrees
+  Vec3 scale{1.0, 1.0, 1.0};
+  friend bool operator==(const Transform&, const Transform&) = default;
+};
+
+struct MaterialSpec {
+  Rgba albedo;
+  double roughness = 0.94;
+  bool unshaded = false;
+  bool alpha_blend = false;
+  friend bool operator==(const MaterialSpec&, const MaterialSpec&) = default;
+};
+
+struct MeshSpec {
+  Vec3 box{1.0, 1.0, 1.0};  // a box of this size, centred on the node
+  std::uint32_t material = 0;
+  bool casts_shadows = true;
+  bool receives_shadows = true;
+  friend bool operator==(const MeshSpec&, const MeshSpec&) = default;
+};
+
+struct LightSpec {
+  Rgba color;
+  double energy = 1.0;
+  bool shadows = false;
+  int shadow_splits = 1;
+  double shadow_bias = 0.0;
+  double shadow_normal_bias = 0.0;
+  double shadow_angular_size = 0.0;
+  double shadow_max_distance = 0.0;
+  friend bool operator==(const LightSpec&, const LightSpec&) = default;
+};
+
+enum class ToneMapping { linear, filmic };
+
+struct EnvironmentSpec {
+  bool sky_background = false;  // else a plain colour
+  Rgba background = Rgba::hex(0x172c38);
+  Rgba ambient = Rgba::hex(0xdce6ec);
+  double ambient_sky_contribution = 0.0;
+  double ambient_energy = 0.56;
+  bool reflected_light = false;
+  ToneMapping tone_mapping = ToneMapping::linear;
+  double exposure = 1.0;
+  bool color_adjustment = false;
+  bool glow = false;
+  bool fog = false;
+  friend bool operator==(const EnvironmentSpec&, const EnvironmentSpec&) = default;
+};
+
+// The orthographic camera: `view_height` world units span the viewport's
+// height; it stands at `position` and looks at `look_at`, y up.
+struct CameraSpec {
+  double view_height = 39.0;
+  Vec3 position{0.0, 32.0, 32.0};
+  Vec3 look_at;
+  double far_plane = 160.0;
+  friend bool operator==(const CameraSpec&, const CameraSpec&) = default;
+};
+
+// The viewport's picture: size in design units and the display profile's
+// switches.
+struct ViewSpec {
+  int width = 2;
+  int height = 2;
+  double scale_3d = 1.0;  // texture pixels per design unit
+  int msaa_samples = 0;
+  double lod_threshold = 1.0;
+  bool transparent = false;
+  friend bool operator==(const ViewSpec&, const ViewSpec&) = default;
+};
+
+class scene {
+ public:
+  using node = std::uint32_t;      // 0: none, or the world root as a parent
+  using material = std::uint32_t;  // 0: none
+
+  virtual ~scene() = default;
+
+  // An empty node under `parent` (0: the world root).
+  virtual node add_node(node parent, std::string_view name, const Transform& transform = {}) = 0;
+  virtual node add_mesh(node parent, std::string_view name, const MeshSpec& mesh,
+                        const Transform& transform = {}) = 0;
+  // A directional light, shining along its local -z.
+  virtual node add_light(node parent, std::string_view name, const LightSpec& light,
+                         const Transform& transform = {}) = 0;
+  virtual material add_material(const MaterialSpec& spec) = 0;
+
+  virtual void set_transform(node id, const Transform& transform) = 0;
+  virtual void set_visible(node id, bool visible) = 0;
+  virtual void set_light(node id, const LightSpec& light) = 0;
+  // Frees the node and everything under it; unknown handles are ignored.
+  virtual void remove(node id) = 0;
+  // Frees every child of the node.
+  virtual void clear_children(node id) = 0;
+
+  // The first live node of that name, in creation order; 0 when none.
+  virtual node find(std::string_view name) const = 0;
+  virtual bool exists(node id) const = 0;
+  virtual Vec3 world_position(node id) const = 0;
+
+  virtual void set_camera(const CameraSpec& camera) = 0;
+  // The environment holder's resource; none leaves the holder empty.
+  virtual void set_environment(const std::optional<EnvironmentSpec>& environment) = 0;
+  virtual void set_view(const ViewSpec& view) = 0;
+};
+
+}  // namespace brevanox

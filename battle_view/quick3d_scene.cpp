@@ -1,0 +1,184 @@
+#include "battle_view/quick3d_scene.h"
+
+#include <QColor>
+#include <QQmlEngine>
+#include <QVector3D>
+
+#include <algorithm>
+
+#include "platform/qt/viewport_3d.h"
+
+namespace brevanox {
+namespace {
+
+constexpr const char* LIGHT_QML = "DirectionalLight { shadowMapQuality: Light.ShadowMapQualityHigh; shadowFactor: 70 }";
+// Built-in shapes measure 100 units across.
+constexpr double BUILTIN_SIZE = 100.0;
+
+QVector3D _vec(Vec3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
+
+QColor _color(Rgba c) { return QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)); }
+
+void _place(QQuick3DObject* object, const Transform& t, Vec3 size) {
+  object->setProperty("position", _vec(t.position));
+  object->setProperty("eulerRotation", _vec(t.euler));
+  object->setProperty("scale", _vec({t.scale.x * size.x, t.scale.y * size.y, t.scale.z * size.z}));
+}
+
+}  // namespace
+
+std::unique_ptr<quick3d_scene> quick3d_scene::create(QQmlEngine& engine, QQuickItem* board) {
+  if (board == nullptr) return nullptr;
+  viewport_3d* view = viewport_3d::create(engine, board, QRectF(0, 0, std::max(2.0, board->width()),
+                                                               std::max(2.0, board->height())),
+                                          QStringLiteral("BattleSurface"));
+  if (view == nullptr) return nullptr;
+  view->drop_defaults();
+  view->scene()->setObjectName(QStringLiteral("BattleViewport"));
+  view->view()->setAcceptedMouseButtons(Qt::NoButton);
+  view->view()->setAcceptHoverEvents(false);
+  return std::unique_ptr<quick3d_scene>(new quick3d_scene(view));
+}
+
+QQuickItem* quick3d_scene::surface() const {
+  const viewport_3d* view = viewport_.data();
+  return view != nullptr ? view->view() : nullptr;
+}
+
+QQuick3DObject* quick3d_scene::object(node id) const {
+  return id == 0 || id > nodes_.size() ? nullptr : nodes_[id - 1].object.data();
+}
+
+QQuick3DObject* quick3d_scene::_parent(node parent) const {
+  if (QQuick3DObject* found = object(parent)) return found;
+  const viewport_3d* view = viewport_.data();
+  return view != nullptr ? view->scene() : nullptr;
+}
+
+scene::node quick3d_scene::_keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh, Vec3 box) {
+  if (object == nullptr) return 0;
+  object->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  nodes_.push_back({object, exists(parent) ? parent : 0, mesh, box});
+  return static_cast<node>(nodes_.size());
+}
+
+scene::node quick3d_scene::add_node(node parent, std::string_view name, const Transform& transform) {
+  if (!viewport_) return 0;
+  QQuick3DObject* made = viewport_->add_node(_parent(parent));
+  if (made) _place(made, transform, {1.0, 1.0, 1.0});
+  return _keep(made, parent, name);
+}
+
+scene::node quick3d_scene::add_mesh(node parent, std::string_view name, const MeshSpec& mesh,
+                                    const Transform& transform) {
+  if (!viewport_) return 0;
+  const MaterialSpec look = mesh.material > 0 && mesh.material <= materials_.size() ? materials_[mesh.material - 1]
+                                                                                    : MaterialSpec{};
+  model_options options;
+  options.source = QStringLiteral("#Cube");
+  options.color = _color(look.albedo);
+  options.roughness = static_cast<float>(look.roughness);
+  options.unshaded = look.unshaded;
+  options.alpha_blend = look.alpha_blend;
+  options.casts_shadows = mesh.casts_shadows;
+  options.receives_shadows = mesh.receives_shadows;
+  QQuick3DObject* made = viewport_->add_model(options, _parent(parent));
+  const Vec3 box{mesh.box.x / BUILTIN_SIZE, mesh.box.y / BUILTIN_SIZE, mesh.box.z / BUILTIN_SIZE};
+  if (made) _place(made, transform, box);
+  return _keep(made, parent, name, true, box);
+}
+
+scene::node quick3d_scene::add_light(node parent, std::string_view name, const LightSpec& light,
+                                     const Transform& transform) {
+  if (!viewport_) return 0;
+  QQuick3DObject* made = viewport_->create_node(LIGHT_QML, _parent(parent));
+  if (made == nullptr) return 0;
+  _place(made, transform, {1.0, 1.0, 1.0});
+  const node id = _keep(made, parent, name);
+  set_light(id, light);
+  return id;
+}
+
+scene::material quick3d_scene::add_material(const MaterialSpec& spec) {
+  materials_.push_back(spec);
+  return static_cast<material>(materials_.size());
+}
+
+void quick3d_scene::set_transform(node id, const Transform& transform) {
+  if (QQuick3DObject* o = object(id)) _place(o, transform, nodes_[id - 1].mesh ? nodes_[id - 1].box : Vec3{1, 1, 1});
+}
+
+void quick3d_scene::set_visible(node id, bool visible) {
+  if (QQuick3DObject* o = object(id)) o->setProperty("visible", visible);
+}
+
+void quick3d_scene::set_light(node id, const LightSpec& light) {
+  QQuick3DObject* o = object(id);
+  if (o == nullptr) return;
+  o->setProperty("color", _color(light.color));
+  o->setProperty("brightness", static_cast<float>(light.energy));
+  o->setProperty("castsShadow", light.shadows);
+  // Of the light's shadow values Quick 3D 6.4 takes only the distance
+  // (shadowMapFar). Its shadowBias is not the stage's depth bias: the stage's
+  // 0.1 there wipes every shadow of a unit-sized caster, so it stays 0.
+  // Splits, normal bias and angular size have no counterpart.
+  o->setProperty("shadowBias", 0.0f);
+  if (light.shadow_max_distance > 0.0) o->setProperty("shadowMapFar", static_cast<float>(light.shadow_max_distance));
+}
+
+void quick3d_scene::remove(node id) {
+  if (object(id) == nullptr) return;
+  clear_children(id);
+  delete nodes_[id - 1].object.data();
+}
+
+void quick3d_scene::clear_children(node id) {
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].parent == id && id != 0 && nodes_[i].object) remove(static_cast<node>(i + 1));
+  }
+}
+
+scene::node quick3d_scene::find(std::string_view name) const {
+  const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].object && nodes_[i].object->objectName() == wanted) return static_cast<node>(i + 1);
+  }
+  return 0;
+}
+
+bool quick3d_scene::exists(node id) const { return object(id) != nullptr; }
+
+Vec3 quick3d_scene::world_position(node id) const {
+  const QQuick3DObject* o = object(id);
+  if (o == nullptr) return {};
+  const QVector3D p = o->property("scenePosition").value<QVector3D>();
+  return {p.x(), p.y(), p.z()};
+}
+
+void quick3d_scene::set_camera(const CameraSpec& camera) {
+  camera_ = camera;
+  if (viewport_) viewport_->look_at(_vec(camera.position), _vec(camera.look_at), camera.view_height, camera.far_plane);
+}
+
+void quick3d_scene::set_environment(const std::optional<EnvironmentSpec>& environment) {
+  QQuick3DObject* env = viewport_ ? viewport_->environment() : nullptr;
+  if (env == nullptr || !environment) return;
+  // SceneEnvironment 6.4: backgroundMode Transparent 0 / Color 2; tonemapMode
+  // Linear 1 / Filmic 4. Ambient light, exposure, glow and fog have no
+  // counterpart there.
+  const bool clear = environment->background.a <= 0.0;
+  env->setProperty("backgroundMode", clear ? 0 : 2);
+  env->setProperty("clearColor", _color(environment->background));
+  env->setProperty("tonemapMode", environment->tone_mapping == ToneMapping::filmic ? 4 : 1);
+}
+
+void quick3d_scene::set_view(const ViewSpec& view) {
+  view_ = view;
+  if (!viewport_) return;
+  viewport_->set_pixel_scale(view.scale_3d);
+  viewport_->set_rect(QRectF(0, 0, std::max(2, view.width), std::max(2, view.height)));
+  viewport_->set_msaa(view.msaa_samples);
+  set_camera(camera_);
+}
+
+}  // namespace brevanox

@@ -1,0 +1,66 @@
+#pragma once
+// The scene interface on Quick 3D: one off-screen view under the board whose
+// item ("BattleSurface") shows the picture and whose scene root
+// ("BattleViewport") holds the world. Handles index a table of guarded
+// pointers, so a node freed with the board is simply gone.
+#include <QPointer>
+#include <QQuick3DObject>
+#include <QQuickItem>
+
+#include <vector>
+
+#include "battle_view/core/scene.h"
+#include "platform/qt/viewport_3d.h"
+
+class QQmlEngine;
+
+namespace brevanox {
+
+class quick3d_scene : public scene {
+ public:
+  // Null when the view cannot be built.
+  static std::unique_ptr<quick3d_scene> create(QQmlEngine& engine, QQuickItem* board);
+
+  node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
+  node add_mesh(node parent, std::string_view name, const MeshSpec& mesh, const Transform& transform = {}) override;
+  node add_light(node parent, std::string_view name, const LightSpec& light,
+                 const Transform& transform = {}) override;
+  material add_material(const MaterialSpec& spec) override;
+
+  void set_transform(node id, const Transform& transform) override;
+  void set_visible(node id, bool visible) override;
+  void set_light(node id, const LightSpec& light) override;
+  void remove(node id) override;
+  void clear_children(node id) override;
+
+  node find(std::string_view name) const override;
+  bool exists(node id) const override;
+  Vec3 world_position(node id) const override;
+
+  void set_camera(const CameraSpec& camera) override;
+  void set_environment(const std::optional<EnvironmentSpec>& environment) override;
+  void set_view(const ViewSpec& view) override;
+
+  viewport_3d* viewport() const { return viewport_; }
+  QQuickItem* surface() const;
+  QQuick3DObject* object(node id) const;
+
+ private:
+  struct entry {
+    QPointer<QQuick3DObject> object;
+    node parent = 0;
+    bool mesh = false;
+    Vec3 box;
+  };
+  explicit quick3d_scene(viewport_3d* viewport) : viewport_(viewport) {}
+  node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
+  QQuick3DObject* _parent(node parent) const;
+
+  QPointer<viewport_3d> viewport_;
+  std::vector<entry> nodes_;  // handle - 1
+  std::vector<MaterialSpec> materials_;
+  CameraSpec camera_;
+  ViewSpec view_;
+};
+
+}  // namespace brevanox

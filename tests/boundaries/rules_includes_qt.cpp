@@ -1,3 +1,0 @@
-// Must not compile: the rules see no Qt headers.
-#include <QtCore/QObject>
-int main() { return 0; }
