@@ -45,7 +45,7 @@ void _check(const battle_stage& stage) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::use_build_package();
+  const std::shared_ptr<const MapData>& maps = fuzzing::build_maps();
   fuzzing::Bytes in(data, size);
   auto stage = battle_stage::create();
   stage->setup(std::make_unique<recording_scene>(), nullptr, {704, 1050});
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t map = in.below(battlefields::IDS.size() + 2);
         const std::string id = map < battlefields::IDS.size() ? std::string(battlefields::IDS[map])
                                                               : (map == battlefields::IDS.size() ? "" : "nowhere");
-        stage->configure(match_format::IDS[in.below(match_format::IDS.size())], id);
+        stage->configure(match_format::IDS[in.below(match_format::IDS.size())], id, maps);
         break;
       }
       case 1: stage->set_zoom(_real(in)); break;
