@@ -22,10 +22,22 @@ Switch {
     property int outline_size: 0
     property color outline_color: "transparent"
 
+    readonly property var current_style: !enabled ? style_disabled
+                                       : down ? style_pressed
+                                       : hovered || visualFocus ? style_hover
+                                       : style_normal
+
     signal switched(bool on)
 
     font.pixelSize: font_size
     onToggled: switched(checked)
+
+    leftPadding: current_style ? current_style.content.left : 0
+    rightPadding: current_style ? current_style.content.right : 0
+
+    background: StyleFrame {
+        box: control.current_style
+    }
 
     indicator: Image {
         x: control.mirrored ? control.leftPadding : control.width - width - control.rightPadding
@@ -40,7 +52,11 @@ Switch {
         rightPadding: control.mirrored ? 0 : control.indicator.width + control.spacing
         text: control.text
         font: control.font
-        color: !control.enabled ? control.text_disabled : control.hovered ? control.text_hover : control.text_normal
+        color: !control.enabled ? control.text_disabled
+             : control.down ? control.text_pressed
+             : control.hovered ? control.text_hover
+             : control.visualFocus ? control.text_focus
+             : control.text_normal
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }

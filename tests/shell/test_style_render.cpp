@@ -3,6 +3,7 @@
 // text right to left, soft-edged illustrations, and one frame that shows the
 // whole kit (build/<preset>/test-frames/style_showcase.png).
 #include "platform/qt/control_style.h"
+#include "platform/qt/platform_features.h"
 #include "shell/ui/dialog_skin.h"
 #include "shell/ui/golden_theme.h"
 #include "shell/ui/holo_theme30.h"
@@ -16,6 +17,8 @@
 
 #include <QFontInfo>
 #include <QTest>
+
+#include <cstdio>
 
 namespace brevanox {
 namespace {
@@ -68,8 +71,13 @@ TEST(StyleRender, SkinnedButtonsShowTheirFrameAndTextColours) {
 
   // Hover is brighter, pressed darker.
   const int normal = brightness(frame, frame_strip(navy));
-  QTest::mouseMove(&host.window, ui_host::window_rect(navy).center().toPoint());
-  ASSERT_TRUE(host.wait_until([&] { return navy->property("hovered").toBool(); }));
+  // Moved again until the hover lands: a slow run may drop the first move.
+  const QPoint centre = ui_host::window_rect(navy).center().toPoint();
+  int nudge = 0;
+  ASSERT_TRUE(host.wait_until([&] {
+    QTest::mouseMove(&host.window, centre + QPoint(nudge++ % 2, 0));
+    return navy->property("hovered").toBool();
+  }));
   QTest::qWait(50);
   const int hover = brightness(host.grab(QStringLiteral("style_button_hover")), frame_strip(navy));
   QTest::mousePress(&host.window, Qt::LeftButton, {}, ui_host::window_rect(navy).center().toPoint());
@@ -84,6 +92,7 @@ TEST(StyleRender, SkinnedButtonsShowTheirFrameAndTextColours) {
   const QFontInfo info(navy->property("font").value<QFont>());
   EXPECT_EQ(info.family(), visual_style23::arabic_font().family());
   RecordProperty("font_face", info.styleName().toStdString());
+  std::printf("font: %s %s weight %d\n", qPrintable(info.family()), qPrintable(info.styleName()), info.weight());
 }
 
 QObject* question(ui_host& host, const QString& body) {
@@ -113,6 +122,36 @@ TEST(StyleRender, DialogPopupScalesToTheWindow) {
   EXPECT_NEAR(shown.center().y(), 400, 1.5);
   const QImage frame = host.grab(QStringLiteral("style_dialog_400x800"));
   EXPECT_GT(test::count_near(frame, shown.toAlignedRect(), holo_theme30::LINE, 40), 100);
+}
+
+TEST(StyleRender, DeferredRecentreSkipsAFreedDialog) {
+  ui_host host;
+  QObject* dialog = question(host, QStringLiteral("مغادرة؟"));
+  dialog_skin::apply(dialog);
+  ASSERT_TRUE(host.show({720, 1280}));
+  dialog_skin::popup(dialog, {600, 300}, &host.loop);
+  delete dialog;
+  host.loop.advance(0.016);  // the deferred step runs for nothing
+  QObject* again = question(host, QStringLiteral("مغادرة؟"));
+  dialog_skin::popup(again, {600, 300});
+  delete again;
+  QTest::qWait(20);
+  SUCCEED();
+}
+
+TEST(StyleRender, PlatformFeaturesOnTheDesktopDisplay) {
+  ui_host host;
+  platform_features::watch_video_adapter(host.window);
+  ASSERT_TRUE(host.show({540, 960}));
+  host.grab(QStringLiteral("style_adapter"));
+  EXPECT_EQ(platform_features::safe_area(&host.window), QRect(0, 0, 540, 960));
+  if (test::has_gl_display()) {
+    EXPECT_FALSE(platform_features::headless_display());
+    EXPECT_NE(platform_features::video_adapter(), QStringLiteral("unknown"));
+    RecordProperty("video_adapter", platform_features::video_adapter().toStdString());
+  } else {
+    EXPECT_TRUE(platform_features::headless_display());
+  }
 }
 
 TEST(StyleRender, LongMessageIsFittedByItsContent) {
