@@ -291,6 +291,8 @@ const faction_look& look_of(std::string_view id) {
 // A dusk sky over layered ridges and a lit battlefield: the game's home scene.
 void paint_landscape(QPainter& p, const QRectF& r, std::uint32_t seed, QColor glow) {
   rng random(seed);
+  p.save();
+  p.setClipRect(r);
   QLinearGradient sky(r.topLeft(), r.bottomLeft());
   sky.setColorAt(0, QColor(0x03, 0x12, 0x22));
   sky.setColorAt(0.55, QColor(0x0c, 0x35, 0x4c));
@@ -336,6 +338,7 @@ void paint_landscape(QPainter& p, const QRectF& r, std::uint32_t seed, QColor gl
     const double y = horizon + (r.bottom() - horizon) * (i * i) / 36.0;
     p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
   }
+  p.restore();
 }
 
 void paint_tank(QPainter& p, const QRectF& r, QColor body, QColor light) {

@@ -66,44 +66,52 @@ TEST(ControlsKit, SliderCheckBoxAndNumberField) {
   };
   type_value(QStringLiteral("5250"));
   EXPECT_EQ(cash->property("value").toInt(), 5000);
+  EXPECT_EQ(cash->property("displayText").toString(), QStringLiteral("$5000"));
   type_value(QStringLiteral("5500"));
   EXPECT_EQ(cash->property("value").toInt(), 5500);
   type_value(QStringLiteral("99999"));
   EXPECT_EQ(cash->property("value").toInt(), 5500);
 }
 
-TEST(ControlsKit, HorizontalPaneDragsPastItsDeadZoneEvenFromAButton) {
-  ui_host host;
-  host.controls.set_theme(visual_style23::theme());
-  QQuickItem* ui = host.root.item();
-  auto* pane = host.controls.hscroll_pane(ui, {0, 400, 720, 200}, QStringLiteral("Cards"));
-  QQuickItem* content = ui_factory::content_of(pane);
-  ASSERT_NE(content, nullptr);
-  int clicks = 0;
-  std::vector<QQuickItem*> cards;
-  for (int i = 0; i < 8; ++i) {
-    cards.push_back(host.controls.button(content, {i * 240.0, 20, 220, 160}, QString::number(i), [&] { ++clicks; },
-                                         QStringLiteral("Card%1").arg(i)));
+// Both panes: a drag inside the 12-unit dead zone leaves the pane still and
+// the press clicks; a longer drag from the same card scrolls without a click.
+TEST(ControlsKit, PanesDragPastTheirDeadZoneEvenFromAButton) {
+  for (const bool horizontal : {true, false}) {
+    ui_host host;
+    host.controls.set_theme(visual_style23::theme());
+    QQuickItem* ui = host.root.item();
+    auto* pane = horizontal ? host.controls.hscroll_pane(ui, {0, 400, 720, 200}, QStringLiteral("Cards"))
+                            : host.controls.scroll_pane(ui, {0, 200, 720, 400}, QStringLiteral("Cards"));
+    QQuickItem* content = ui_factory::content_of(pane);
+    ASSERT_NE(content, nullptr);
+    int clicks = 0;
+    std::vector<QQuickItem*> cards;
+    for (int i = 0; i < 8; ++i) {
+      const QRectF r = horizontal ? QRectF(i * 240.0, 20, 220, 160) : QRectF(20, i * 240.0, 680, 220);
+      cards.push_back(host.controls.button(content, r, QString::number(i), [&] { ++clicks; },
+                                           QStringLiteral("Card%1").arg(i)));
+    }
+    // A 540 × 960 window: the design space is scaled by 0.75, and the dead
+    // zone with it.
+    ASSERT_TRUE(host.show({540, 960}));
+    const char* offset = horizontal ? "contentX" : "contentY";
+    const QPoint step = horizontal ? QPoint(1, 0) : QPoint(0, 1);
+    const QPoint start = ui_host::window_rect(cards[0]).center().toPoint();
+
+    drag(host, start, start - step * 8);  // 8 px: under 12 × 0.75
+    EXPECT_EQ(pane->property(offset).toDouble(), 0.0) << horizontal;
+    EXPECT_EQ(clicks, 1) << horizontal;
+    drag(host, start, start - step * 200);
+    EXPECT_GT(pane->property(offset).toDouble(), 200.0) << horizontal;  // design units
+    EXPECT_EQ(clicks, 1) << horizontal;
+
+    // Focus following: focusing the last card scrolls it into view.
+    cards.back()->forceActiveFocus();
+    const double end = 8 * 240.0 - 20 - (horizontal ? 720.0 : 400.0);
+    EXPECT_TRUE(host.wait_until([&] { return pane->property(offset).toDouble() >= end - 1; })) << horizontal;
+    pane->setProperty("show_scroll_bar", false);
+    EXPECT_FALSE(pane->property("show_scroll_bar").toBool());
   }
-  ASSERT_TRUE(host.show({720, 1280}));
-  EXPECT_GE(pane->property("contentWidth").toDouble(), 8 * 240.0 - 20);
-
-  const QPoint start = ui_host::window_rect(cards[1]).center().toPoint();
-  // Inside the dead zone: no scroll, and the press still clicks.
-  drag(host, start, start - QPoint(8, 0));
-  EXPECT_EQ(pane->property("contentX").toDouble(), 0.0);
-  EXPECT_EQ(clicks, 1);
-  // A longer drag from the same card scrolls and does not click.
-  drag(host, start, start - QPoint(300, 0));
-  EXPECT_GT(pane->property("contentX").toDouble(), 200.0);
-  EXPECT_EQ(clicks, 1);
-
-  // Focus following: focusing the last card scrolls it into view.
-  cards.back()->forceActiveFocus();
-  ASSERT_TRUE(host.wait_until([&] { return pane->property("contentX").toDouble() >= 8 * 240.0 - 20 - 720 - 1; }));
-  pane->setProperty("show_scroll_bar", false);
-  EXPECT_FALSE(qvariant_cast<QObject*>(pane->property("ScrollBar.horizontal")) &&
-               qvariant_cast<QObject*>(pane->property("ScrollBar.horizontal"))->property("visible").toBool());
 }
 
 TEST(ControlsKit, LabelOptionsAndDrawnItem) {

@@ -194,6 +194,30 @@ TEST(StyleRender, NewMatchQuestionIsGoldWithWiderMargins) {
   EXPECT_EQ(cancel->property("style_normal").toMap().value(QStringLiteral("image")).toString(),
             QStringLiteral("assets/ui/holo30/navy.svg"));
   EXPECT_EQ(cancel->property("minimum_width").toInt(), 210);
+  EXPECT_EQ(plain->property("title_bar_height").toInt(), 64);
+  EXPECT_EQ(plain->property("frame_style").toMap().value(QStringLiteral("expand")).toMap().value(
+                QStringLiteral("top")).toInt(),
+            64);
+
+  // A card switches skins by skinning again.
+  auto* card = host.controls.button(host.root.item(), {0, 0, 200, 200}, {}, [] {});
+  const auto card_image = [card] {
+    return card->property("style_normal").toMap().value(QStringLiteral("image")).toString();
+  };
+  holo_theme30::skin(card, QStringLiteral("card_selected"));
+  EXPECT_EQ(card_image(), QStringLiteral("assets/ui/holo30/selected.svg"));
+  holo_theme30::skin(card, QStringLiteral("card"));
+  EXPECT_EQ(card_image(), QStringLiteral("assets/ui/holo30/navy.svg"));
+  reference_theme::skin(card);
+  EXPECT_EQ(card_image(), QStringLiteral("assets/ui/holo30/cyan.svg"));
+
+  // An option button: navy, with the theme's list.
+  auto* list = host.controls.option_list(host.root.item(), {0, 300, 400, 60}, {QStringLiteral("أ")}, 0, {});
+  dialog_skin::choice(list);
+  EXPECT_EQ(list->property("style_normal").toMap().value(QStringLiteral("image")).toString(),
+            QStringLiteral("assets/ui/holo30/navy.svg"));
+  EXPECT_EQ(list->property("list_hover_text").value<QColor>(), holo_theme30::CYAN);
+  EXPECT_EQ(list->property("list_separation").toInt(), 22);
   EXPECT_EQ(cancel->property("minimum_height").toInt(), 64);
 }
 
