@@ -71,18 +71,21 @@ TEST(StyleRender, SkinnedButtonsShowTheirFrameAndTextColours) {
 
   // Hover is brighter, pressed darker.
   const int normal = brightness(frame, frame_strip(navy));
-  // Moved again until the hover lands: a slow run may drop the first move.
+  // Moved again until the hover lands and holds over the grab: the X
+  // server's own pointer may move the hover away on a slow run.
   const QPoint centre = ui_host::window_rect(navy).center().toPoint();
-  int nudge = 0;
-  ASSERT_TRUE(host.wait_until([&] {
-    QTest::mouseMove(&host.window, centre + QPoint(nudge++ % 2, 0));
-    return navy->property("hovered").toBool();
-  }));
-  QTest::qWait(50);
-  const int hover = brightness(host.grab(QStringLiteral("style_button_hover")), frame_strip(navy));
+  int hover = -1;
+  for (int attempt = 0; attempt < 50 && hover < 0; ++attempt) {
+    QTest::mouseMove(&host.window, centre + QPoint(attempt % 2, 0));
+    QTest::qWait(30);
+    if (!navy->property("hovered").toBool()) continue;
+    const QImage shown = host.grab(QStringLiteral("style_button_hover"));
+    if (navy->property("hovered").toBool()) hover = brightness(shown, frame_strip(navy));
+  }
+  ASSERT_GE(hover, 0) << "the button never stayed hovered";
   QTest::mousePress(&host.window, Qt::LeftButton, {}, ui_host::window_rect(navy).center().toPoint());
   ASSERT_TRUE(host.wait_until([&] { return navy->property("pressed").toBool(); }));
-  QTest::qWait(50);
+  QTest::qWait(30);
   const int pressed = brightness(host.grab(QStringLiteral("style_button_pressed")), frame_strip(navy));
   QTest::mouseRelease(&host.window, Qt::LeftButton, {}, ui_host::window_rect(navy).center().toPoint());
   EXPECT_GT(hover, normal);
