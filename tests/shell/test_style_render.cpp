@@ -252,6 +252,10 @@ TEST(StyleRender, SoftIllustrationFadesAndTheWordmarkLosesItsGround) {
                                    {60, 600, 600, 137}, QStringLiteral("Wordmark"), true);
   auto* plain = holo_theme30::image(host.controls, ui, holo_theme30::illustration(QStringLiteral("logo_large")),
                                     {60, 800, 600, 137}, QStringLiteral("Logo"), true);
+  // A picture that is not packaged draws nothing and breaks nothing.
+  auto* missing = holo_theme30::faction(host.controls, ui, QStringLiteral("Nowhere"), {0, 1100, 100, 100});
+  ASSERT_NE(missing, nullptr);
+  EXPECT_EQ(missing->objectName(), QStringLiteral("FactionLogoNowhere"));
   ASSERT_TRUE(soft && mark && plain);
   EXPECT_FALSE(soft->acceptedMouseButtons());
   ASSERT_TRUE(host.show({720, 1280}));
@@ -284,6 +288,8 @@ TEST(StyleRender, SoftIllustrationFadesAndTheWordmarkLosesItsGround) {
   const QRect p_mid = p.adjusted(p.width() / 10, p.height() / 10, -p.width() / 10, -p.height() / 5);
   EXPECT_GT(test::count_near(frame, m_mid, ground, 20), m_mid.width() * m_mid.height() / 4);
   EXPECT_LT(test::count_near(frame, p_mid, ground, 20), p_mid.width() * p_mid.height() / 20);
+  const QRect gone = ui_host::window_rect(missing).toAlignedRect();
+  EXPECT_EQ(test::count_unlike(frame, gone.adjusted(2, 2, -2, -2), ground, 4), 0);
 
   // Moving to another region of the same sheet moves the fade with it.
   holo_theme30::set_image_texture(host.controls, soft, holo_theme30::illustration(QStringLiteral("logo_large")));
