@@ -505,7 +505,8 @@ void paint_hero(QPainter& p, const QRectF& r, const faction_look& look) {
 QImage home_sheet() {
   QImage image = blank(830, 1000, QColor(INK));
   QPainter p(&image);
-  draw_wordmark(p, QRectF(99 + 20, 190 + 20, 625 - 40, 143 - 40));
+  // Inset past the soft edge's fades (5.5 % at the sides, 15 % at the bottom).
+  draw_wordmark(p, QRectF(99 + 45, 190 + 14, 625 - 90, 143 - 44));
   paint_landscape(p, QRectF(0, 385, 830, 610), 11, QColor(0x00, 0xe4, 0xef));
   paint_tank(p, QRectF(120, 800, 200, 120), QColor(0x3c, 0x8c, 0xe0), QColor(0xb8, 0xdc, 0xff));
   paint_tank(p, QRectF(520, 780, 220, 130), QColor(0xe0, 0x7a, 0x2c), QColor(0xff, 0xd0, 0x98));
@@ -515,7 +516,7 @@ QImage home_sheet() {
 QImage mode_sheet() {
   QImage image = blank(360, 140, QColor(INK));
   QPainter p(&image);
-  draw_wordmark(p, QRectF(30 + 8, 34 + 10, 295 - 16, 79 - 20));
+  draw_wordmark(p, QRectF(30 + 22, 34 + 8, 295 - 44, 79 - 22));
   return image;
 }
 
