@@ -3,6 +3,8 @@
 # time (the font from Debian's fonts-noto-core, generated sounds and art).
 set(BREVANOX_FONT_SOURCE /usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf
     CACHE FILEPATH "Noto Sans Arabic, copied into the package")
+set(BREVANOX_FONT_BOLD_SOURCE /usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf
+    CACHE FILEPATH "Noto Sans Arabic Bold, copied into the package")
 
 add_custom_target(package_assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${BREVANOX_ASSET_ROOT}/assets
@@ -15,10 +17,12 @@ if(BREVANOX_WITH_QT)
     message(FATAL_ERROR "Noto Sans Arabic not found at ${BREVANOX_FONT_SOURCE}; run scripts/setup.sh")
   endif()
   set(_font ${BREVANOX_ASSET_ROOT}/assets/fonts/NotoSansArabic.ttf)
-  add_custom_command(OUTPUT ${_font}
+  set(_font_bold ${BREVANOX_ASSET_ROOT}/assets/fonts/NotoSansArabic-Bold.ttf)
+  add_custom_command(OUTPUT ${_font} ${_font_bold}
     COMMAND ${CMAKE_COMMAND} -E copy ${BREVANOX_FONT_SOURCE} ${_font}
-    DEPENDS ${BREVANOX_FONT_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${BREVANOX_FONT_BOLD_SOURCE} ${_font_bold}
+    DEPENDS ${BREVANOX_FONT_SOURCE} ${BREVANOX_FONT_BOLD_SOURCE}
     COMMENT "Packaging the Arabic font" VERBATIM)
-  add_custom_target(package_font ALL DEPENDS ${_font})
+  add_custom_target(package_font ALL DEPENDS ${_font} ${_font_bold})
   add_dependencies(package_assets package_font)
 endif()

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "battle_view/sound_keys.h"
+#include "tools/xorshift_rng.h"
 
 namespace {
 
@@ -41,26 +42,8 @@ struct stereo {
 };
 
 // ---- deterministic noise ----------------------------------------------------
-// Draws are taken one per statement, never two within one call's arguments,
-// whose order of evaluation differs between compilers.
 
-class rng {
-public:
-    explicit rng(std::uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
-    // Uniform in [-1, 1).
-    double noise() { return static_cast<double>(next()) / 2147483648.0 - 1.0; }
-    // Uniform in [lo, hi).
-    double range(double lo, double hi) { return lo + (hi - lo) * (noise() + 1.0) * 0.5; }
-
-private:
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    std::uint32_t state_;
-};
+using brevanox::tools::rng;
 
 std::uint32_t seed_of(std::string_view text, int variant) {
     std::uint32_t h = 2166136261u;  // FNV-1a

@@ -25,6 +25,10 @@ QString load_arabic() {
   const auto families = QFontDatabase::applicationFontFamilies(id);
   if (id < 0 || families.isEmpty()) return {};
   _family() = families.front();
+  // Optional: without it, Qt emboldens the regular face.
+  if (const auto bold = package::read(ARABIC_BOLD_PATH)) {
+    QFontDatabase::addApplicationFontFromData(QByteArray(bold->data(), static_cast<qsizetype>(bold->size())));
+  }
   QFont font = QGuiApplication::font();
   font.setFamilies({_family()});
   QGuiApplication::setFont(font);

@@ -6,8 +6,11 @@
 namespace brevanox::fonts {
 
 inline constexpr const char* ARABIC_PATH = "assets/fonts/NotoSansArabic.ttf";
+// The bold face of the same family: Debian ships the family as static faces,
+// so heavier weights are served by this file.
+inline constexpr const char* ARABIC_BOLD_PATH = "assets/fonts/NotoSansArabic-Bold.ttf";
 
-// Loads the packaged Arabic font and makes it the application font. Returns
+// Loads the packaged Arabic font (both faces) and makes it the application font. Returns
 // its family, or empty when the file is missing or not a font (the platform's
 // fonts then stay in use). Needs a QGuiApplication.
 QString load_arabic();

@@ -1,12 +1,17 @@
 #include "platform/qt/ui_factory.h"
 
+#include "platform/qt/dialog_registry.h"
+#include "platform/qt/drawing_item.h"
+
 #include <QMetaMethod>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickImageProvider>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <cstdint>
@@ -32,6 +37,10 @@ const char* _atom_url(control_kind kind) {
     case control_kind::toggle: return "qrc:/brevanox/qml/switch.qml";
     case control_kind::number_field: return "qrc:/brevanox/qml/number_field.qml";
     case control_kind::progress_bar: return "qrc:/brevanox/qml/progress_bar.qml";
+    case control_kind::check_box: return "qrc:/brevanox/qml/check_box.qml";
+    case control_kind::slider: return "qrc:/brevanox/qml/slider.qml";
+    case control_kind::hscroll_pane: return "qrc:/brevanox/qml/hscroll_pane.qml";
+    case control_kind::file_dialog: return "qrc:/brevanox/qml/file_dialog.qml";
     case control_kind::dialog: return "qrc:/brevanox/qml/dialog.qml";
   }
   return "";
@@ -44,14 +53,18 @@ const char* _text_property(control_kind kind) {
     case control_kind::button:
     case control_kind::text_field:
     case control_kind::rich_text:
-    case control_kind::toggle: return "text";
+    case control_kind::toggle:
+    case control_kind::check_box: return "text";
     case control_kind::dialog: return "body";
     case control_kind::panel:
     case control_kind::picture:
     case control_kind::scroll_pane:
     case control_kind::option_list:
     case control_kind::number_field:
-    case control_kind::progress_bar: return nullptr;
+    case control_kind::progress_bar:
+    case control_kind::slider:
+    case control_kind::hscroll_pane:
+    case control_kind::file_dialog: return nullptr;
   }
   return nullptr;
 }
@@ -144,6 +157,91 @@ class ui_factory::_pictures : public QQuickImageProvider {
 ui_factory::ui_factory(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {
   pictures_ = new _pictures;
   engine_.addImageProvider(QString::fromLatin1(PROVIDER), pictures_);
+  picture_cache::install(engine_);
+}
+
+void ui_factory::set_theme(std::optional<AppTheme> theme) { theme_ = std::move(theme); }
+
+namespace {
+
+void _font(QObject* control, const AppTheme& theme) {
+  if (control->metaObject()->indexOfProperty("font") < 0) return;
+  // Family and weight only: each atom keeps its own size binding.
+  QQmlProperty::write(control, QStringLiteral("font.family"), theme.font.family());
+  QQmlProperty::write(control, QStringLiteral("font.weight"), theme.font.weight());
+}
+
+// The theme's toggle pictures, kept in the picture cache under fixed keys.
+void _toggle_icons(QObject* control, const AppTheme& theme) {
+  if (theme.toggle_on.isNull() || theme.toggle_off.isNull()) return;
+  control->setProperty("icon_on", picture_cache::put(QStringLiteral("toggle_on"), theme.toggle_on));
+  control->setProperty("icon_off", picture_cache::put(QStringLiteral("toggle_off"), theme.toggle_off));
+}
+
+void _scroll_boxes(QObject* control, const AppTheme& theme) {
+  apply_box(control, "track_style", theme.track);
+  apply_box(control, "grab_style", theme.grab);
+  apply_box(control, "thumb_style", theme.thumb);
+}
+
+}  // namespace
+
+void ui_factory::apply_theme(control_kind kind, QObject* control, const AppTheme& theme) {
+  if (control == nullptr) return;
+  _font(control, theme);
+  switch (kind) {
+    case control_kind::label:
+      control->setProperty("color", theme.text.text_normal);
+      control->setProperty("outline_size", theme.text.outline_size);
+      control->setProperty("line_spacing", theme.line_spacing);
+      break;
+    case control_kind::rich_text:
+      control->setProperty("color", theme.text.text_normal);
+      break;
+    case control_kind::button: apply_skin(control, theme.button); break;
+    case control_kind::toggle:
+      apply_skin(control, theme.button);
+      _toggle_icons(control, theme);
+      break;
+    case control_kind::check_box:
+      control->setProperty("text_normal", theme.button.text_normal);
+      control->setProperty("text_disabled", theme.button.text_disabled);
+      control->setProperty("tick_color", theme.caret);
+      break;
+    case control_kind::option_list:
+      apply_skin(control, theme.button);
+      apply_box(control, "list_panel_style", theme.list_panel);
+      apply_box(control, "list_hover_style", theme.list_hover);
+      control->setProperty("list_text", theme.list_text);
+      control->setProperty("list_hover_text", theme.list_hover_text);
+      control->setProperty("list_disabled_text", theme.list_disabled_text);
+      control->setProperty("list_separation", theme.list_separation);
+      break;
+    case control_kind::text_field:
+      apply_skin(control, theme.field);
+      control->setProperty("caret_color", theme.caret);
+      control->setProperty("selectionColor", theme.selection);
+      break;
+    case control_kind::panel: apply_box(control, "panel_style", theme.panel); break;
+    case control_kind::scroll_pane:
+    case control_kind::hscroll_pane:
+    case control_kind::slider: _scroll_boxes(control, theme); break;
+    case control_kind::progress_bar:
+      apply_box(control, "background_style", theme.progress_background);
+      apply_box(control, "fill_style", theme.progress_fill);
+      break;
+    case control_kind::dialog:
+      for (const char* name : {"Accept", "Reject"}) {
+        if (auto* button = control->findChild<QObject*>(QString::fromLatin1(name))) {
+          _font(button, theme);
+          apply_skin(button, theme.button);
+        }
+      }
+      break;
+    case control_kind::picture:
+    case control_kind::number_field:
+    case control_kind::file_dialog: break;
+  }
 }
 
 ui_factory::~ui_factory() = default;
@@ -168,17 +266,24 @@ QObject* ui_factory::create(control_kind kind, QQuickItem* parent, const QString
   if (object == nullptr) return nullptr;
   object->setParent(parent);
   if (!name.isEmpty()) object->setObjectName(name);
-  if (auto* item = qobject_cast<QQuickItem*>(object)) {
-    item->setParentItem(parent);
+  if (kind == control_kind::file_dialog) {
+    // A window of the platform's own: no design rectangle.
+    object->setProperty("parentWindow", QVariant::fromValue(parent->window()));
   } else {
-    object->setProperty("parent", QVariant::fromValue(parent));
+    if (auto* item = qobject_cast<QQuickItem*>(object)) {
+      item->setParentItem(parent);
+    } else {
+      object->setProperty("parent", QVariant::fromValue(parent));
+    }
+    object->setProperty("x", design_rect.x());
+    object->setProperty("y", design_rect.y());
+    object->setProperty("width", design_rect.width());
+    object->setProperty("height", design_rect.height());
   }
-  object->setProperty("x", design_rect.x());
-  object->setProperty("y", design_rect.y());
-  object->setProperty("width", design_rect.width());
-  object->setProperty("height", design_rect.height());
   if (const char* property = _text_property(kind); property && !text.isNull()) object->setProperty(property, text);
   component->completeCreate();
+  if (theme_) apply_theme(kind, object, *theme_);
+  if (kind == control_kind::dialog || kind == control_kind::file_dialog) dialog_registry::add(object);
   return object;
 }
 
@@ -280,6 +385,48 @@ QObject* ui_factory::dialog(QQuickItem* parent, const QRectF& rect, const QStrin
   on_accepted(object, std::move(on_accepted_fn));
   on_rejected(object, std::move(on_rejected_fn));
   return object;
+}
+
+QQuickItem* ui_factory::check_box(QQuickItem* parent, const QRectF& rect, const QString& text, bool on,
+                                  std::function<void(bool)> on_toggled_fn, const QString& name) {
+  auto* item = create_item(control_kind::check_box, parent, name, rect, text);
+  if (item == nullptr) return nullptr;
+  item->setProperty("checked", on);
+  on_toggled(item, std::move(on_toggled_fn));
+  return item;
+}
+
+QQuickItem* ui_factory::slider(QQuickItem* parent, const QRectF& rect, int value, std::function<void(int)> on_picked,
+                               const QString& name) {
+  auto* item = create_item(control_kind::slider, parent, name, rect);
+  if (item == nullptr) return nullptr;
+  item->setProperty("value", value);
+  on_value_picked(item, std::move(on_picked));
+  return item;
+}
+
+QQuickItem* ui_factory::hscroll_pane(QQuickItem* parent, const QRectF& rect, const QString& name) {
+  return create_item(control_kind::hscroll_pane, parent, name, rect);
+}
+
+QObject* ui_factory::file_dialog(QQuickItem* parent, const QString& name, const QString& title,
+                                 const QStringList& name_filters, std::function<void(const QString&)> on_chosen) {
+  QObject* object = create(control_kind::file_dialog, parent, name, {});
+  if (object == nullptr) return nullptr;
+  object->setProperty("title", title);
+  object->setProperty("nameFilters", name_filters);
+  _hook(object, "chosen(QString)", "fire_text(QString)", std::move(on_chosen), &_relay::on_text);
+  return object;
+}
+
+drawing_item* ui_factory::drawing(QQuickItem* parent, const QRectF& rect, const QString& name) {
+  if (parent == nullptr) return nullptr;
+  auto* item = new drawing_item(parent);
+  item->setParent(parent);
+  if (!name.isEmpty()) item->setObjectName(name);
+  item->setPosition(rect.topLeft());
+  item->setSize(rect.size());
+  return item;
 }
 
 void ui_factory::set_image(QQuickItem* picture, const QImage& image) {

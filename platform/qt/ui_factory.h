@@ -18,6 +18,16 @@
 //   number_field from, to, stepSize, value, prefix, font_size
 //   progress_bar value (0 to 100), visible
 //   dialog     title, body, accept_text, reject_text (empty: one button)
+//   check_box  text, checked, font_size
+//   slider     value (0 to 100, whole steps)
+//   hscroll_pane contentX; children go into content_of(pane)
+//   scroll panes also: show_scroll_bar, dead_zone (design units)
+//   file_dialog title, nameFilters, currentFolder
+//
+// With a theme set, every new atom takes the theme's font and its skin for
+// that kind of atom (see control_style.h).
+#include "platform/qt/control_style.h"
+
 #include <QImage>
 #include <QObject>
 #include <QRectF>
@@ -26,12 +36,15 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QQmlComponent;
 class QQmlEngine;
 class QQuickItem;
 
 namespace brevanox {
+
+class drawing_item;
 
 enum class control_kind {
   label,
@@ -45,6 +58,10 @@ enum class control_kind {
   toggle,
   number_field,
   progress_bar,
+  check_box,
+  slider,
+  hscroll_pane,
+  file_dialog,
   dialog,  // keep last: it sizes the factory's table
 };
 
@@ -97,6 +114,24 @@ class ui_factory : public QObject {
                   const QString& body, const QString& accept_text, const QString& reject_text,
                   std::function<void()> on_accepted, std::function<void()> on_rejected);
 
+  QQuickItem* check_box(QQuickItem* parent, const QRectF& rect, const QString& text, bool on,
+                        std::function<void(bool)> on_toggled, const QString& name = {});
+  QQuickItem* slider(QQuickItem* parent, const QRectF& rect, int value, std::function<void(int)> on_picked,
+                     const QString& name = {});
+  QQuickItem* hscroll_pane(QQuickItem* parent, const QRectF& rect, const QString& name = {});
+  // The platform's file dialog, made closed; `on_chosen` gets the local path.
+  QObject* file_dialog(QQuickItem* parent, const QString& name, const QString& title,
+                       const QStringList& name_filters, std::function<void(const QString&)> on_chosen);
+  // A control drawn from C++ shapes (drawing_item).
+  drawing_item* drawing(QQuickItem* parent, const QRectF& rect, const QString& name = {});
+
+  // The theme every later atom takes; none leaves the atoms' own look.
+  void set_theme(std::optional<AppTheme> theme);
+  const std::optional<AppTheme>& theme() const { return theme_; }
+  // Applies a theme to one atom of the given kind (the factory does this for
+  // every atom it makes while a theme is set).
+  static void apply_theme(control_kind kind, QObject* control, const AppTheme& theme);
+
   // Shows an in-memory picture in a picture atom (the factory serves it).
   void set_image(QQuickItem* picture, const QImage& image);
 
@@ -126,6 +161,7 @@ class ui_factory : public QObject {
   QQmlEngine& engine_;
   std::array<QQmlComponent*, static_cast<std::size_t>(control_kind::dialog) + 1> components_{};
   _pictures* pictures_ = nullptr;  // owned by the engine
+  std::optional<AppTheme> theme_;
 };
 
 }  // namespace brevanox

@@ -1,8 +1,10 @@
 // The game: one window holding the scaled UI root, driven frame by frame.
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_loop.h"
+#include "platform/qt/platform_features.h"
 #include "platform/qt/ui_factory.h"
 #include "platform/qt/ui_root.h"
+#include "shell/ui/visual_style23.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -13,6 +15,8 @@
 int main(int argc, char** argv) {
   using namespace brevanox;
   QGuiApplication app(argc, argv);
+  // Names the per-user data folder.
+  QGuiApplication::setApplicationName(QStringLiteral("Brevanox"));
   fonts::load_arabic();
 
   // The engine outlives the window, whose items it built.
@@ -24,8 +28,10 @@ int main(int argc, char** argv) {
 
   frame_loop loop;
   loop.drive(window);
+  platform_features::watch_video_adapter(window);
   ui_root root(window);
   ui_factory controls(engine);
+  controls.set_theme(visual_style23::theme());
 
   // Until the start-up screen lands: one centred status line.
   const QRectF line(0, 610, 720, 60);

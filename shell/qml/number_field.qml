@@ -1,5 +1,7 @@
 // A whole-number field with range, step and a prefix ("$5000");
-// `picked(value)` reports the player's changes only.
+// `picked(value)` reports the player's changes only. Typed values must lie on
+// the step from `from` and inside the range; anything else is refused and the
+// field keeps its value.
 import QtQuick
 import QtQuick.Controls.Basic
 
@@ -11,13 +13,20 @@ SpinBox {
 
     signal picked(int value)
 
+    function accepts(value) {
+        return !isNaN(value) && value >= from && value <= to && (value - from) % Math.max(1, stepSize) === 0
+    }
+    function parse(text) {
+        const digits = text.startsWith(field.prefix) ? text.slice(field.prefix.length) : text
+        return /^-?[0-9]+$/.test(digits) ? parseInt(digits, 10) : NaN
+    }
+
     font.pixelSize: font_size
     editable: true
     textFromValue: function(value) { return field.prefix + value }
     valueFromText: function(text) {
-        const digits = text.startsWith(field.prefix) ? text.slice(field.prefix.length) : text
-        const value = parseInt(digits, 10)
-        return isNaN(value) ? field.value : value
+        const value = field.parse(text)
+        return field.accepts(value) ? value : field.value
     }
     validator: RegularExpressionValidator {
         regularExpression: /.*/

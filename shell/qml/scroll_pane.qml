@@ -1,14 +1,5 @@
-// Vertical scrolling over its content item; the content grows with what is
-// placed in it.
+// Vertical scrolling over its content item; see ScrollPane.qml.
 import QtQuick
-import QtQuick.Controls.Basic
 
-Flickable {
-    clip: true
-    contentWidth: width
-    contentHeight: contentItem.childrenRect.height
-    boundsBehavior: Flickable.StopAtBounds
-    flickableDirection: Flickable.VerticalFlick
-
-    ScrollBar.vertical: ScrollBar {}
+ScrollPane {
 }

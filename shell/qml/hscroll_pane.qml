@@ -1,0 +1,6 @@
+// Horizontal scrolling over its content item; see ScrollPane.qml.
+import QtQuick
+
+ScrollPane {
+    horizontal: true
+}
