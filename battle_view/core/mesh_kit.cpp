@@ -93,6 +93,10 @@ std::map<std::tuple<float, float, float, float>, mesh_ref>& rounded_meshes() {
   return cache;
 }
 
+mesh_ref _make_cylinder(float top_radius, float bottom_radius, float height, int radial_segments, int rings);
+mesh_ref _make_sphere(float radius, float height, int radial_segments, int rings);
+mesh_ref _make_capsule_z(float radius, float length, int radial_segments, int rings);
+
 }  // namespace
 
 triangle_mesh box_data(vec3 dim, int extra_loops) {
@@ -154,7 +158,38 @@ mesh_ref rounded_box(vec3 dim, float radius) {
 
 std::size_t rounded_mesh_count() { return rounded_meshes().size(); }
 
+namespace {
+
+// Shapes of the same parameters are the same mesh; only boxes are made anew.
+template <typename Key>
+mesh_ref& _shape_slot(const Key& key) {
+  static std::map<Key, mesh_ref> cache;
+  return cache[key];
+}
+
+}  // namespace
+
 mesh_ref cylinder(float top_radius, float bottom_radius, float height, int radial_segments, int rings) {
+  mesh_ref& slot = _shape_slot(std::make_tuple(0, top_radius, bottom_radius, height, radial_segments, rings));
+  if (!slot) slot = _make_cylinder(top_radius, bottom_radius, height, radial_segments, rings);
+  return slot;
+}
+
+mesh_ref sphere(float radius, float height, int radial_segments, int rings) {
+  mesh_ref& slot = _shape_slot(std::make_tuple(1, radius, height, 0.0f, radial_segments, rings));
+  if (!slot) slot = _make_sphere(radius, height, radial_segments, rings);
+  return slot;
+}
+
+mesh_ref capsule_z(float radius, float length, int radial_segments, int rings) {
+  mesh_ref& slot = _shape_slot(std::make_tuple(2, radius, length, 0.0f, radial_segments, rings));
+  if (!slot) slot = _make_capsule_z(radius, length, radial_segments, rings);
+  return slot;
+}
+
+namespace {
+
+mesh_ref _make_cylinder(float top_radius, float bottom_radius, float height, int radial_segments, int rings) {
   triangle_mesh mesh;
   const int segments = std::max(3, radial_segments);
   const int rows = std::max(1, rings) + 1;
@@ -174,7 +209,7 @@ mesh_ref cylinder(float top_radius, float bottom_radius, float height, int radia
   return finish(std::move(mesh));
 }
 
-mesh_ref sphere(float radius, float height, int radial_segments, int rings) {
+mesh_ref _make_sphere(float radius, float height, int radial_segments, int rings) {
   triangle_mesh mesh;
   const int bands = std::max(2, rings);
   const float half = height * 0.5f;
@@ -192,7 +227,7 @@ mesh_ref sphere(float radius, float height, int radial_segments, int rings) {
   return finish(std::move(mesh));
 }
 
-mesh_ref capsule_z(float radius, float length, int radial_segments, int rings) {
+mesh_ref _make_capsule_z(float radius, float length, int radial_segments, int rings) {
   triangle_mesh mesh;
   const int steps = std::max(1, rings);
   const float straight = std::max(0.0f, length * 0.5f - radius);
@@ -208,6 +243,8 @@ mesh_ref capsule_z(float radius, float length, int radial_segments, int rings) {
   add_lathe(mesh, profile, std::max(3, radial_segments), true);
   return finish(std::move(mesh));
 }
+
+}  // namespace
 
 mesh_ref torus(float inner_radius, float outer_radius, int rings, int ring_segments) {
   triangle_mesh mesh;
