@@ -33,6 +33,9 @@ QColor qt(rgba c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
 
 figure_nodes::figure_nodes(viewport_3d& view) : QObject(&view), view_(view) {}
 
+std::size_t figure_nodes::geometry_count() const { return geometries_.size(); }
+std::size_t figure_nodes::material_count() const { return materials_.size(); }
+
 mesh_geometry* figure_nodes::geometry(const mesh_ref& mesh) {
   if (!mesh) return nullptr;
   if (const auto it = geometries_.find(mesh.get()); it != geometries_.end()) return it->second.second;
@@ -78,16 +81,10 @@ QQuick3DObject* figure_nodes::realize(const figure_tree& tree, QQuick3DObject* p
   return _node(tree, figure_tree::ROOT, parent, made);
 }
 
-QQuick3DObject* figure_nodes::_node(const figure_tree& tree, node_id id, QQuick3DObject* parent,
-                                    std::vector<QQuick3DObject*>* made) {
-  const figure_node& node = tree.at(id);
+QQuick3DObject* figure_nodes::make(const figure_node& node, QQuick3DObject* parent) {
   const bool is_mesh = node.kind == figure_node_kind::mesh && node.mesh && !node.mesh->empty();
   QQuick3DObject* object = view_.create_node(is_mesh ? MODEL_QML : PIVOT_QML, parent);
   if (object == nullptr) return nullptr;
-  if (made) {
-    if (made->size() <= static_cast<std::size_t>(id)) made->resize(static_cast<std::size_t>(id) + 1, nullptr);
-    (*made)[static_cast<std::size_t>(id)] = object;
-  }
   object->setObjectName(QString::fromStdString(node.name));
   object->setProperty("position", qt(node.position));
   object->setProperty("rotation", QQuaternion(node.rotation.w, node.rotation.x, node.rotation.y, node.rotation.z));
@@ -103,7 +100,18 @@ QQuick3DObject* figure_nodes::_node(const figure_tree& tree, node_id id, QQuick3
       if (QQuick3DObject* m = material(node.material ? node.material : s.material)) list.append(m);
     }
   }
-  for (const node_id child : node.children) _node(tree, child, object, made);
+  return object;
+}
+
+QQuick3DObject* figure_nodes::_node(const figure_tree& tree, node_id id, QQuick3DObject* parent,
+                                    std::vector<QQuick3DObject*>* made) {
+  QQuick3DObject* object = make(tree.at(id), parent);
+  if (object == nullptr) return nullptr;
+  if (made) {
+    if (made->size() <= static_cast<std::size_t>(id)) made->resize(static_cast<std::size_t>(id) + 1, nullptr);
+    (*made)[static_cast<std::size_t>(id)] = object;
+  }
+  for (const node_id child : tree.at(id).children) _node(tree, child, object, made);
   return object;
 }
 

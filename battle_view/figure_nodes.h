@@ -26,13 +26,17 @@ class figure_nodes : public QObject {
   QQuick3DObject* realize(const figure_tree& tree, QQuick3DObject* parent = nullptr,
                           std::vector<QQuick3DObject*>* made = nullptr);
 
+  // One scene node like `node`, without its children, under `parent` (the
+  // scene root when null).
+  QQuick3DObject* make(const figure_node& node, QQuick3DObject* parent = nullptr);
+
   // The viewport's geometry of a mesh; never empty (see mesh_geometry).
   mesh_geometry* geometry(const mesh_ref& mesh);
   // The viewport's material of a plain material (white when none).
   QQuick3DObject* material(const material_ref& material);
 
-  std::size_t geometry_count() const { return geometries_.size(); }
-  std::size_t material_count() const { return materials_.size(); }
+  std::size_t geometry_count() const;
+  std::size_t material_count() const;
 
  private:
   QQuick3DObject* _node(const figure_tree& tree, node_id id, QQuick3DObject* parent,

@@ -2,7 +2,8 @@
 // made into scene nodes of one viewport, then drawn. Needs a GL display
 // (xvfb-run -a -s "-screen 0 1280x1280x24"); elsewhere it reports nothing.
 #include "battle_view/core/unit_figure.h"
-#include "battle_view/figure_nodes.h"
+#include "battle_view/core/unit_model.h"
+#include "battle_view/quick_figure_scene.h"
 #include "platform/qt/viewport_3d.h"
 #include "rules/catalogue/roster.h"
 
@@ -37,16 +38,15 @@ void BM_QuickCrowd(benchmark::State& state) {
     viewport_3d* view = viewport_3d::create(engine, window.contentItem(), {0, 0, 720, 720});
     view->set_zoom(8);
     view->set_ground_size(100, 100);
-    figure_nodes nodes(*view);
-    std::vector<unit_figure> actors(ACTORS);
+    quick_figure_scene scene(*view);
+    std::vector<std::unique_ptr<unit_model>> actors;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < ACTORS; ++i) {
-      unit_figure& figure = actors[static_cast<std::size_t>(i)];
-      figure.build(roster::IDS[static_cast<std::size_t>(i) % ids], i % 4, i);
-      QQuick3DObject* actor = nodes.realize(figure.tree);
-      actor->setProperty("position", QVector3D(static_cast<float>(i % 50) * 1.8f - 45.0f, 0.0f,
-                                               static_cast<float>(i / 50) * 2.2f - 44.0f));
+      auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      actor->build(roster::IDS[static_cast<std::size_t>(i) % ids], i % 4, i);
+      scene.object(actor->node())->setProperty("position", QVector3D(static_cast<float>(i % 50) * 1.8f - 45.0f, 0.0f,
+                                                                    static_cast<float>(i / 50) * 2.2f - 44.0f));
     }
     const double made_ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     window.show();
@@ -64,8 +64,7 @@ void BM_QuickCrowd(benchmark::State& state) {
     state.counters["build_and_nodes_us_per_actor"] = made_ms * 1000.0 / ACTORS;
     state.counters["first_frame_ms"] = first_ms;
     state.counters["frame_ms"] = frame_ms;
-    state.counters["geometries"] = static_cast<double>(nodes.geometry_count());
-    state.counters["materials"] = static_cast<double>(nodes.material_count());
+    state.counters["geometries"] = static_cast<double>(scene.geometry_count());
   }
 }
 BENCHMARK(BM_QuickCrowd)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,12 @@
 // Building the figures of a crowded battle: 2,000 actors of mixed units and
 // seats, after the first figure of each unit and seat has filled the caches.
 #include "battle_view/core/unit_figure.h"
+#include "battle_view/core/unit_model.h"
 #include "rules/catalogue/roster.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace brevanox {
@@ -26,6 +28,24 @@ void BM_BuildMixedActors(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ACTORS);
 }
 BENCHMARK(BM_BuildMixedActors)->Unit(benchmark::kMillisecond);
+
+// The same crowd as actors of a recorded scene, as the stage builds them.
+void BM_BuildMixedActorsRecorded(benchmark::State& state) {
+  const auto ids = roster::IDS.size();
+  for (std::size_t i = 0; i < ids * 4; ++i) unit_figure{}.build(roster::IDS[i % ids], static_cast<int>(i / ids));
+  for (auto _ : state) {
+    recording_figure_scene scene;
+    std::vector<std::unique_ptr<unit_model>> actors;
+    actors.reserve(ACTORS);
+    for (int i = 0; i < ACTORS; ++i) {
+      actors.push_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      actors.back()->build(roster::IDS[static_cast<std::size_t>(i) % ids], i % 4, i);
+    }
+    benchmark::DoNotOptimize(scene.made_count());
+  }
+  state.SetItemsProcessed(state.iterations() * ACTORS);
+}
+BENCHMARK(BM_BuildMixedActorsRecorded)->Unit(benchmark::kMillisecond);
 
 void BM_BuildFirstFigure(benchmark::State& state) {
   // A key never seen before merges every time: the cost of a first figure.
