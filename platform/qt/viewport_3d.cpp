@@ -116,6 +116,9 @@ void mesh_geometry::_set_nothing() {
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
   addAttribute(Attribute::NormalSemantic, static_cast<int>(offsetof(mesh_vertex, normal)), Attribute::F32Type);
   addAttribute(Attribute::TexCoord0Semantic, static_cast<int>(offsetof(mesh_vertex, uv)), Attribute::F32Type);
+  addAttribute(Attribute::ColorSemantic, static_cast<int>(offsetof(mesh_vertex, color)), Attribute::F32Type);
+  addAttribute(Attribute::TangentSemantic, static_cast<int>(offsetof(mesh_vertex, tangent)), Attribute::F32Type);
+  addAttribute(Attribute::BinormalSemantic, static_cast<int>(offsetof(mesh_vertex, binormal)), Attribute::F32Type);
   addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
   setVertexData(QByteArray(reinterpret_cast<const char*>(corner.data()), sizeof(corner)));
   setIndexData(QByteArray(reinterpret_cast<const char*>(indices.data()), sizeof(indices)));
@@ -124,24 +127,47 @@ void mesh_geometry::_set_nothing() {
   update();
 }
 
-bool mesh_geometry::set_mesh(std::span<const mesh_vertex> vertices, std::span<const std::uint32_t> indices) {
+namespace {
+
+struct box_3d {
+  QVector3D low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                std::numeric_limits<float>::max()};
+  QVector3D high{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                 -std::numeric_limits<float>::max()};
+  void add(const QVector3D& p) {
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], p[axis]);
+      high[axis] = std::max(high[axis], p[axis]);
+    }
+  }
+};
+
+}  // namespace
+
+bool mesh_geometry::set_mesh(std::span<const mesh_vertex> vertices, std::span<const std::uint32_t> indices,
+                             std::span<const mesh_subset> subsets) {
+  const auto subset_valid = [&](const mesh_subset& s) {
+    return s.index_count > 0 && s.index_count % 3 == 0 && s.first_index % 3 == 0 &&
+           std::uint64_t{s.first_index} + s.index_count <= indices.size();
+  };
   const bool valid = !vertices.empty() && !indices.empty() && indices.size() % 3 == 0 &&
                      std::all_of(indices.begin(), indices.end(),
-                                 [&](std::uint32_t i) { return i < vertices.size(); });
+                                 [&](std::uint32_t i) { return i < vertices.size(); }) &&
+                     std::all_of(subsets.begin(), subsets.end(), subset_valid);
   if (!valid) {
     _set_nothing();
     return false;
   }
-  QVector3D low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                std::numeric_limits<float>::max());
-  QVector3D high = -low;
-  for (const auto& v : vertices) {
-    for (int axis = 0; axis < 3; ++axis) {
-      low[axis] = std::min(low[axis], v.position[axis]);
-      high[axis] = std::max(high[axis], v.position[axis]);
-    }
-  }
+  box_3d whole;
+  for (const auto& v : vertices) whole.add(v.position);
+  const QVector3D low = whole.low;
+  const QVector3D high = whole.high;
   _set_nothing();
+  for (const mesh_subset& s : subsets) {
+    box_3d part;
+    for (std::uint32_t k = s.first_index; k < s.first_index + s.index_count; ++k) part.add(vertices[indices[k]].position);
+    addSubset(static_cast<int>(s.first_index), static_cast<int>(s.index_count), part.low, part.high);
+  }
   setVertexData(QByteArray(reinterpret_cast<const char*>(vertices.data()),
                            static_cast<qsizetype>(vertices.size_bytes())));
   setIndexData(QByteArray(reinterpret_cast<const char*>(indices.data()),

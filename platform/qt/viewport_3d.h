@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVector2D>
 #include <QVector3D>
+#include <QVector4D>
 
 #include <cstdint>
 #include <map>
@@ -34,6 +35,16 @@ struct mesh_vertex {
   QVector3D position;
   QVector3D normal{0.0f, 1.0f, 0.0f};
   QVector2D uv;
+  QVector4D color{1.0f, 1.0f, 1.0f, 1.0f};
+  QVector3D tangent{1.0f, 0.0f, 0.0f};
+  QVector3D binormal{0.0f, 0.0f, 1.0f};
+};
+
+// A run of whole triangles of a mesh, drawn with the model's material of the
+// same position in its list.
+struct mesh_subset {
+  std::uint32_t first_index = 0;
+  std::uint32_t index_count = 0;
 };
 
 // A built triangle mesh. Never empty: the renderer crashes on a geometry
@@ -43,10 +54,12 @@ class mesh_geometry : public QQuick3DGeometry {
  public:
   explicit mesh_geometry(QQuick3DObject* parent = nullptr);
 
-  // Replaces the mesh: triangles as index triples. False (and the mesh drawn
-  // as nothing) when the mesh is empty, an index is out of range or the
-  // index count is not a multiple of 3.
-  bool set_mesh(std::span<const mesh_vertex> vertices, std::span<const std::uint32_t> indices);
+  // Replaces the mesh: triangles as index triples, in subsets (none: the
+  // whole mesh is one). False (and the mesh drawn as nothing) when the mesh
+  // is empty, an index is out of range, the index count is not a multiple
+  // of 3, or a subset is empty, not whole triangles or past the indices.
+  bool set_mesh(std::span<const mesh_vertex> vertices, std::span<const std::uint32_t> indices,
+                std::span<const mesh_subset> subsets = {});
   bool empty() const { return empty_; }
 
  private:

@@ -152,5 +152,35 @@ TEST_F(Viewport3D, BuiltMeshesAndInstancedCopiesRender) {
   EXPECT_GT(cyan.green(), cyan.red() + 60);
 }
 
+TEST(MeshGeometry, SubsetsMustBeWholeTrianglesInsideTheIndices) {
+  const std::array<mesh_vertex, 4> corners{{
+      {{0, 0, 0}, {0, 1, 0}, {0, 0}},
+      {{1, 0, 0}, {0, 1, 0}, {1, 0}},
+      {{1, 0, 1}, {0, 1, 0}, {1, 1}},
+      {{5, 0, 1}, {0, 1, 0}, {0, 1}},
+  }};
+  const std::array<std::uint32_t, 6> faces{0, 2, 1, 0, 3, 2};
+  mesh_geometry geometry;
+  const std::array<mesh_subset, 2> halves{{{0, 3}, {3, 3}}};
+  ASSERT_TRUE(geometry.set_mesh(corners, faces, halves));
+  ASSERT_EQ(geometry.subsetCount(), 2);
+  EXPECT_EQ(geometry.subsetOffset(1), 3);
+  EXPECT_EQ(geometry.subsetCount(1), 3);
+  EXPECT_EQ(geometry.subsetBoundsMax(0), QVector3D(1, 0, 1));
+  EXPECT_EQ(geometry.subsetBoundsMax(1), QVector3D(5, 0, 1));
+  EXPECT_EQ(geometry.stride(), static_cast<int>(sizeof(mesh_vertex)));
+
+  const std::array<mesh_subset, 1> past{{{3, 6}}};
+  const std::array<mesh_subset, 1> ragged{{{0, 4}}};
+  const std::array<mesh_subset, 1> none{{{0, 0}}};
+  for (const auto subsets : {std::span<const mesh_subset>(past), std::span<const mesh_subset>(ragged),
+                             std::span<const mesh_subset>(none)}) {
+    EXPECT_FALSE(geometry.set_mesh(corners, faces, subsets));
+    EXPECT_TRUE(geometry.empty());
+    EXPECT_EQ(geometry.subsetCount(), 0);
+    EXPECT_EQ(geometry.vertexData().size(), static_cast<qsizetype>(3 * sizeof(mesh_vertex)));
+  }
+}
+
 }  // namespace
 }  // namespace brevanox

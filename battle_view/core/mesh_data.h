@@ -1,0 +1,77 @@
+#pragma once
+// A triangle mesh kept in CPU memory: what the mesh kit builds, what the
+// batcher merges and what a scene turns into GPU geometry. Every vertex
+// array is as long as `positions`, except joints and weights, which only a
+// skinned mesh fills.
+#include "battle_view/core/mesh_math.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace brevanox {
+
+// The shared plain material of the figures: one per colour, glow and
+// billboard flag (see `mat`). A two-sided copy draws both faces.
+struct plain_material {
+  rgba color;
+  float roughness = 0.85f;
+  bool glow = false;       // unshaded, emitting its own colour
+  bool billboard = false;  // turned to face the camera, keeping its scale
+  bool two_sided = false;  // back faces drawn too
+};
+
+using material_ref = std::shared_ptr<const plain_material>;
+
+struct mesh_bounds {
+  vec3 min;
+  vec3 max;
+  bool empty = true;
+
+  void add(vec3 p);
+  friend bool operator==(const mesh_bounds&, const mesh_bounds&) = default;
+};
+
+// A run of whole triangles drawn with one material (none: the scene's own
+// default).
+struct mesh_surface {
+  std::uint32_t first_index = 0;
+  std::uint32_t index_count = 0;
+  material_ref material;
+};
+
+struct triangle_mesh {
+  std::vector<vec3> positions;
+  std::vector<vec3> normals;
+  std::vector<vec2> uvs;
+  std::vector<rgba> colors;
+  std::vector<vec4> tangents;  // xyz along +u, w the handedness of the bitangent
+  std::vector<std::array<std::uint16_t, 4>> joints;
+  std::vector<vec4> weights;
+  std::vector<std::uint32_t> indices;
+  std::vector<mesh_surface> surfaces;
+  mesh_bounds bounds;
+
+  std::size_t vertex_count() const { return positions.size(); }
+  std::size_t triangle_count() const { return indices.size() / 3; }
+  bool empty() const { return triangle_count() == 0; }
+
+  // Adds one vertex with a white colour and a placeholder tangent.
+  std::uint32_t add_vertex(vec3 position, vec3 normal, vec2 uv);
+  void add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+  // Closes the indices added since the last surface into a new one.
+  void close_surface(material_ref material = {});
+  // Tangents from the UV layout; where the UVs give none, any direction
+  // across the normal.
+  void generate_tangents();
+  void compute_bounds();
+  // Every array as long as it must be, every index inside, every surface a
+  // whole number of triangles within the indices.
+  bool consistent() const;
+};
+
+using mesh_ref = std::shared_ptr<const triangle_mesh>;
+
+}  // namespace brevanox

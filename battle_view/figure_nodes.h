@@ -1,0 +1,51 @@
+#pragma once
+// Turns a figure's node tree into Quick 3D nodes of one viewport: pivots
+// become Nodes, mesh instances Models with one geometry per shared mesh (one
+// subset per surface) and one material per subset. Geometries and materials
+// are made once per mesh and material for the viewport and shared by every
+// figure shown in it.
+#include "battle_view/core/unit_figure_tree.h"
+#include "platform/qt/viewport_3d.h"
+
+#include <QObject>
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+namespace brevanox {
+
+class figure_nodes : public QObject {
+ public:
+  // Lives as long as the viewport.
+  explicit figure_nodes(viewport_3d& view);
+
+  // Makes the live nodes of the tree under `parent` (the scene root when
+  // null) and returns the node made for the tree's root. `made`, when
+  // given, receives the scene node of every tree node (null where none).
+  QQuick3DObject* realize(const figure_tree& tree, QQuick3DObject* parent = nullptr,
+                          std::vector<QQuick3DObject*>* made = nullptr);
+
+  // One scene node like `node`, without its children, under `parent` (the
+  // scene root when null).
+  QQuick3DObject* make(const figure_node& node, QQuick3DObject* parent = nullptr);
+
+  // The viewport's geometry of a mesh; never empty (see mesh_geometry).
+  mesh_geometry* geometry(const mesh_ref& mesh);
+  // The viewport's material of a plain material (white when none).
+  QQuick3DObject* material(const material_ref& material);
+
+  std::size_t geometry_count() const;
+  std::size_t material_count() const;
+
+ private:
+  QQuick3DObject* _node(const figure_tree& tree, node_id id, QQuick3DObject* parent,
+                        std::vector<QQuick3DObject*>* made);
+
+  viewport_3d& view_;
+  // The keys keep the shared meshes and materials alive with their copies.
+  std::map<const triangle_mesh*, std::pair<mesh_ref, mesh_geometry*>> geometries_;
+  std::map<const plain_material*, std::pair<material_ref, QQuick3DObject*>> materials_;
+};
+
+}  // namespace brevanox
