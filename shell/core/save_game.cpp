@@ -190,7 +190,7 @@ bool _read_army(const Match& match, MatchSave& save, int s, json& army, std::int
 }
 
 // Steps 26.1 to 26.11 for one seat.
-bool _read_seat(const Match& match, const json& record, MatchSave& save, int s) {
+bool _read_seat(const Match& match, json& record, MatchSave& save, int s) {
   const auto i = static_cast<std::size_t>(s);
   const bool ranked = save.rules == "ranked";
   const std::int64_t legacy_rounds = save.legacy_income_rounds;
@@ -238,7 +238,8 @@ bool _read_seat(const Match& match, const json& record, MatchSave& save, int s) 
   save.factions[i] = faction_id;
   save.cash[i] = *cash;
 
-  json army = record["armies"][i];
+  // The reader's own copy of the record: the groups are read in place.
+  json& army = record["armies"][i];
   if (!army.is_array() || army.size() > static_cast<std::size_t>(battlefields::cells(save.battlefield))) return false;
   std::int64_t spending = 0;
   if (!_read_army(match, save, s, army, spending)) return false;
