@@ -138,6 +138,8 @@ void BM_encode(benchmark::State& state) {
 BENCHMARK(BM_encode)->Unit(benchmark::kMillisecond);
 
 // The whole write: encode, temporary file, fsync, read-back check, rename.
+// Files go to the system's temp folder; on this machine it lies on the same
+// ext4 disk as the per-user data folder.
 void BM_write(benchmark::State& state) {
   _folder folder;
   const auto path = folder.path / save_game::FILE_NAME;
@@ -149,6 +151,20 @@ void BM_write(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_write)->Unit(benchmark::kMillisecond);
+
+// The file part of a write alone: temporary file, fsync, read-back, rename.
+void BM_file_only(benchmark::State& state) {
+  _folder folder;
+  const auto path = folder.path / save_game::FILE_NAME;
+  const auto bytes = save_game::encode(_session(), "local");
+  for (auto _ : state) {
+    if (!bytes || !write_file_atomic(path, *bytes)) {
+      state.SkipWithError("the file was not written");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_file_only)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brevanox

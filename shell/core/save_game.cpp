@@ -189,7 +189,9 @@ bool _read_army(const Match& match, MatchSave& save, int s, json& army, std::int
   return true;
 }
 
-// Steps 26.1 to 26.11 for one seat.
+// One seat: its money against the budget its rounds allow (every coin spent
+// or in hand must come from the start, the round income, bounties, building
+// income or the sapper credit), its picks, wins, faction and army.
 bool _read_seat(const Match& match, json& record, MatchSave& save, int s) {
   const auto i = static_cast<std::size_t>(s);
   const bool ranked = save.rules == "ranked";
@@ -246,7 +248,7 @@ bool _read_seat(const Match& match, json& record, MatchSave& save, int s) {
   return spending + save.cash[i] == budget;
 }
 
-// Steps 27 to 29: wins and the phase of every seat.
+// Wins per team, and what every seat must have done by the current seat and phase.
 bool _wins_and_phases(const Match& match, const MatchSave& save) {
   const auto n = static_cast<std::size_t>(match.n);
   const bool ranked = save.rules == "ranked";
@@ -298,8 +300,9 @@ bool _wins_and_phases(const Match& match, const MatchSave& save) {
   return true;
 }
 
-// The numbered steps on the reader's own copy of the parsed record;
-// migrations stand where their step belongs, between the checks.
+// The checks in their fixed order on the reader's own copy of the parsed
+// record. Each migration of an older version stands right before the check
+// of the keys it fills in, so a migrated value is checked like a stored one.
 std::optional<SavedMatch> _restore(json record) {
   if (!record.is_object()) return std::nullopt;
   Match match;

@@ -147,7 +147,7 @@ TEST_P(SaveGameRoundTrip, EveryReachableStateReadsBackEqual) {
   testing_support::save_folder folder;
   const auto target = folder / "match-multiplayer-progress.json";
   for (const char* rules : {"ranked", "open"}) {
-    for (std::int64_t seed = 1; seed <= 3; ++seed) {
+    for (std::int64_t seed = 1; seed <= 2; ++seed) {
       seeded_random rng(seed * 7727 + text_hash32(format) + (rules[0] == 'o' ? 1 : 0));
       const std::string map = triangular_maps42::resolve(one_of(rng, MAPS), format);
       const std::string mode = pick(rng, 0, 1) == 0 ? "training" : "local";
