@@ -132,6 +132,9 @@ bool match_session::upgrade(int index, std::string_view key) {
   }
   const std::int64_t cost = std::int64_t{price} * group.count;
   if (cash[_index(seat)] < cost) return false;
+  // A group with modules carries veterancy data, one experience per member,
+  // as it is stored and read back.
+  unit_progression::ensure(group);
   group.modules.set(*module, round_number);
   cash[_index(seat)] -= cost;
   return true;
