@@ -12,8 +12,9 @@ export ALSOFT_DRIVERS=null   # silent OpenAL device where there is no sound card
 mkdir -p "$XDG_CACHE_HOME"
 
 run_ctest() {
-  # Tests that need a display get one from Xvfb; -a picks a free server number.
-  xvfb-run -a -s "-screen 0 1280x1280x24" ctest --preset "$1" --output-on-failure -j "$jobs" "${@:2}"
+  # Tests that need a display get one from Xvfb; -a picks a free server number,
+  # searched from a base of our own so that runs started together don't race for :99.
+  xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1280x24" ctest --preset "$1" --output-on-failure -j "$jobs" "${@:2}"
 }
 
 echo "== main build (g++, RelWithDebInfo)"
