@@ -109,6 +109,7 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   for (int seat = 0; seat < 2; ++seat) {
     for (std::size_t i = 0; i < kinds.size(); ++i) {
       auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      actor->figure_settings().import_models = false;
       actor->build(kinds[i].id, seat);
       const unit_figure& figure = actor->figure();
       const vec3 at{(static_cast<float>(i) - 3.0f) * SPACING, 0.0f, seat == 0 ? 3.5f : -3.5f};
@@ -121,6 +122,7 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   }
   // A released wreck leaves nothing drawn where it stood.
   auto& wreck = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+  wreck->figure_settings().import_models = false;
   wreck->build("forge_anvil", 0);
   const scene_handle wreck_body = wreck->handle(wreck->figure().body);
   scene.object(wreck->node())->setProperty("position", QVector3D(0, 0, 11));
@@ -130,12 +132,14 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   // A second soldier of seat 0 adds no geometry: its merged meshes are shared.
   const std::size_t geometries = scene.geometry_count();
   unit_model again(scene, NO_HANDLE);
+  again.figure_settings().import_models = false;
   again.build("aegis_rifle", 0);
   scene.object(again.node())->setProperty("position", QVector3D(0, 0, 40));
   EXPECT_EQ(scene.geometry_count(), geometries);
 
   // The same figure straight from its tree, as a preview would show it.
   unit_figure preview;
+  preview.import_models = false;
   preview.build("aegis_rifle", 0);
   std::vector<QQuick3DObject*> made;
   QQuick3DObject* shown_tree = nodes_->realize(preview.tree, nullptr, &made);
