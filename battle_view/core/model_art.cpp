@@ -373,10 +373,12 @@ std::vector<model_animation> soldier_clips(const std::vector<int>& bone_nodes) {
   reset.name = "RESET";
   for (int b = 0; b < BONE_COUNT; ++b) {
     reset.channels.push_back(translation_keys(node(b), {0.0f}, {local_rest(b)}, key_interpolation::step));
-    model_channel r = rotation_keys(node(b), 0.0f, 0, [](float) { return 0.0f; }, X);
+    model_channel r;
+    r.node = node(b);
+    r.path = channel_path::rotation;
     r.interpolation = key_interpolation::step;
-    r.times.resize(1);
-    r.values.resize(1);
+    r.times = {0.0f};
+    r.values = {{0.0f, 0.0f, 0.0f, 1.0f}};
     reset.channels.push_back(r);
   }
   clips.push_back(reset);
