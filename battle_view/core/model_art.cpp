@@ -399,8 +399,17 @@ std::vector<model_animation> soldier_clips(const std::vector<int>& bone_nodes) {
   clips.push_back(aim);
 
   // One stride each: the legs swing in opposition, the arms against them.
-  for (const auto& [name, length, swing, lean] :
-       {std::tuple{"Walk", 0.92f, 0.45f, 0.05f}, std::tuple{"Run", 0.62f, 0.8f, 0.18f}}) {
+  struct stride {
+    const char* name;
+    float length;
+    float swing;
+    float lean;
+  };
+  for (const stride& s : {stride{"Walk", 0.92f, 0.45f, 0.05f}, stride{"Run", 0.62f, 0.8f, 0.18f}}) {
+    const float length = s.length;
+    const float swing = s.swing;
+    const float lean = s.lean;
+    const char* name = s.name;
     model_animation gait;
     gait.name = name;
     gait.channels.push_back(rotation_keys(node(LEG_L), length, 16, wave(swing), X));

@@ -17,6 +17,13 @@ std::map<std::string, std::shared_ptr<const model_file>>& imported_scenes() {
   return cache;
 }
 
+// A model's mesh with its surfaces dressed for a seat, shared by every actor
+// of that model and seat, so the scene makes one geometry for all of them.
+std::map<std::string, mesh_ref>& dressed_meshes() {
+  static std::map<std::string, mesh_ref> cache;
+  return cache;
+}
+
 std::map<std::string, material_ref>& imported_materials() {
   static std::map<std::string, material_ref> cache;
   return cache;
@@ -116,19 +123,26 @@ void unit_figure::_instance(int index, node_id parent) {
   node.rotation = source.rotation;
   node.scale = source.scale;
   if (has_mesh) {
-    const model_mesh& m = model->meshes[static_cast<std::size_t>(source.mesh)];
     // Every surface takes its material by the authored name; one without
     // a material keeps the scene's default.
-    bool any = false;
-    auto dressed = std::make_shared<triangle_mesh>(*m.mesh);
-    for (std::size_t s = 0; s < dressed->surfaces.size(); ++s) {
-      const int material = s < m.surface_materials.size() ? m.surface_materials[s] : -1;
-      if (material < 0) continue;
-      dressed->surfaces[s].material =
-          imported_material(model->materials[static_cast<std::size_t>(material)], *model, model_file_path, team);
-      any = true;
+    const std::string key =
+        model_file_path + "|" + std::to_string(source.mesh) + "|" + std::to_string(std::clamp(team, 0, 3));
+    auto& cache = dressed_meshes();
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+      const model_mesh& m = model->meshes[static_cast<std::size_t>(source.mesh)];
+      bool any = false;
+      auto dressed = std::make_shared<triangle_mesh>(*m.mesh);
+      for (std::size_t s = 0; s < dressed->surfaces.size(); ++s) {
+        const int material = s < m.surface_materials.size() ? m.surface_materials[s] : -1;
+        if (material < 0) continue;
+        dressed->surfaces[s].material =
+            imported_material(model->materials[static_cast<std::size_t>(material)], *model, model_file_path, team);
+        any = true;
+      }
+      found = cache.emplace(key, any ? mesh_ref(std::move(dressed)) : m.mesh).first;
     }
-    node.mesh = any ? mesh_ref(std::move(dressed)) : m.mesh;
+    node.mesh = found->second;
   }
   for (const int child : source.children) _instance(child, id);
 }

@@ -230,6 +230,13 @@ TEST_F(ModelImport, TheMuzzleRidesOnTheChest) {
   const node_id lod = f.tree.find("SoldierLOD0");
   ASSERT_TRUE(f.tree.at(lod).skin);
   EXPECT_EQ(f.tree.at(lod).skin->joints.size(), 3u);
+  // Actors of one model and seat share the dressed mesh; another seat has its own.
+  unit_figure same;
+  same.build("aegis_rifle", 0);
+  EXPECT_EQ(same.tree.at(same.tree.find("SoldierLOD0")).mesh, f.tree.at(lod).mesh);
+  unit_figure other;
+  other.build("aegis_rifle", 1);
+  EXPECT_NE(other.tree.at(other.tree.find("SoldierLOD0")).mesh, f.tree.at(lod).mesh);
 
   unit_figure g;
   g.build("forge_line", 0);
