@@ -7,8 +7,11 @@
 #include <QQuaternion>
 #include <QVariant>
 
+#include "battle_view/core/model_file.h"
 #include "platform/core/package.h"
 
+#include <QImage>
+#include <QQuick3DTextureData>
 #include <QUrl>
 
 #include <memory>
@@ -145,6 +148,14 @@ QQuick3DObject* figure_nodes::material(const material_ref& material) {
     }
   } else if (!used->name.empty() || used->mipmapped) {
     made = view_.create_node(copy_qml(*used));
+    // The model's own images, where it carries them and no texture set
+    // replaced them; an image that cannot be decoded is left out.
+    const std::pair<const char*, const std::shared_ptr<const model_image>*> maps[] = {
+        {"baseColorMap", &used->albedo_image}, {"normalMap", &used->normal_image}, {"roughnessMap", &used->roughness_image}};
+    for (const auto& [property, image] : maps) {
+      if (made == nullptr || !*image) continue;
+      if (QQuick3DObject* t = decoded_texture(**image)) QQmlProperty(made, property).write(QVariant::fromValue<QObject*>(t));
+    }
   } else if ((made = view_.create_node(MATERIAL_QML))) {
     made->setProperty("baseColor", qt(used->color));
     made->setProperty("roughness", used->roughness);
@@ -152,6 +163,23 @@ QQuick3DObject* figure_nodes::material(const material_ref& material) {
     made->setProperty("two_sided", used->two_sided);
   }
   materials_.emplace(used.get(), std::make_pair(used, made));
+  return made;
+}
+
+QQuick3DObject* figure_nodes::decoded_texture(const model_image& image) {
+  const QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(image.bytes.data()),
+                                          static_cast<int>(image.bytes.size()))
+                             .convertToFormat(QImage::Format_RGBA8888);
+  if (decoded.isNull() || decoded.width() == 0 || decoded.height() == 0) return nullptr;
+  QQuick3DObject* made = view_.create_node(
+      "Texture { generateMipmaps: true; mipFilter: Texture.Linear; minFilter: Texture.Linear; magFilter: Texture.Linear }");
+  if (made == nullptr) return nullptr;
+  auto* data = new QQuick3DTextureData(made);
+  data->setSize(decoded.size());
+  data->setFormat(QQuick3DTextureData::RGBA8);
+  data->setTextureData(QByteArray(reinterpret_cast<const char*>(decoded.constBits()), decoded.sizeInBytes()));
+  data->setHasTransparency(decoded.hasAlphaChannel());
+  QQmlProperty(made, "textureData").write(QVariant::fromValue<QObject*>(data));
   return made;
 }
 

@@ -16,6 +16,8 @@
 
 namespace brevanox {
 
+struct model_image;
+
 class figure_nodes : public QObject {
  public:
   // Lives as long as the viewport.
@@ -38,6 +40,8 @@ class figure_nodes : public QObject {
 
   // The viewport's image of a packaged file (none when it is missing).
   QQuick3DObject* texture(const std::string& package_path);
+  // A texture of an image a model carries; none when it cannot be decoded.
+  QQuick3DObject* decoded_texture(const model_image& image);
 
   std::size_t geometry_count() const;
   std::size_t material_count() const;

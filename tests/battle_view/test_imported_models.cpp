@@ -1,11 +1,14 @@
 // Packaged unit models drawn by Quick 3D: soldiers and vehicles of the three
 // factions in seats 0 and 1 show their seat's accent, and a soldier's walk
 // moves the picture only when it is advanced by hand.
+#include "battle_view/core/model_file.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/quick_figure_scene.h"
 #include "support_figure_view.h"
 
 #include <gtest/gtest.h>
+
+#include <QBuffer>
 
 #include <memory>
 #include <string>
@@ -75,6 +78,35 @@ TEST_F(ImportedModels, SeatAccentsShowAndTheWalkMovesOnlyWhenAdvanced) {
   walker->advance(0.23f);
   const QImage moved = host_.grab(QStringLiteral("imported_walk_c"));
   EXPECT_GT(changed(still_a, moved, walker_area), 30);
+}
+
+// A model's own image shows when it decodes and is left out when it does not.
+TEST_F(ImportedModels, UndecodableImagesLeaveTheMaterialWithoutThem) {
+  QImage red(4, 4, QImage::Format_RGBA8888);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  red.save(&buffer, "PNG");
+  auto good = std::make_shared<model_image>();
+  good->mime_type = "image/png";
+  good->bytes = png.toStdString();
+  auto bad = std::make_shared<model_image>();
+  bad->mime_type = "image/png";
+  bad->bytes = "\x89PNG broken";
+  for (const auto& [image, decodes] : {std::pair{good, true}, std::pair{bad, false}}) {
+    plain_material m;
+    m.name = "glass_window";
+    m.mipmapped = true;
+    m.albedo_image = image;
+    m.normal_image = image;
+    const material_ref ref = std::make_shared<const plain_material>(m);
+    QQuick3DObject* made = nodes_->material(ref);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->property("baseColorMap").value<QObject*>() != nullptr, decodes);
+    EXPECT_EQ(made->property("normalMap").value<QObject*>() != nullptr, decodes);
+    EXPECT_EQ(made->property("roughnessMap").value<QObject*>(), nullptr);
+  }
 }
 
 }  // namespace
