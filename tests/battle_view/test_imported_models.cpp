@@ -78,6 +78,11 @@ TEST_F(ImportedModels, SeatAccentsShowAndTheWalkMovesOnlyWhenAdvanced) {
   walker->advance(0.23f);
   const QImage moved = host_.grab(QStringLiteral("imported_walk_c"));
   EXPECT_GT(changed(still_a, moved, walker_area), 30);
+
+  // A close view of the rows, for people to look at: not blank.
+  view_->set_zoom(test::ZOOM * 2.2);
+  const QImage close = host_.grab(QStringLiteral("imported_units_close"));
+  EXPECT_GT(test::count_unlike(close, close.rect(), test::GROUND, 30), close.width() * close.height() / 20);
 }
 
 // A model's own image shows when it decodes and is left out when it does not.
