@@ -38,11 +38,12 @@ QVector3D qt(vec3 v) { return {v.x, v.y, v.z}; }
 
 QColor qt(rgba c) { return QColor::fromRgbF(c.r, c.g, c.b, c.a); }
 
-// A packaged file as a URL the scene can load; empty when it is not there.
+// A packaged file as a URL the scene can load, fully encoded so that it can
+// stand inside a QML string; empty when it is not there.
 QByteArray file_url(const std::string& package_path) {
   const auto path = package::resolve(package_path);
   if (!path || !package::exists(package_path)) return {};
-  return QUrl::fromLocalFile(QString::fromStdString(path->string())).toString().toUtf8();
+  return QUrl::fromLocalFile(QString::fromStdString(path->string())).toString(QUrl::FullyEncoded).toUtf8();
 }
 
 QByteArray number(float v) { return QByteArray::number(static_cast<double>(v), 'g', 7); }
