@@ -11,9 +11,12 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace brevanox {
+
+struct model_image;
 
 class figure_nodes : public QObject {
  public:
@@ -35,6 +38,11 @@ class figure_nodes : public QObject {
   // The viewport's material of a plain material (white when none).
   QQuick3DObject* material(const material_ref& material);
 
+  // The viewport's image of a packaged file (none when it is missing).
+  QQuick3DObject* texture(const std::string& package_path);
+  // A texture of an image a model carries; none when it cannot be decoded.
+  QQuick3DObject* decoded_texture(const model_image& image);
+
   std::size_t geometry_count() const;
   std::size_t material_count() const;
 
@@ -46,6 +54,7 @@ class figure_nodes : public QObject {
   // The keys keep the shared meshes and materials alive with their copies.
   std::map<const triangle_mesh*, std::pair<mesh_ref, mesh_geometry*>> geometries_;
   std::map<const plain_material*, std::pair<material_ref, QQuick3DObject*>> materials_;
+  std::map<std::string, QQuick3DObject*> textures_;
 };
 
 }  // namespace brevanox

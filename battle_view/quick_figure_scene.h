@@ -17,6 +17,9 @@ class quick_figure_scene : public figure_scene {
 
   scene_handle add(scene_handle parent, const figure_node& node) override;
   void set_visible(scene_handle node, bool visible) override;
+  void set_transform(scene_handle node, vec3 position, quat rotation, vec3 scale) override;
+  void bind_skin(scene_handle mesh, const std::vector<scene_handle>& joints,
+                 const std::vector<affine>& inverse_binds) override;
   void free(scene_handle node) override;
 
   // The node of a handle; null once freed.
@@ -25,6 +28,7 @@ class quick_figure_scene : public figure_scene {
   std::size_t geometry_count() const;
 
  private:
+  viewport_3d& view_;
   QPointer<figure_nodes> nodes_;
   QPointer<QQuick3DObject> root_;
   std::vector<QPointer<QQuick3DObject>> objects_;

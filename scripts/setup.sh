@@ -10,6 +10,8 @@ packages=(
   g++-aarch64-linux-gnu qemu-user jq
   # core libraries
   nlohmann-json3-dev libpcg-cpp-dev libjpeg62-turbo-dev libenet-dev libopenal-dev libopenal1 libsndfile1-dev libvorbis-dev libogg-dev
+  # image encoding for the texture generator
+  libstb-dev
   # Qt 6.4
   qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
   qt6-quick3d-dev qt6-quick3d-dev-tools qt6-svg-dev qt6-shadertools-dev qt6-qpa-plugins

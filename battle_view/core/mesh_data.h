@@ -9,18 +9,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace brevanox {
 
 // The shared plain material of the figures: one per colour, glow and
 // billboard flag (see `mat`). A two-sided copy draws both faces.
+struct model_image;
+
+// A value a shader material is given: a colour or a packaged image.
+struct shader_parameter {
+  std::string name{};
+  rgba color;
+  std::string image;  // package path; empty for a colour
+};
+
 struct plain_material {
   rgba color;
   float roughness = 0.85f;
   bool glow = false;       // unshaded, emitting its own colour
   bool billboard = false;  // turned to face the camera, keeping its scale
   bool two_sided = false;  // back faces drawn too
+  // Materials of a packaged model, re-dressed for a seat.
+  std::string name;
+  float metallic = 0.0f;
+  float normal_scale = 1.0f;
+  float uv_scale = 1.0f;
+  bool mipmapped = false;      // linear filtering with mipmaps
+  std::string normal_map{};      // package path of a texture set's image
+  std::string roughness_map{};   // its red channel scales the roughness
+  // The model's own images, when it carries them.
+  std::shared_ptr<const model_image> albedo_image{};
+  std::shared_ptr<const model_image> normal_image{};
+  std::shared_ptr<const model_image> roughness_image{};
+  // A palette material: drawn by this shader with exactly these parameters.
+  std::string shader{};
+  std::vector<shader_parameter> parameters{};
 };
 
 using material_ref = std::shared_ptr<const plain_material>;

@@ -152,4 +152,83 @@ constexpr affine operator*(const affine& a, const affine& b) {
   return m;
 }
 
+// The inverse transform; a singular one gives the identity.
+constexpr affine inverse(const affine& a) {
+  const float det = a.determinant();
+  if (det == 0.0f || !(det == det)) return affine{};
+  const affine cof = a.normal_matrix();  // cofactors of a.linear
+  affine m;
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) m.linear[r * 3 + c] = cof.linear[c * 3 + r] / det;
+  }
+  m.offset = -m.apply_linear(a.offset);
+  return m;
+}
+
+// Column-major 4x4 as glTF stores it (the last row 0 0 0 1).
+inline affine affine_from_columns(const std::array<float, 16>& m) {
+  affine a;
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) a.linear[r * 3 + c] = m[c * 4 + r];
+  }
+  a.offset = {m[12], m[13], m[14]};
+  return a;
+}
+inline std::array<float, 16> columns_of(const affine& a) {
+  std::array<float, 16> m{};
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) m[c * 4 + r] = a.linear[r * 3 + c];
+  }
+  m[12] = a.offset.x;
+  m[13] = a.offset.y;
+  m[14] = a.offset.z;
+  m[15] = 1.0f;
+  return m;
+}
+
+inline quat unit_quat(quat q) {
+  const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (!(n > 1e-12f)) return {};
+  return {q.x / n, q.y / n, q.z / n, q.w / n};
+}
+// Normalised linear blend along the shorter arc; t = 0 gives a.
+inline quat nlerp(quat a, quat b, float t) {
+  const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  const float s = d < 0.0f ? -1.0f : 1.0f;
+  return unit_quat(quat{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
+                         a.w + (s * b.w - a.w) * t});
+}
+constexpr vec3 mix(vec3 a, vec3 b, float t) { return a + (b - a) * t; }
+
+// Translation, rotation and scale of an affine without shear (a mirror goes
+// into a negative x scale).
+inline void decompose(const affine& m, vec3& translation, quat& rotation, vec3& scale) {
+  translation = m.offset;
+  vec3 cols[3];
+  for (std::size_t c = 0; c < 3; ++c) cols[c] = {m.linear[c], m.linear[3 + c], m.linear[6 + c]};
+  scale = {length(cols[0]), length(cols[1]), length(cols[2])};
+  if (m.determinant() < 0.0f) scale.x = -scale.x;
+  for (int c = 0; c < 3; ++c) {
+    const float s = scale[c] == 0.0f ? 1.0f : scale[c];
+    cols[c] = normalized(cols[c] * (1.0f / s));
+  }
+  const float r00 = cols[0].x, r11 = cols[1].y, r22 = cols[2].z;
+  const float trace = r00 + r11 + r22;
+  quat q;
+  if (trace > 0.0f) {
+    const float s = std::sqrt(trace + 1.0f) * 2.0f;
+    q = {(cols[1].z - cols[2].y) / s, (cols[2].x - cols[0].z) / s, (cols[0].y - cols[1].x) / s, 0.25f * s};
+  } else if (r00 > r11 && r00 > r22) {
+    const float s = std::sqrt(1.0f + r00 - r11 - r22) * 2.0f;
+    q = {0.25f * s, (cols[1].x + cols[0].y) / s, (cols[2].x + cols[0].z) / s, (cols[1].z - cols[2].y) / s};
+  } else if (r11 > r22) {
+    const float s = std::sqrt(1.0f + r11 - r00 - r22) * 2.0f;
+    q = {(cols[1].x + cols[0].y) / s, 0.25f * s, (cols[2].y + cols[1].z) / s, (cols[2].x - cols[0].z) / s};
+  } else {
+    const float s = std::sqrt(1.0f + r22 - r00 - r11) * 2.0f;
+    q = {(cols[2].x + cols[0].z) / s, (cols[2].y + cols[1].z) / s, 0.25f * s, (cols[0].y - cols[1].x) / s};
+  }
+  rotation = unit_quat(q);
+}
+
 }  // namespace brevanox

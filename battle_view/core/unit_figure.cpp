@@ -3,8 +3,10 @@
 #include "battle_view/core/mesh_batch.h"
 #include "battle_view/core/mesh_kit.h"
 #include "rules/catalogue/roster.h"
+#include "rules/catalogue/supplied_army30.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -72,7 +74,11 @@ material_ref mat(rgba color, bool glow, bool billboard) {
   auto& cache = mats();
   const material_key key{color, glow, billboard};
   if (const auto it = cache.find(key); it != cache.end()) return it->second;
-  auto made = std::make_shared<const plain_material>(plain_material{color, 0.85f, glow, billboard, false});
+  plain_material m;
+  m.color = color;
+  m.glow = glow;
+  m.billboard = billboard;
+  auto made = std::make_shared<const plain_material>(std::move(m));
   cache.emplace(key, made);
   return made;
 }
@@ -143,6 +149,14 @@ node_id unit_figure::wing(vec3 a, vec3 b, vec3 c) {
 
 // ---- tables ----
 
+std::string unit_figure::model_path(std::string_view id) {
+  std::string supplied = supplied_army30::model_path(id);
+  if (!supplied.empty()) return supplied;
+  return "assets/models/" + std::string(id) + ".glb";
+}
+
+std::vector<std::string> unit_figure::model_paths(std::string_view id) { return {model_path(id)}; }
+
 float unit_figure::flash_radius(std::string_view id) { return id == "aegis_laser" ? 0.09f : 0.16f; }
 
 float unit_figure::ring_radius(const UnitSpec& spec) {
@@ -179,33 +193,49 @@ void unit_figure::build(std::string_view id, int side, int army_group) {
   paint = faction_paint(spec.faction);
   accent = seat_accent(side);
 
-  // No packaged model is read here, so the figure is always procedural.
-  imported = false;
-  body = pivot({}, figure_tree::ROOT, "Body");
-  if (category == unit_category::infantry) {
-    _build_infantry();
-  } else if (category == unit_category::air) {
-    air_height = AIR_HEIGHT;
-    tree.at(body).position.y = air_height;
-    if (kind == "aegis_swift" || kind == "forge_jet") {
-      _build_jet();
-    } else {
-      _build_helicopter();
+  imported = import_models && _import_model();
+  if (imported) {
+    if (category == unit_category::air) {
+      air_height = AIR_HEIGHT;
+      tree.at(body).position.y = air_height;
     }
   } else {
-    _build_vehicle();
+    body = pivot({}, figure_tree::ROOT, "Body");
+    if (category == unit_category::infantry) {
+      _build_infantry();
+    } else if (category == unit_category::air) {
+      air_height = AIR_HEIGHT;
+      tree.at(body).position.y = air_height;
+      if (kind == "aegis_swift" || kind == "forge_jet") {
+        _build_jet();
+      } else {
+        _build_helicopter();
+      }
+    } else {
+      _build_vehicle();
+    }
   }
 
   // Seat 0 faces the stage's -z, every other seat its +z.
   const float yaw = side == 0 ? 0.0f : PI_F;
   tree.at(body).rotation = axis_angle({0.0f, 1.0f, 0.0f}, yaw);
   hull_heading = yaw;
-  turret_heading = yaw;  // a procedural turret starts unturned
-  if (turret != NO_NODE) turret_rest = tree.at(turret).position;
+  turret_heading = yaw;
+  if (turret != NO_NODE) {
+    const quat q = tree.at(turret).rotation;
+    turret_heading = yaw + 2.0f * std::atan2(q.y, q.w);
+    turret_rest = tree.at(turret).position;
+  }
+  if (barrel != NO_NODE) {
+    barrel_rest = tree.at(barrel).position;
+    const node_id frame = tree.at(barrel).parent;
+    const node_id axis_of = muzzle != NO_NODE ? muzzle : barrel;
+    recoil_axis = normalized(tree.transform_to(axis_of, frame).apply_linear({0.0f, 0.0f, 1.0f}), {0.0f, 0.0f, 1.0f});
+  }
 
   tree.at(body).scale = tree.at(body).scale * category_scale(spec);
   _add_presentation(spec);
-  _merge_static_parts();
+  if (!imported && merge_parts) _merge_static_parts();
 }
 
 void unit_figure::_add_presentation(const UnitSpec& spec) {
@@ -215,7 +245,9 @@ void unit_figure::_add_presentation(const UnitSpec& spec) {
   tree.at(ring).material = mat(accent, true);
   tree.at(ring).position = {0.0f, 0.035f, 0.0f};
 
-  health_root = pivot({0.0f, health_bar_height(kind, spec), 0.0f}, figure_tree::ROOT, "HealthBar");
+  float bar = health_bar_height(kind, spec);
+  if (imported && !supplied_army30::model_path(kind).empty()) bar = std::max(bar, highest_visible_corner() + 0.28f);
+  health_root = pivot({0.0f, bar, 0.0f}, figure_tree::ROOT, "HealthBar");
   const node_id back = tree.add(health_root, figure_node_kind::mesh, "HealthBack");
   tree.at(back).mesh = make_presentation("health/0", 0.0f, 0.0f, false);
   tree.at(back).material = mat(HEALTH_BACK, true, true);
@@ -239,6 +271,30 @@ void unit_figure::_add_presentation(const UnitSpec& spec) {
   cone.visible = false;
 }
 
+float unit_figure::highest_visible_corner() const {
+  float top = 0.0f;
+  bool any = false;
+  std::vector<node_id> stack{body};
+  while (!stack.empty()) {
+    const node_id n = stack.back();
+    stack.pop_back();
+    const figure_node& node = tree.at(n);
+    if (!node.visible) continue;
+    if (node.kind == figure_node_kind::mesh && node.mesh && !node.mesh->bounds.empty) {
+      const affine m = tree.transform_to(n, figure_tree::ROOT);
+      const mesh_bounds& b = node.mesh->bounds;
+      for (int corner = 0; corner < 8; ++corner) {
+        const vec3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y, corner & 4 ? b.max.z : b.min.z};
+        const float y = m.apply(p).y;
+        top = any ? std::max(top, y) : y;
+        any = true;
+      }
+    }
+    stack.insert(stack.end(), node.children.begin(), node.children.end());
+  }
+  return top;
+}
+
 void unit_figure::_merge_static_parts() {
   const std::string prefix = kind + std::to_string(team);
   mesh_batch::combine(tree, body, prefix + "/body", false, wheels);
@@ -260,6 +316,11 @@ void unit_figure::release_visuals() {
   legs.clear();
   wheels.clear();
   infantry_lods.clear();
+  muzzle_attachment = NO_NODE;
+  animator.reset();
+  infantry_aim.reset();
+  model_nodes.clear();
+  animated_nodes_.clear();
 }
 
 }  // namespace brevanox

@@ -5,11 +5,15 @@
 // be used, the figure is made of primitive shapes (a soldier, a ground
 // vehicle, a helicopter or a jet) whose static parts are merged into a few
 // shared meshes. A scene turns the finished tree into its own nodes.
+#include "battle_view/core/animation_player.h"
 #include "battle_view/core/mesh_data.h"
+#include "battle_view/core/model_file.h"
 #include "battle_view/core/unit_figure_tree.h"
 #include "rules/catalogue/unit_spec.h"
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +32,38 @@ std::size_t material_count();
 // The ring, health-bar and flash meshes, once per key for the whole run
 // ("ring/0.58", "health/1", "flash/0.16").
 mesh_ref presentation_mesh(const std::string& key);
+
+// The packaged model of a path, read once for the whole run
+// (`imported_scenes`); none when the file is missing or cannot be read.
+std::shared_ptr<const model_file> imported_scene(const std::string& path);
+// The material of an imported surface for a seat, made once per key for the
+// whole run (`imported_materials`): a shared palette material for the
+// "UnitSurface" names, else a copy per (path, name, seat) re-dressed by its
+// name's prefix.
+material_ref imported_material(const model_material& authored, const model_file& model, const std::string& path,
+                               int seat);
+std::size_t imported_material_count();
+
+// The chest twist of a soldier's skeleton; the motion code turns `yaw`.
+struct infantry_aim39 {
+  static constexpr float LIMIT = 0.9599f;  // 55 degrees
+  int skeleton = 0;                        // skin of the model
+  int chest = -1;                          // joint index of "Chest" in that skin
+  int parent = -1;                         // joint index of its parent bone, -1 when none
+  float yaw = 0.0f;
+  bool applied = false;
+  quat base;
+  vec3 last_target;
+};
+
+// What the level of detail needs of a camera.
+struct lod_camera {
+  bool orthographic = true;
+  float size = 39.0f;         // view height in world units (orthographic)
+  float fov = 0.8f;           // vertical field of view in radians (perspective)
+  vec3 position;
+  float pixel_height = 720.0f;  // the view's height in pixels
+};
 
 class unit_figure {
  public:
@@ -61,6 +97,25 @@ class unit_figure {
   float hull_heading = 0.0f;
   float turret_heading = 0.0f;
   vec3 turret_rest;
+  vec3 barrel_rest;
+  vec3 recoil_axis{0.0f, 0.0f, 1.0f};
+
+  // An imported model: the file, the figure node of each of its nodes, its
+  // clips and the soldier's chest twist.
+  std::shared_ptr<const model_file> model;
+  std::string model_file_path;
+  std::vector<node_id> model_nodes;
+  std::shared_ptr<animation_player> animator;
+  node_id muzzle_attachment = NO_NODE;
+  std::shared_ptr<infantry_aim39> infantry_aim;  // shared with the player's pose hook
+  std::string gait;
+
+  // False leaves every part of a procedural figure as its own node (the
+  // model generator regroups them before merging).
+  bool merge_parts = true;
+  // False always builds the procedural figure (the generator, and tests of
+  // the procedural shapes).
+  bool import_models = true;
 
   // The actor is node 0 of the tree.
   figure_tree tree;
@@ -71,6 +126,22 @@ class unit_figure {
   // Drops the figure of an expired wreck, once; afterwards the actor is an
   // empty hidden node and every later call does nothing.
   void release_visuals();
+
+  // Moves the clips by hand and writes the sampled poses into the tree;
+  // returns the figure nodes whose transform changed.
+  const std::vector<node_id>& advance_animation(float delta);
+  // Shows only the soldier mesh of the level its on-screen height asks for
+  // (the nearest present one when that level is missing); returns true when
+  // the level changed. Nothing without a camera or soldier levels.
+  bool update_visual_lod(const lod_camera* camera);
+  // The level for an on-screen height in pixels: 0 from 72, 1 from 26, else 2.
+  static int lod_for_pixels(float pixels);
+
+  // The packaged model file of a unit id: the supplied model when the
+  // catalogue names one, else "assets/models/<id>.glb".
+  static std::string model_path(std::string_view id);
+  // Every model file the unit may load.
+  static std::vector<std::string> model_paths(std::string_view id);
 
   // The muzzle-flash radius scale of the unit (r of the cone).
   static float flash_radius(std::string_view id);
@@ -98,12 +169,19 @@ class unit_figure {
   node_id wing(vec3 a, vec3 b, vec3 c);
 
  private:
+  bool _import_model();
+  // The top of the visible meshes under the body, in the actor's frame.
+  float highest_visible_corner() const;
+  void _instance(int index, node_id parent);
+  void _write_poses();
   void _build_infantry();
   void _build_vehicle();
   void _build_helicopter();
   void _build_jet();
   void _add_presentation(const UnitSpec& spec);
   void _merge_static_parts();
+
+  std::vector<node_id> animated_nodes_;
 };
 
 }  // namespace brevanox

@@ -37,6 +37,18 @@ void figure_tree::free(node_id id) {
   at(id).children.clear();
 }
 
+bool figure_tree::reparent(node_id id, node_id new_parent) {
+  if (id == ROOT || !alive(id) || !alive(new_parent)) return false;
+  for (node_id n = new_parent; n != NO_NODE; n = at(n).parent) {
+    if (n == id) return false;
+  }
+  auto& siblings = at(at(id).parent).children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
+  at(id).parent = new_parent;
+  at(new_parent).children.push_back(id);
+  return true;
+}
+
 affine figure_tree::transform_to(node_id id, node_id ancestor) const {
   affine m;
   for (node_id n = id; alive(n) && n != ancestor; n = at(n).parent) m = at(n).local() * m;

@@ -5,6 +5,7 @@
 #include "battle_view/core/mesh_data.h"
 #include "battle_view/core/mesh_math.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ using node_id = int;
 inline constexpr node_id NO_NODE = -1;
 
 enum class figure_node_kind { pivot, mesh };
+
+// A skinned mesh's joints (nodes of the same tree) and their inverse bind
+// transforms, one each.
+struct node_skin {
+  std::vector<node_id> joints;
+  std::vector<affine> inverse_binds;
+};
 
 struct figure_node {
   std::string name;
@@ -28,6 +36,7 @@ struct figure_node {
   mesh_ref mesh;
   material_ref material;  // whole-node override; else the surfaces' own
   bool casts_shadows = true;
+  std::shared_ptr<const node_skin> skin;
   bool freed = false;
 
   affine local() const { return affine::from_trs(position, rotation, scale); }
@@ -45,6 +54,9 @@ class figure_tree {
   // Freeing the root only frees its children.
   void free(node_id id);
   bool alive(node_id id) const;
+  // Moves a live node (not the root) under another live node that is not
+  // inside its own subtree; its local transform is kept as it is.
+  bool reparent(node_id id, node_id new_parent);
 
   figure_node& at(node_id id) { return nodes_[static_cast<std::size_t>(id)]; }
   const figure_node& at(node_id id) const { return nodes_[static_cast<std::size_t>(id)]; }

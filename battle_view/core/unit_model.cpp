@@ -12,6 +12,30 @@ void unit_model::build(std::string_view id, int side, int army_group) {
   if (figure_.visuals_released || figure_.body != NO_NODE) return;
   figure_.build(id, side, army_group);
   for (const node_id child : figure_.tree.children(figure_tree::ROOT)) _show(child, node_);
+  // Skins name their joints by scene node, so they are bound once all exist.
+  for (std::size_t i = 0; i < handles_.size(); ++i) {
+    const auto n = static_cast<node_id>(i);
+    if (handles_[i] == NO_HANDLE || !figure_.tree.alive(n) || !figure_.tree.at(n).skin) continue;
+    const node_skin& skin = *figure_.tree.at(n).skin;
+    std::vector<scene_handle> joints;
+    for (const node_id j : skin.joints) joints.push_back(handle(j));
+    scene_.bind_skin(handles_[i], joints, skin.inverse_binds);
+  }
+}
+
+void unit_model::advance(float delta) {
+  if (figure_.visuals_released) return;
+  for (const node_id id : figure_.advance_animation(delta)) {
+    const figure_node& n = figure_.tree.at(id);
+    scene_.set_transform(handle(id), n.position, n.rotation, n.scale);
+  }
+}
+
+void unit_model::update_visual_lod(const lod_camera* camera) {
+  if (!figure_.update_visual_lod(camera)) return;
+  for (const node_id id : figure_.infantry_lods) {
+    if (id != NO_NODE) scene_.set_visible(handle(id), figure_.tree.at(id).visible);
+  }
 }
 
 void unit_model::_show(node_id id, scene_handle parent) {

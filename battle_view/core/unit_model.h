@@ -15,11 +15,18 @@ class unit_model {
  public:
   // The actor's own node is made at once under `units_root`.
   unit_model(figure_scene& scene, scene_handle units_root);
+  // The figure's data, to set before build (e.g. import_models).
+  unit_figure& figure_settings() { return figure_; }
   unit_model(const unit_model&) = delete;
   unit_model& operator=(const unit_model&) = delete;
 
   // Makes the whole figure once (see unit_figure::build) and shows it.
   void build(std::string_view id, int side, int army_group = 0);
+  // Advances the model's clips by hand and moves the animated nodes.
+  void advance(float delta);
+  // Picks the soldier's level of detail for the camera and shows only it.
+  void update_visual_lod(const lod_camera* camera);
+
   // Once, for an expired wreck: hides the actor and frees every child at
   // once; afterwards every operation does nothing.
   void release_visuals();

@@ -110,8 +110,18 @@ mesh_geometry::mesh_geometry(QQuick3DObject* parent) : QQuick3DGeometry(parent) 
 void mesh_geometry::_set_nothing() {
   const std::array<mesh_vertex, 3> corner{};
   const std::array<std::uint32_t, 3> indices{0, 0, 0};
+  _set_attributes(false);
+  setVertexData(QByteArray(reinterpret_cast<const char*>(corner.data()), sizeof(corner)));
+  setIndexData(QByteArray(reinterpret_cast<const char*>(indices.data()), sizeof(indices)));
+  setBounds({}, {});
+  empty_ = true;
+  update();
+}
+
+void mesh_geometry::_set_attributes(bool skinned) {
   clear();
-  setStride(static_cast<int>(sizeof(mesh_vertex)));
+  const auto skin_at = static_cast<int>(sizeof(mesh_vertex));
+  setStride(static_cast<int>(sizeof(mesh_vertex) + (skinned ? sizeof(mesh_skin_weights) : 0)));
   setPrimitiveType(PrimitiveType::Triangles);
   addAttribute(Attribute::PositionSemantic, 0, Attribute::F32Type);
   addAttribute(Attribute::NormalSemantic, static_cast<int>(offsetof(mesh_vertex, normal)), Attribute::F32Type);
@@ -119,12 +129,13 @@ void mesh_geometry::_set_nothing() {
   addAttribute(Attribute::ColorSemantic, static_cast<int>(offsetof(mesh_vertex, color)), Attribute::F32Type);
   addAttribute(Attribute::TangentSemantic, static_cast<int>(offsetof(mesh_vertex, tangent)), Attribute::F32Type);
   addAttribute(Attribute::BinormalSemantic, static_cast<int>(offsetof(mesh_vertex, binormal)), Attribute::F32Type);
+  if (skinned) {
+    addAttribute(Attribute::JointSemantic, skin_at + static_cast<int>(offsetof(mesh_skin_weights, joints)),
+                 Attribute::F32Type);
+    addAttribute(Attribute::WeightSemantic, skin_at + static_cast<int>(offsetof(mesh_skin_weights, weights)),
+                 Attribute::F32Type);
+  }
   addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
-  setVertexData(QByteArray(reinterpret_cast<const char*>(corner.data()), sizeof(corner)));
-  setIndexData(QByteArray(reinterpret_cast<const char*>(indices.data()), sizeof(indices)));
-  setBounds({}, {});
-  empty_ = true;
-  update();
 }
 
 namespace {
@@ -145,7 +156,7 @@ struct box_3d {
 }  // namespace
 
 bool mesh_geometry::set_mesh(std::span<const mesh_vertex> vertices, std::span<const std::uint32_t> indices,
-                             std::span<const mesh_subset> subsets) {
+                             std::span<const mesh_subset> subsets, std::span<const mesh_skin_weights> skin) {
   const auto subset_valid = [&](const mesh_subset& s) {
     return s.index_count > 0 && s.index_count % 3 == 0 && s.first_index % 3 == 0 &&
            std::uint64_t{s.first_index} + s.index_count <= indices.size();
@@ -153,7 +164,8 @@ bool mesh_geometry::set_mesh(std::span<const mesh_vertex> vertices, std::span<co
   const bool valid = !vertices.empty() && !indices.empty() && indices.size() % 3 == 0 &&
                      std::all_of(indices.begin(), indices.end(),
                                  [&](std::uint32_t i) { return i < vertices.size(); }) &&
-                     std::all_of(subsets.begin(), subsets.end(), subset_valid);
+                     std::all_of(subsets.begin(), subsets.end(), subset_valid) &&
+                     (skin.empty() || skin.size() == vertices.size());
   if (!valid) {
     _set_nothing();
     return false;
@@ -168,8 +180,25 @@ bool mesh_geometry::set_mesh(std::span<const mesh_vertex> vertices, std::span<co
     for (std::uint32_t k = s.first_index; k < s.first_index + s.index_count; ++k) part.add(vertices[indices[k]].position);
     addSubset(static_cast<int>(s.first_index), static_cast<int>(s.index_count), part.low, part.high);
   }
-  setVertexData(QByteArray(reinterpret_cast<const char*>(vertices.data()),
-                           static_cast<qsizetype>(vertices.size_bytes())));
+  if (skin.empty()) {
+    setVertexData(QByteArray(reinterpret_cast<const char*>(vertices.data()),
+                             static_cast<qsizetype>(vertices.size_bytes())));
+  } else {
+    // Interleaved: each vertex followed by its joints and weights.
+    _set_attributes(true);
+    for (const mesh_subset& s : subsets) {
+      box_3d part;
+      for (std::uint32_t k = s.first_index; k < s.first_index + s.index_count; ++k) part.add(vertices[indices[k]].position);
+      addSubset(static_cast<int>(s.first_index), static_cast<int>(s.index_count), part.low, part.high);
+    }
+    QByteArray data;
+    data.reserve(static_cast<qsizetype>(vertices.size() * (sizeof(mesh_vertex) + sizeof(mesh_skin_weights))));
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      data.append(reinterpret_cast<const char*>(&vertices[i]), sizeof(mesh_vertex));
+      data.append(reinterpret_cast<const char*>(&skin[i]), sizeof(mesh_skin_weights));
+    }
+    setVertexData(data);
+  }
   setIndexData(QByteArray(reinterpret_cast<const char*>(indices.data()),
                           static_cast<qsizetype>(indices.size_bytes())));
   setBounds(low, high);

@@ -40,6 +40,12 @@ struct mesh_vertex {
   QVector3D binormal{0.0f, 0.0f, 1.0f};
 };
 
+// The joints (indices into the model's skin) and weights of a skinned vertex.
+struct mesh_skin_weights {
+  QVector4D joints;
+  QVector4D weights{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
 // A run of whole triangles of a mesh, drawn with the model's material of the
 // same position in its list.
 struct mesh_subset {
@@ -58,12 +64,15 @@ class mesh_geometry : public QQuick3DGeometry {
   // whole mesh is one). False (and the mesh drawn as nothing) when the mesh
   // is empty, an index is out of range, the index count is not a multiple
   // of 3, or a subset is empty, not whole triangles or past the indices.
+  // With `skin` (one entry per vertex) the mesh carries joints and weights
+  // for a model's Skin.
   bool set_mesh(std::span<const mesh_vertex> vertices, std::span<const std::uint32_t> indices,
-                std::span<const mesh_subset> subsets = {});
+                std::span<const mesh_subset> subsets = {}, std::span<const mesh_skin_weights> skin = {});
   bool empty() const { return empty_; }
 
  private:
   void _set_nothing();
+  void _set_attributes(bool skinned);
   bool empty_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include "battle_view/core/unit_model.h"
 #include "battle_view/quick_figure_scene.h"
 #include "support_app.h"
+#include "support_figure_view.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,11 @@
 namespace brevanox {
 namespace {
 
-constexpr double ZOOM = 30.0;      // design units per world unit
-constexpr float PITCH = 60.0f;     // the camera looks down at this angle
-constexpr QSize WINDOW{450, 800};
-constexpr float SPACING = 3.4f;
-
-const QColor GROUND(0x5a, 0x64, 0x70);
+using test::count_hue;
+using test::GROUND;
+using test::qt;
+using test::SPACING;
+using test::WINDOW;
 
 struct shown {
   std::string id;
@@ -31,63 +31,7 @@ struct shown {
   QColor paint;  // the colour its rectangle must show
 };
 
-QColor qt(rgba c) { return QColor::fromRgbF(c.r, c.g, c.b); }
-
-// Pixels near `color`'s hue and saturation, bright enough not to be a shadow.
-int count_hue(const QImage& image, const QRect& area, const QColor& color) {
-  const QRect inside = area.intersected(image.rect());
-  const float hue = color.hsvHueF();
-  const float sat = color.hsvSaturationF();
-  int n = 0;
-  for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      if (c.valueF() < 0.2f || c.hsvHueF() < 0.0f) continue;
-      float dh = std::abs(c.hsvHueF() - hue);
-      dh = std::min(dh, 1.0f - dh);
-      if (dh < 0.035f && std::abs(c.hsvSaturationF() - sat) < 0.12f) ++n;
-    }
-  }
-  return n;
-}
-
-class FigureNodes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!test::has_gl_display()) GTEST_SKIP() << "Quick 3D needs a GL display (run under xvfb-run, platform xcb)";
-    view_ = viewport_3d::create(host_.engine, host_.root.item(), {0, 0, 720, 1280});
-    ASSERT_NE(view_, nullptr);
-    host_.window.resize(WINDOW);
-    view_->set_pixel_scale(host_.root.scale());
-    view_->set_zoom(ZOOM);
-    view_->set_ground_size(200, 200);
-    // A blue-grey ground, far in hue from every paint.
-    view_->set_ground_color(GROUND);
-    // Looking down at a slant from +z, as the battle camera does.
-    const float pitch = PITCH * PI_F / 180.0f;
-    view_->camera()->setProperty("eulerRotation", QVector3D(-PITCH, 0, 0));
-    view_->camera()->setProperty("position", QVector3D(0, 500.0f * std::sin(pitch), 500.0f * std::cos(pitch)));
-    nodes_ = new figure_nodes(*view_);
-  }
-
-  // Window pixel of a world point under the slanted orthographic camera.
-  QPointF pixel(vec3 p) const {
-    const float pitch = PITCH * PI_F / 180.0f;
-    const vec3 up{0.0f, std::cos(pitch), -std::sin(pitch)};
-    const double f = host_.root.scale();
-    const QRectF rect = test::ui_host::window_rect(view_->view());
-    return {rect.center().x() + static_cast<double>(p.x) * ZOOM * f,
-            rect.center().y() - static_cast<double>(dot(p, up)) * ZOOM * f};
-  }
-  QRect around(vec3 p, float half) const {
-    const double f = host_.root.scale() * ZOOM * static_cast<double>(half);
-    return QRectF(pixel(p) - QPointF(f, f), QSizeF(2 * f, 2 * f)).toRect();
-  }
-
-  test::ui_host host_;
-  viewport_3d* view_ = nullptr;
-  figure_nodes* nodes_ = nullptr;
-};
+using FigureNodes = test::figure_view;
 
 TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   const rgba aegis = faction_paint("Aegis");
@@ -109,6 +53,7 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   for (int seat = 0; seat < 2; ++seat) {
     for (std::size_t i = 0; i < kinds.size(); ++i) {
       auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      actor->figure_settings().import_models = false;
       actor->build(kinds[i].id, seat);
       const unit_figure& figure = actor->figure();
       const vec3 at{(static_cast<float>(i) - 3.0f) * SPACING, 0.0f, seat == 0 ? 3.5f : -3.5f};
@@ -121,6 +66,7 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   }
   // A released wreck leaves nothing drawn where it stood.
   auto& wreck = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+  wreck->figure_settings().import_models = false;
   wreck->build("forge_anvil", 0);
   const scene_handle wreck_body = wreck->handle(wreck->figure().body);
   scene.object(wreck->node())->setProperty("position", QVector3D(0, 0, 11));
@@ -130,12 +76,14 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   // A second soldier of seat 0 adds no geometry: its merged meshes are shared.
   const std::size_t geometries = scene.geometry_count();
   unit_model again(scene, NO_HANDLE);
+  again.figure_settings().import_models = false;
   again.build("aegis_rifle", 0);
   scene.object(again.node())->setProperty("position", QVector3D(0, 0, 40));
   EXPECT_EQ(scene.geometry_count(), geometries);
 
   // The same figure straight from its tree, as a preview would show it.
   unit_figure preview;
+  preview.import_models = false;
   preview.build("aegis_rifle", 0);
   std::vector<QQuick3DObject*> made;
   QQuick3DObject* shown_tree = nodes_->realize(preview.tree, nullptr, &made);
