@@ -4,7 +4,7 @@
 // cloud copy all carry photos in this form, so every check here is strict.
 // These are the parts that need no Qt; making photos from pictures lives in
 // shell/profile/profile_photo_image.h.
-#include "platform/core/jpeg_check.h"
+#include "platform/jpeg/jpeg_check.h"
 
 #include <cstddef>
 #include <optional>

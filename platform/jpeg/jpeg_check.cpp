@@ -1,4 +1,4 @@
-#include "platform/core/jpeg_check.h"
+#include "platform/jpeg/jpeg_check.h"
 
 #include <csetjmp>
 #include <cstdlib>
