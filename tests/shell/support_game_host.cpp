@@ -1,0 +1,69 @@
+#include "support_game_host.h"
+
+#include "platform/qt/platform_features.h"
+#include "support_app.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace brevanox::test {
+
+game_host::game_host(const std::function<void(GameServices&)>& configure,
+                     const std::function<void(main&)>& before_start) {
+  platform_features::Overrides overrides = platform_features::overrides();
+  overrides.data_folder = data.path();
+  platform_features::set_overrides(overrides);
+  window.setColor(main::INK);
+  window.resize(540, 960);
+  GameServices services;
+  services.audio = [] { return std::make_unique<silent_backend>(); };
+  services.quit = [this] { ++quits; };
+  services.save_progress = [this](main&) {
+    ++saves;
+    return true;
+  };
+  services.migrate_legacy = [this](const std::filesystem::path&, const std::filesystem::path&) { ++migrations; };
+  if (configure) configure(services);
+  game = std::make_unique<main>(window, engine, loop, std::move(services));
+  if (before_start) before_start(*game);
+  game->start();
+  frame();
+}
+
+game_host::~game_host() {
+  game.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  platform_features::Overrides overrides = platform_features::overrides();
+  overrides.data_folder.reset();
+  platform_features::set_overrides(overrides);
+}
+
+bool game_host::show(QSize size) {
+  window.resize(size);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  for (int i = 0; i < 200 && (window.width() != size.width() || window.height() != size.height()); ++i) QTest::qWait(10);
+  frame();
+  return window.width() == size.width() && window.height() == size.height();
+}
+
+void game_host::frame(double dt) {
+  loop.advance(dt);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QQuickItem* game_host::find(const QString& name) const {
+  QQuickItem* ui = game->ui();
+  return ui ? ui->findChild<QQuickItem*>(name) : nullptr;
+}
+
+void game_host::click(QQuickItem* item) {
+  QTest::mouseClick(&window, Qt::LeftButton, {}, ui_host::window_rect(item).center().toPoint());
+}
+
+void game_host::key(Qt::Key key) {
+  QTest::keyClick(&window, key);
+}
+
+}  // namespace brevanox::test
