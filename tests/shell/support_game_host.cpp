@@ -43,6 +43,9 @@ bool game_host::show(QSize size) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return false;
   for (int i = 0; i < 200 && (window.width() != size.width() || window.height() != size.height()); ++i) QTest::qWait(10);
+  // The window system confirms the new size a little later.
+  QTest::qWait(150);
+  frame();
   frame();
   return window.width() == size.width() && window.height() == size.height();
 }
