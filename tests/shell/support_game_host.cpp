@@ -1,12 +1,28 @@
 #include "support_game_host.h"
 
 #include "platform/qt/platform_features.h"
+#include "platform/qt/ui_factory.h"
 #include "support_app.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
 namespace brevanox::test {
+
+void pages::install(main& game) {
+  for (const QString& id : main::MENU_PAGES) {
+    game.page_builders[id] = [this, id](main& g) {
+      ++built[id];
+      g._topbar(true);
+      g._label(id, {100, 200, 520, 60})->setObjectName("Title");
+      g.controls().slider(g.ui(), {100, 400, 520, 60}, 10, {}, QStringLiteral("Volume"));
+      g._button(QStringLiteral("حول"), {100, 600, 520, 70}, [&g] { g.show_page(QStringLiteral("about")); }, false,
+                QStringLiteral("About"));
+      g._button(QStringLiteral("مساعدة"), {100, 700, 520, 70}, [&g] { g.show_page(QStringLiteral("help")); }, false,
+                QStringLiteral("Help"));
+    };
+  }
+}
 
 game_host::game_host(const std::function<void(GameServices&)>& configure,
                      const std::function<void(main&)>& before_start) {

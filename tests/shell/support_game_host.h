@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace brevanox::test {
@@ -35,6 +36,13 @@ class silent_backend final : public audio_backend {
 
  private:
   player_id next_ = 1;
+};
+
+// Small stand-ins for the menu pages: a title, a slider "Volume" whose value
+// must survive parking, and buttons "About" and "Help" to those pages.
+struct pages {
+  std::map<QString, int> built;
+  void install(main& game);
 };
 
 struct game_host {

@@ -22,26 +22,7 @@ namespace {
 
 using test::game_host;
 
-// Small stand-ins for the menu pages: a title, a slider whose value must
-// survive parking, and a button to each of two other pages.
-struct pages {
-  std::map<QString, int> built;
-
-  void install(main& game) {
-    for (const QString& id : main::MENU_PAGES) {
-      game.page_builders[id] = [this, id](main& g) {
-        ++built[id];
-        g._topbar(true);
-        g._label(id, {100, 200, 520, 60});
-        g.controls().slider(g.ui(), {100, 400, 520, 60}, 10, {}, QStringLiteral("Volume"));
-        g._button(QStringLiteral("حول"), {100, 600, 520, 70}, [&g] { g.show_page(QStringLiteral("about")); }, false,
-                  QStringLiteral("About"));
-        g._button(QStringLiteral("مساعدة"), {100, 700, 520, 70}, [&g] { g.show_page(QStringLiteral("help")); }, false,
-                  QStringLiteral("Help"));
-      };
-    }
-  }
-};
+using test::pages;
 
 QStringList stack_screens(const main& game) {
   QStringList out;
