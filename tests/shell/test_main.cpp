@@ -159,14 +159,18 @@ TEST(GameController, BackClosesOnlyTheDialogThenAsksToLeave) {
 }
 
 TEST(GameController, WindowCloseSavesAndQuitsWithoutAsking) {
-  game_host host({}, {});
+  // A save hook that writes the file stands in for the saved-match module.
+  game_host host([](GameServices& s) {
+    s.save_progress = [](main& g) {
+      if (!g.match_state) return false;
+      testing_support::write_plain(g.save_path, "{}");
+      return true;
+    };
+  });
   ASSERT_TRUE(host.show({540, 960}));
   main& game = *host.game;
+  game.mode = "training";
   game.match_state = std::make_unique<main::Session>();
-  const auto save_file = host.data / "written.json";
-  game_host* h = &host;
-  (void)h;
-  // A save hook that writes the file stands in for the saved-match module.
   int online_stops = 0;
   struct recording_online : online_link {
     int* stops;
@@ -176,7 +180,7 @@ TEST(GameController, WindowCloseSavesAndQuitsWithoutAsking) {
   game.online = std::make_unique<recording_online>(&online_stops);
   host.window.close();
   host.frame();
-  EXPECT_EQ(host.saves, 1);
+  EXPECT_TRUE(std::filesystem::exists(host.data / main::SAVE_FILE));
   EXPECT_EQ(host.quits, 1);
   EXPECT_EQ(online_stops, 1);
   EXPECT_EQ(game.dialog_named("NavigationConfirm"), nullptr);
@@ -204,6 +208,16 @@ TEST(GameController, RetiredControlsStopAtOnceAndAreFreedAfterTheFrame) {
   EXPECT_EQ(accepted, 0);
   EXPECT_TRUE(dialog.isNull());
   EXPECT_TRUE(button.isNull());
+
+  // A purchase confirmation left open does not outlive its screen.
+  QPointer<QObject> stale = game.controls().dialog(game.ui(), {0, 0, 400, 200}, "PurchaseRevisionConfirm", "t", "b",
+                                                   "ok", "no", [&accepted] { ++accepted; }, {});
+  ui_factory::open_dialog(stale);
+  game._clear("faction");
+  EXPECT_EQ(game.dialog_named("PurchaseRevisionConfirm"), nullptr);
+  host.frame();
+  EXPECT_TRUE(stale.isNull());
+  EXPECT_EQ(accepted, 0);
 }
 
 TEST(GameController, SeatNames) {
