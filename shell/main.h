@@ -234,7 +234,6 @@ class main : public QObject {
   GameServices services_;
   std::unique_ptr<ui_factory> controls_;
   std::unique_ptr<ui_root> root_;
-  std::unique_ptr<audio_backend> unused_backend_;
 };
 
 }  // namespace brevanox
