@@ -1,5 +1,8 @@
 // The game controller driven as a player would: controls found by name,
 // clicks and the back key, frames stepped by hand.
+#include "battle_view/arena.h"
+#include "battle_view/core/recording_scene.h"
+#include "battle_view/sound.h"
 #include "platform/qt/dialog_registry.h"
 #include "platform/qt/platform_features.h"
 #include "platform/qt/ui_factory.h"
@@ -156,6 +159,47 @@ TEST(GameController, BackClosesOnlyTheDialogThenAsksToLeave) {
   EXPECT_EQ(host.quits, 1);
   EXPECT_EQ(host.saves, 1);
   EXPECT_EQ(game.dialog_named("NavigationConfirm"), nullptr);
+}
+
+TEST(GameController, LeavingABattlePausesItAndCancelResumes) {
+  game_host host;
+  ASSERT_TRUE(host.show({540, 960}));
+  main& game = *host.game;
+  game._clear("battle");
+  auto* board = new arena(game.loop(), host.engine, game.ui(), {}, [](arena&) { return std::make_unique<recording_scene>(); });
+  board->setParent(game.ui());
+  board->setObjectName("Arena");
+  board->playing = true;
+  game.arena = board;
+  host.frame();
+
+  game.request_back();
+  QObject* leave = game.dialog_named("NavigationConfirm");
+  ASSERT_NE(leave, nullptr);
+  EXPECT_EQ(leave->property("title").toString(), "الرجوع إلى القائمة");
+  EXPECT_EQ(leave->property("body").toString(), "سيبقى جيشك محفوظًا. يمكنك متابعة المباراة من القائمة.");
+  EXPECT_FALSE(board->playing);
+  EXPECT_TRUE(game.sound->paused());
+  host.key(Qt::Key_Escape);  // the back action cancels the dialog
+  host.frame();
+  EXPECT_TRUE(board->playing);
+  EXPECT_EQ(game.dialog_named("NavigationConfirm"), nullptr);
+
+  game.request_back();
+  QMetaObject::invokeMethod(game.dialog_named("NavigationConfirm"), "accept");
+  host.frame();
+  EXPECT_EQ(host.saves, 1);
+  EXPECT_EQ(host.quits, 0);
+  EXPECT_EQ(game.screen, "home");
+  EXPECT_FALSE(game.sound->paused());
+
+  // Online play warns that leaving ends the room's match.
+  game.mode = "online";
+  game._clear("battle");
+  game.request_back();
+  leave = game.dialog_named("NavigationConfirm");
+  ASSERT_NE(leave, nullptr);
+  EXPECT_EQ(leave->property("body").toString(), "مغادرة الغرفة تنهي المباراة المتصلة.");
 }
 
 TEST(GameController, WindowCloseSavesAndQuitsWithoutAsking) {
