@@ -37,7 +37,8 @@ QRectF ui_root::to_window(const QRectF& design_rect) const {
 
 void ui_root::refit() {
   if (!window_ || !item_) return;
-  const QRectF area = fit(QRectF(0, 0, window_->width(), window_->height()));
+  const QSizeF whole(window_->width(), window_->height());
+  const QRectF area = area_ ? area_(whole) : fit(QRectF(QPointF(), whole));
   scale_ = scale_for(area.size());
   item_->setScale(scale_);
   item_->setPosition(area.topLeft());

@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
+
 namespace brevanox {
 
 class ui_root : public QObject {
@@ -41,8 +43,11 @@ class ui_root : public QObject {
   // in the root.
   QRectF to_window(const QRectF& design_rect) const;
 
-  // Fits the root to the window's current size.
+  // Fits the root to the window's current size, or to the part of it that
+  // `area` gives (window logical pixels; a phone's safe area, say).
   void refit();
+  // What refit fits into; none: the whole window.
+  void set_area(std::function<QRectF(const QSizeF& window)> area) { area_ = std::move(area); }
 
  signals:
   void fitted();
@@ -51,6 +56,7 @@ class ui_root : public QObject {
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> item_;
   double scale_ = 1.0;
+  std::function<QRectF(const QSizeF&)> area_;
 };
 
 }  // namespace brevanox

@@ -2,6 +2,8 @@
 // The profile badge: a button that shows one public card, the photo or the
 // avatar's portrait, the name and the level. Home's top bar shows the local
 // player with it; the waiting room shows one per seat in the seat's colour.
+#include "shell/ui/holo_theme30.h"
+
 #include <QColor>
 #include <QImage>
 #include <QObject>
@@ -19,13 +21,12 @@ namespace brevanox {
 
 class ui_factory;
 
-// The few style values the badge uses, kept here in one place until it takes
-// them from the visual style's palette and frames.
+// The style values the badge uses, from the visual style's palette.
 namespace badge_look {
-inline const QColor GOLD{0x00, 0xe4, 0xef};  // the style's accent
-inline const QColor NAVY{0x06, 0x1d, 0x2b};  // the navy frame's fill
-inline const QColor LINE{0x78, 0xaf, 0xca};  // the navy frame's line
-inline const QColor TEXT{0xf5, 0xf9, 0xfc};
+inline const QColor GOLD = holo_theme30::CYAN;  // the style's accent
+inline const QColor NAVY = holo_theme30::SURFACE;  // the navy frame's fill
+inline const QColor LINE = holo_theme30::LINE;  // the navy frame's line
+inline const QColor TEXT = holo_theme30::TEXT;
 }  // namespace badge_look
 
 // Avatar id -> unit portrait.
