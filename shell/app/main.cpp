@@ -5,6 +5,8 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/platform_features.h"
+#include "shell/core/save_game.h"
+#include "tools/map_package.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -31,6 +33,11 @@ int main(int argc, char** argv) {
 
   brevanox::GameServices services;
   services.audio = [] { return std::make_unique<brevanox::openal_backend>(); };
+  // The map data every saved match is checked against.
+  const std::shared_ptr<const brevanox::MapData> maps = brevanox::map_package::load();
+  services.migrate_legacy = [maps](const std::filesystem::path& legacy, const std::filesystem::path& save) {
+    brevanox::save_game::migrate_legacy(save, legacy, maps);
+  };
   brevanox::main game(window, engine, loop, std::move(services));
   game.start();
 
