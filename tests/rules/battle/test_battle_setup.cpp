@@ -38,35 +38,49 @@ TEST(BattleSetup, ReadsAndWritesBack) {
   EXPECT_EQ(four->seconds, 120);
 }
 
-TEST(BattleSetup, RefusesWhole) {
-  const std::vector<std::pair<const char*, nlohmann::json>> changes = {
-      {"/extra", 1},
-      {"/format", "chess"},
-      {"/format", 2},
-      {"/map", "no_such_map"},
-      {"/seconds", 50},
-      {"/seconds", "45"},
-      {"/teams", {1, 0}},
-      {"/teams", "0,1"},
-      {"/round", 8},
-      {"/round", 0},
-      {"/armies/2", nlohmann::json::array()},
-      {"/armies/0/0/count", 74},
-      {"/armies/0/0/cell", 25},
-      {"/armies/0/0/id", "no_such_unit"},
-      {"/armies/0/0/bought_round", 2},
-      {"/armies/1", "army"},
+TEST(BattleSetup, RefusesWholeWithTheReason) {
+  const struct {
+    const char* pointer;
+    nlohmann::json value;
+    const char* reason;
+  } changes[] = {
+      {"/extra", 1, "unknown key"},
+      {"/format", "chess", "unknown format"},
+      {"/format", 2, "format is not a text"},
+      {"/map", "no_such_map", "unknown map"},
+      {"/seconds", 50, "seconds is no round length"},
+      {"/seconds", "45", "seconds is no round length"},
+      {"/teams", {1, 0}, "teams refused by the format"},
+      {"/teams", "0,1", "teams is not a list"},
+      {"/round", 8, "round out of range"},
+      {"/round", 0, "round out of range"},
+      {"/armies/2", nlohmann::json::array(), "armies is not one list per seat"},
+      {"/armies/0/0/count", 74, "a group is refused"},
+      {"/armies/0/0/cell", 25, "a group stands outside the seat's cells"},
+      {"/armies/0/0/id", "no_such_unit", "a group is refused"},
+      {"/armies/0/0/bought_round", 2, "a group is refused"},
+      {"/armies/1", "army", "an army is not a list of at most one group per cell"},
   };
-  for (const auto& [pointer, value] : changes) {
+  for (const auto& c : changes) {
     nlohmann::json bad = duel();
-    bad[nlohmann::json::json_pointer(pointer)] = value;
-    EXPECT_FALSE(battle_setup::from_json(bad)) << pointer;
+    bad[nlohmann::json::json_pointer(c.pointer)] = c.value;
+    std::string why;
+    EXPECT_FALSE(battle_setup::from_json(bad, &why)) << c.pointer;
+    EXPECT_EQ(why, c.reason) << c.pointer;
   }
-  nlohmann::json no_armies = duel();
-  no_armies.erase("armies");
-  EXPECT_FALSE(battle_setup::from_json(no_armies));
-  EXPECT_FALSE(battle_setup::parse(R"({"format":"duel","format":"duel","armies":[[],[]]})"));
-  EXPECT_FALSE(battle_setup::parse("[]"));
+  const struct {
+    const char* text;
+    const char* reason;
+  } texts[] = {
+      {R"({"format":"duel"})", "armies or format missing"},
+      {R"({"format":"duel","format":"duel","armies":[[],[]]})", "duplicate key \"format\""},
+      {"[]", "the set-up is not an object"},
+  };
+  for (const auto& c : texts) {
+    std::string why;
+    EXPECT_FALSE(battle_setup::parse(c.text, &why)) << c.text;
+    EXPECT_EQ(why, c.reason) << c.text;
+  }
   EXPECT_TRUE(battle_setup::parse(R"({"format":"duel","armies":[[],[]]})"));
 }
 
