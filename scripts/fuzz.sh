@@ -3,17 +3,24 @@
 # every fuzz target for the given number of seconds (default 60) from its seed
 # corpus, with the input size cap and per-input time limit listed for it in
 # fuzz/CMakeLists.txt. Prints the runs and coverage each target reached.
+#
+#   scripts/fuzz.sh [SECONDS [TARGET...]]   only the named targets when given;
+#                                           FUZZ_NO_BUILD=1 skips the build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
 jobs=${FUZZ_BUILD_JOBS:-4}
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" >/dev/null
+if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs" >/dev/null
+fi
 out=build/fuzz/fuzz
 shopt -s nullglob
 for exe in "$out"/fuzz_*; do
   [ -x "$exe" ] && [ -f "$exe.options" ] || continue
   name=$(basename "$exe")
+  if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
   corpus="$out/corpus/$name"
   mkdir -p "$corpus"
   seeds="fuzz/seeds/${name#fuzz_}"

@@ -159,13 +159,13 @@ int main(int argc, char** argv) {
   match_session session(options.seed, options.rules, options.format, options.rewards, options.walls,
                         options.cash, map, options.seconds);
   std::printf("match seed %lld format %s map \"%s\" rules %s cash %lld seconds %d hash %016llx\n",
-              static_cast<long long>(session.match_seed), session.format.c_str(), session.battlefield.c_str(),
-              session.rules.c_str(), static_cast<long long>(session.starting_cash), session.round_seconds,
+              static_cast<long long>(session.state().match_seed), session.state().format.c_str(), session.state().battlefield.c_str(),
+              session.state().rules.c_str(), static_cast<long long>(session.state().starting_cash), session.state().round_seconds,
               static_cast<unsigned long long>(session.state_hash()));
-  for (int s = 0; s < session.player_count; ++s) {
+  for (int s = 0; s < session.state().player_count; ++s) {
     if (session.placement_count(s) <= 0) {
-      std::printf("map \"%s\" gives seat %d no deployment cells under format %s\n", session.battlefield.c_str(), s,
-                  session.format.c_str());
+      std::printf("map \"%s\" gives seat %d no deployment cells under format %s\n", session.state().battlefield.c_str(), s,
+                  session.state().format.c_str());
       return EXIT_INCOMPLETE;
     }
   }
@@ -174,10 +174,10 @@ int main(int argc, char** argv) {
     return EXIT_INCOMPLETE;
   }
 
-  while (session.phase != "complete") {
-    const int round = session.round_number;
+  while (session.state().phase != "complete") {
+    const int round = session.state().round_number;
     if (!match_autoplay::prepare_round(session)) {
-      std::printf("round %d: seat %d cannot confirm (phase %s)\n", round, session.seat, session.phase.c_str());
+      std::printf("round %d: seat %d cannot confirm (phase %s)\n", round, session.state().seat, session.state().phase.c_str());
       return EXIT_INCOMPLETE;
     }
     auto battle = match_autoplay::make_battle(session);
@@ -195,9 +195,9 @@ int main(int argc, char** argv) {
       return EXIT_INCOMPLETE;
     }
     std::printf("  session hash %016llx phase %s money %s\n", static_cast<unsigned long long>(session.state_hash()),
-                session.phase.c_str(), session.money_conserved() ? "conserved" : "NOT CONSERVED");
+                session.state().phase.c_str(), session.money_conserved() ? "conserved" : "NOT CONSERVED");
     if (!session.money_conserved()) return EXIT_INCOMPLETE;
   }
-  std::printf("match winner %d after round %d\n", session.match_winner(), session.round_number);
+  std::printf("match winner %d after round %d\n", session.match_winner(), session.state().round_number);
   return 0;
 }

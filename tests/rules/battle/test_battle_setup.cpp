@@ -29,7 +29,7 @@ TEST(BattleSetup, ReadsAndWritesBack) {
   nlohmann::json ffa4 = duel();
   ffa4["format"] = "ffa4";
   ffa4["teams"] = {0, 1, 1, 0};
-  ffa4["seconds"] = 120.0;
+  ffa4["seconds"] = 120;
   ffa4["armies"].push_back(nlohmann::json::array());
   ffa4["armies"].push_back(nlohmann::json::array());
   const auto four = battle_setup::from_json(ffa4, &why);
@@ -60,6 +60,15 @@ TEST(BattleSetup, RefusesWholeWithTheReason) {
       {"/armies/0/0/id", "no_such_unit", "a group is refused"},
       {"/armies/0/0/bought_round", 2, "a group is refused"},
       {"/armies/1", "army", "an army is not a list of at most one group per cell"},
+      // 3 + 73 rifles on one cell would fight as 76 units.
+      {"/armies/0/1", {{"id", "aegis_rifle"}, {"cell", 0}, {"count", 73}, {"bought_round", 1}},
+       "two groups on cell 0: at most one group per cell"},
+      // Whole numbers are integers; a float is refused even when whole.
+      {"/armies/0/0/count", 3.0, "a group is refused"},
+      {"/armies/0/0/cell", 0.0, "a group is refused"},
+      {"/round", 1.0, "round out of range"},
+      {"/seconds", 45.0, "seconds is no round length"},
+      {"/teams", {0.0, 1.0}, "teams refused by the format"},
   };
   for (const auto& c : changes) {
     nlohmann::json bad = duel();
