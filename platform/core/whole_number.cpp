@@ -40,8 +40,4 @@ std::optional<std::int64_t> whole_number(const nlohmann::json& value, std::int64
   return number;
 }
 
-bool is_whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi, number_rule rule) {
-  return whole_number(value, lo, hi, rule).has_value();
-}
-
 }  // namespace brevanox

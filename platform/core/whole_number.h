@@ -25,7 +25,4 @@ enum class number_rule {
 std::optional<std::int64_t> whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi,
                                          number_rule rule = number_rule::integers);
 
-bool is_whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi,
-                     number_rule rule = number_rule::integers);
-
 }  // namespace brevanox

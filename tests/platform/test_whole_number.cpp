@@ -46,10 +46,8 @@ TEST(WholeNumber, AcceptsIntegersWithinInclusiveBoundsAndFloatsOnlyFromOlderStor
   for (const auto& c : cases) {
     const auto stored = number_rule::stored_floats;
     EXPECT_EQ(whole_number(c.value, c.lo, c.hi, stored), c.expected) << c.value.dump();
-    EXPECT_EQ(is_whole_number(c.value, c.lo, c.hi, stored), c.expected.has_value()) << c.value.dump();
     const auto strict = c.value.is_number_float() ? std::nullopt : c.expected;
     EXPECT_EQ(whole_number(c.value, c.lo, c.hi), strict) << c.value.dump();
-    EXPECT_EQ(is_whole_number(c.value, c.lo, c.hi), strict.has_value()) << c.value.dump();
   }
 }
 

@@ -3,6 +3,7 @@
 // the maps answer neutrally (no layout, no cells, no obstacles, a finite
 // camera) while the fixed geometry stays.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,46 +47,68 @@ fs::path fixture_root(const std::string& name, const std::optional<std::string>&
   return root;
 }
 
-bool image_maps_refused(const std::string& entry) {
+// The names of the conditions that fail, so a failing child says which.
+struct checks {
+  std::string failed;
+  void operator()(bool ok, const std::string& what) {
+    if (!ok) failed += what + "; ";
+  }
+};
+
+void image_maps_refused(checks& expect, const std::string& entry) {
   const std::string error = sm::manifest_error();
-  bool ok = error.find(sm::MANIFEST_PATH) != std::string::npos;
-  ok = ok && (entry.empty() || error.find(entry) != std::string::npos);
+  expect(error.find(sm::MANIFEST_PATH) != std::string::npos, "the error names the file: " + error);
+  expect(entry.empty() || error.find(entry) != std::string::npos, "the error names " + entry + ": " + error);
   for (const auto id : sm::IDS) {
-    ok = ok && sm::definition(id).empty() && sm::obstacles(id, "duel").empty() && sm::image_path(id).empty();
-    ok = ok && sm::placement_count(id, "duel", 0) == 0 && sm::spawn(id, "ffa4", 0, 0) == FieldPoint{-1, -1};
-    ok = ok && sm::zone(id, "duel", 0) == FieldRect{} && sm::bounds(id, "duel") == FieldPoint{};
-    ok = ok && std::isfinite(sm::camera_elevation(id)) && sm::camera_elevation(id) == std::atan(1.0);
+    const std::string map{id};
+    expect(sm::definition(id).empty(), map + " has no layout");
+    expect(sm::obstacles(id, "duel").empty(), map + " has no obstacles");
+    expect(sm::image_path(id).empty(), map + " has no picture");
+    expect(sm::placement_count(id, "duel", 0) == 0, map + " has no cells");
+    expect(sm::spawn(id, "ffa4", 0, 0) == FieldPoint{-1, -1}, map + " spawns nowhere");
+    expect(sm::zone(id, "duel", 0) == FieldRect{}, map + " has no zone");
+    expect(sm::bounds(id, "duel") == FieldPoint{}, map + " has no size");
+    expect(std::isfinite(sm::camera_elevation(id)) && sm::camera_elevation(id) == std::atan(1.0),
+           map + " keeps a finite camera");
   }
   // The three-player maps keep their own size, camera and cells.
-  ok = ok && sm::bounds("triangular41_desert_arena", "ffa3") == FieldPoint{3000, 1500};
-  ok = ok && std::abs(sm::camera_elevation("triangular41_desert_arena") - std::asin(1024.0 / 1182.0)) < 1e-12;
-  ok = ok && sm::placement_count("triangular41_desert_arena", "ffa3", 2) == 61;
-  ok = ok && sm::definition("triangular41_desert_arena").obstacles.empty();
-  return ok;
+  expect(sm::bounds("triangular41_desert_arena", "ffa3") == FieldPoint{3000, 1500}, "three-player size");
+  expect(std::abs(sm::camera_elevation("triangular41_desert_arena") - std::asin(1024.0 / 1182.0)) < 1e-12,
+         "three-player camera");
+  expect(sm::placement_count("triangular41_desert_arena", "ffa3", 2) == 61, "three-player cells");
+  expect(sm::definition("triangular41_desert_arena").obstacles.empty(), "older three-player map without obstacles");
 }
 
-bool three_player_refused(const std::string& entry) {
+void three_player_refused(checks& expect, const std::string& entry) {
   const std::string error = tri::manifest_error();
-  bool ok = error.find(tri::MANIFEST_PATH) != std::string::npos;
-  ok = ok && (entry.empty() || error.find(entry) != std::string::npos);
+  expect(error.find(tri::MANIFEST_PATH) != std::string::npos, "the error names the file: " + error);
+  expect(entry.empty() || error.find(entry) != std::string::npos, "the error names " + entry + ": " + error);
   for (const auto id : tri::CURRENT_IDS) {
-    ok = ok && tri::definition(id).empty() && tri::obstacles(id).empty() && sm::image_path(id).empty();
-    ok = ok && sm::placement_count(id, "ffa3", 1) == 55 && tri::anchors(0, id)[0] == FieldPoint{250, 1284};
+    const std::string map{id};
+    expect(tri::definition(id).empty(), map + " has no layout");
+    expect(tri::obstacles(id).empty(), map + " has no obstacles");
+    expect(sm::image_path(id).empty(), map + " has no picture");
+    expect(sm::placement_count(id, "ffa3", 1) == 55, map + " keeps its cells");
+    expect(tri::anchors(0, id)[0] == FieldPoint{250, 1284}, map + " keeps its anchors");
   }
-  return ok;
 }
 
 enum class Broken { image_maps, three_player };
 
 [[noreturn]] void check(const fs::path& root, Broken which, const std::string& entry) {
   package::set_root(root);
-  bool ok = false;
+  checks expect;
   if (which == Broken::image_maps) {
-    ok = image_maps_refused(entry) && tri::manifest_error().empty() && !tri::obstacles("triangular42_swamp_huts").empty();
+    image_maps_refused(expect, entry);
+    expect(tri::manifest_error().empty(), "the three-player manifest still reads");
+    expect(!tri::obstacles("triangular42_swamp_huts").empty(), "the three-player maps keep their obstacles");
   } else {
-    ok = three_player_refused(entry) && sm::manifest_error().empty() && sm::placement_count(sm::IDS[0], "duel", 0) >= 48;
+    three_player_refused(expect, entry);
+    expect(sm::manifest_error().empty(), "the image-map manifest still reads");
+    expect(sm::placement_count(sm::IDS[0], "duel", 0) >= 48, "the image maps keep their cells");
   }
-  std::exit(ok ? 0 : 1);
+  if (!expect.failed.empty()) std::fprintf(stderr, "failed: %s\n", expect.failed.c_str());
+  std::exit(expect.failed.empty() ? 0 : 1);
 }
 
 TEST(MapManifestsBroken, PackagingErrorsNameTheFileAndEntry) {
