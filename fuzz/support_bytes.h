@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "platform/core/package.h"
+#include "tools/map_package.h"
 
 namespace brevanox::fuzzing {
 
@@ -32,14 +34,14 @@ class Bytes {
   std::size_t at_ = 0;
 };
 
-// Maps read their manifests from the package, which lies beside the build's
-// fuzz folder (build/<preset>/package). Call once before the first input.
-inline void use_build_package() {
-  static const bool done = [] {
+// The map data of the package beside the build's fuzz folder
+// (build/<preset>/package), read on the first call.
+inline const std::shared_ptr<const MapData>& build_maps() {
+  static const std::shared_ptr<const MapData> maps = [] {
     package::set_root(std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "package");
-    return true;
+    return map_package::load();
   }();
-  (void)done;
+  return maps;
 }
 
 }  // namespace brevanox::fuzzing

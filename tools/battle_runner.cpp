@@ -9,6 +9,7 @@
 //
 // Exit status: 0 fought, 1 bad arguments or unreadable input, 2 refused set-up.
 #include <cinttypes>
+#include <memory>
 #include <filesystem>
 #include <cstdio>
 #include <string>
@@ -18,11 +19,9 @@
 
 #include "platform/core/compact_json.h"
 #include "platform/core/package.h"
-#include "rules/maps/battlefields.h"
 #include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
-#include "rules/maps/supplied_maps32.h"
-#include "rules/maps/triangular_maps42.h"
+#include "tools/map_package.h"
 
 namespace {
 
@@ -84,33 +83,25 @@ int main(int argc, char** argv) {
   }
 
   package::set_root(package_root);
+  const std::shared_ptr<const MapData> maps = map_package::load();
   std::string text;
   if (!_read_all(path, text)) {
     std::fprintf(stderr, "battle_runner: cannot read %s\n", path.c_str());
     return 1;
   }
   std::string why;
-  const std::optional<BattleSetup> setup = battle_setup::parse(text, &why);
+  const std::optional<BattleSetup> setup = battle_setup::parse(*maps, text, &why);
   if (!setup) {
     std::fprintf(stderr, "battle_runner: set-up refused: %s\n", why.c_str());
     return 2;
   }
-  // A map whose manifest is missing would be fought without its obstacles.
-  (void)battlefields::obstacles(setup->map, setup->format);
-  const battlefields::Kind kind = battlefields::kind(setup->map);
   std::string fault;
-  if (kind == battlefields::Kind::legacy) fault = battlefields::manifest_error();
-  if (kind == battlefields::Kind::supplied || kind == battlefields::Kind::triangular_older ||
-      kind == battlefields::Kind::triangular_current) {
-    fault = supplied_maps32::manifest_error();
-  }
-  if (fault.empty() && kind == battlefields::Kind::triangular_current) fault = triangular_maps42::manifest_error();
-  if (!fault.empty()) {
+  std::unique_ptr<battle_sim> battle =
+      battle_sim::create(maps, setup->armies, setup->format, setup->map, setup->seconds, setup->teams, &fault);
+  if (!battle && !fault.empty()) {
     std::fprintf(stderr, "battle_runner: map data unreadable: %s\n", fault.c_str());
     return 1;
   }
-  std::unique_ptr<battle_sim> battle =
-      battle_sim::create(setup->armies, setup->format, setup->map, setup->seconds, setup->teams);
   if (!battle) {
     std::fputs("battle_runner: the battle cannot be fought\n", stderr);
     return 2;

@@ -11,12 +11,14 @@
 // an opening cash the session accepts and a round length preset. The package
 // is read from --assets, else from a "package" folder beside the executable
 // or beside its folder (as the build lays it out). A map is turned into its
-// three-player twin for "ffa3" first, as new matches do.
+// three-player twin for "ffa3" first, as new matches do. A map whose packaged
+// data is missing or broken is refused with the manifest's fault.
 //
 // Exit status: 0 when the match reached "complete"; 1 when it could not be
-// played to its end (a seat that cannot deploy or confirm, a battle that
-// cannot be made, a refused round, money not conserved); 2 when the arguments
-// are refused, with the reason on standard error.
+// played to its end (map data missing or broken, a seat that cannot deploy or
+// confirm, a battle that cannot be made, a refused round, money not
+// conserved); 2 when the arguments are refused, with the reason on standard
+// error.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,7 @@
 #include "rules/session/match_autoplay.h"
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
+#include "tools/map_package.h"
 
 namespace {
 
@@ -156,8 +159,15 @@ int main(int argc, char** argv) {
   package::set_root(package_root);
 
   const std::string map = triangular_maps42::resolve(options.map, options.format);
-  match_session session(options.seed, options.rules, options.format, options.rewards, options.walls,
-                        options.cash, map, options.seconds);
+  std::string fault;
+  std::optional<match_session> opened =
+      match_session::open(map_package::load(), options.seed, options.rules, options.format, options.rewards,
+                          options.walls, options.cash, map, options.seconds, &fault);
+  if (!opened) {
+    std::fprintf(stderr, "match_runner: map data unreadable: %s\n", fault.c_str());
+    return EXIT_INCOMPLETE;
+  }
+  match_session& session = *opened;
   std::printf("match seed %lld format %s map \"%s\" rules %s cash %lld seconds %d hash %016llx\n",
               static_cast<long long>(session.state().match_seed), session.state().format.c_str(), session.state().battlefield.c_str(),
               session.state().rules.c_str(), static_cast<long long>(session.state().starting_cash), session.state().round_seconds,

@@ -1,10 +1,25 @@
 #include "platform/core/seeded_random.h"
 
+#include <pcg_random.hpp>
+
 namespace brevanox {
 
-seeded_random::seeded_random(std::int64_t seed) : _engine(static_cast<std::uint64_t>(seed)) {}
+struct seeded_random::Engine {
+  pcg32 pcg;
+};
 
-std::uint32_t seeded_random::next_u32() { return _engine(); }
+seeded_random::seeded_random(std::int64_t seed)
+    : _engine(std::make_unique<Engine>(Engine{pcg32(static_cast<std::uint64_t>(seed))})) {}
+seeded_random::seeded_random(const seeded_random& other) : _engine(std::make_unique<Engine>(*other._engine)) {}
+seeded_random& seeded_random::operator=(const seeded_random& other) {
+  if (this != &other) _engine = std::make_unique<Engine>(*other._engine);
+  return *this;
+}
+seeded_random::seeded_random(seeded_random&&) noexcept = default;
+seeded_random& seeded_random::operator=(seeded_random&&) noexcept = default;
+seeded_random::~seeded_random() = default;
+
+std::uint32_t seeded_random::next_u32() { return _engine->pcg(); }
 
 std::uint64_t seeded_random::_next_u64() {
   const std::uint64_t high = next_u32();

@@ -4,8 +4,7 @@
 // peer, compiler and standard library: PCG32 (pcg-cpp's pcg32, XSH-RR 64/32)
 // plus our own range mapping, never std::uniform_*_distribution.
 #include <cstdint>
-
-#include <pcg_random.hpp>
+#include <memory>
 
 namespace brevanox {
 
@@ -14,6 +13,11 @@ class seeded_random {
   // The seed's two's-complement bits as the 64-bit PCG seed (so -1 and
   // 2^64 - 1 are the same seed), on pcg32's default stream.
   explicit seeded_random(std::int64_t seed);
+  seeded_random(const seeded_random& other);
+  seeded_random& operator=(const seeded_random& other);
+  seeded_random(seeded_random&&) noexcept;
+  seeded_random& operator=(seeded_random&&) noexcept;
+  ~seeded_random();
 
   // The next raw 32-bit output.
   std::uint32_t next_u32();
@@ -34,7 +38,9 @@ class seeded_random {
  private:
   std::uint64_t _next_u64();
 
-  pcg32 _engine;
+  // pcg32, kept in the .cpp so that includers do not see pcg-cpp.
+  struct Engine;
+  std::unique_ptr<Engine> _engine;
 };
 
 }  // namespace brevanox

@@ -9,10 +9,10 @@
 
 namespace brevanox::army_record {
 
-std::string fault(const std::vector<ArmyGroup>& army, std::string_view map, std::string_view format, int seat,
-                  int round_id) {
+std::string fault(const MapData& maps, const std::vector<ArmyGroup>& army, std::string_view map,
+                  std::string_view format, int seat, int round_id) {
   if (army.size() > static_cast<std::size_t>(battlefields::cells(map))) return "more groups than cells";
-  const int cells = battlefields::placement_cells(map, format, seat);
+  const int cells = battlefields::placement_cells(maps, map, format, seat);
   std::set<int> taken;
   for (const ArmyGroup& group : army) {
     if (!unit_progression::restore(unit_progression::to_json(group), round_id)) return "a group is refused";

@@ -6,6 +6,7 @@
 
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_sim.h"
+#include "rules/battle/battle_sim_scratch.h"
 #include "rules/catalogue/unit_progression.h"
 
 namespace brevanox {
@@ -56,9 +57,9 @@ int battle_sim::_search(const BattleUnit& from, std::uint16_t slots, std::int64_
     }
     return best;
   }
-  const std::vector<TargetEntry>& entries = index_.entries();
+  const std::vector<TargetEntry>& entries = work_->index.entries();
   const bool edges = has_foundations_ && !from.is_air();
-  index_.walk(from.x, from.y, slots, best_d, [&](const TargetCell& b) {
+  work_->index.walk(from.x, from.y, slots, best_d, [&](const TargetCell& b) {
     if ((b.traits & traits) != traits) return;
     for (int i = b.begin; i < b.end; ++i) {
       const TargetEntry& e = entries[static_cast<std::size_t>(i)];
@@ -86,9 +87,9 @@ void battle_sim::_collect(const BattleUnit& from, std::uint16_t slots, std::int6
     }
     return;
   }
-  const std::vector<TargetEntry>& entries = index_.entries();
+  const std::vector<TargetEntry>& entries = work_->index.entries();
   const bool edges = has_foundations_ && !from.is_air();
-  index_.walk(from.x, from.y, slots, bound, [&](const TargetCell& b) {
+  work_->index.walk(from.x, from.y, slots, bound, [&](const TargetCell& b) {
     if ((b.traits & traits) != traits) return;
     for (int i = b.begin; i < b.end; ++i) {
       const TargetEntry& e = entries[static_cast<std::size_t>(i)];
@@ -147,7 +148,7 @@ void battle_sim::_take_turn(BattleUnit& unit) {
   const BattleEffect effect = unit.splash > 0 ? BattleEffect::blast : unit.weapon_effect;
   _hit(unit, t, effect, unit.damage, unit.bonus, 100);
   if (unit.splash > 0) _splash(unit, t);
-  if (unit.suicide) consumed_[static_cast<std::size_t>(unit.uid)] = 1;
+  if (unit.suicide) work_->consumed[static_cast<std::size_t>(unit.uid)] = 1;
 }
 
 void battle_sim::_field_equipment(BattleUnit& unit) {
@@ -280,10 +281,10 @@ void battle_sim::_heal_ground_area(BattleUnit& unit) {
                                                                   category_bit(unit_category::vehicle));
   _collect(
       unit, target_index::own_slots(unit.team, categories), _squared(unit.reach),
-      [&](const BattleUnit& v) { return v.uid != unit.uid && v.hp < v.max_hp && !v.stationary; }, scratch_,
+      [&](const BattleUnit& v) { return v.uid != unit.uid && v.hp < v.max_hp && !v.stationary; }, work_->scratch,
       TRAIT_WOUNDED_MOBILE);
   bool queued = false;
-  for (int uid : scratch_) {
+  for (int uid : work_->scratch) {
     const BattleUnit& ally = units_[static_cast<std::size_t>(uid)];
     if (!terrain_sight(unit, ally)) continue;
     if (unit.visual_target < 0) unit.visual_target = uid;
@@ -302,8 +303,8 @@ void battle_sim::_support_move(BattleUnit& unit, int ally, int follow) {
 
 void battle_sim::_plan(BattleUnit& unit, const BattleUnit& target) {
   const std::size_t i = static_cast<std::size_t>(unit.uid);
-  planned_move_[i] = plan_move(unit, target);
-  moved_[i] = 1;
+  work_->planned_move[i] = plan_move(unit, target);
+  work_->moved[i] = 1;
 }
 
 int battle_sim::_reload_ticks(BattleUnit& unit) {
@@ -331,17 +332,17 @@ void battle_sim::_hit(const BattleUnit& source, const BattleUnit& target, Battle
   const std::int64_t landed64 = std::max({std::int64_t{1}, (dealt * 40 + 99) / 100, dealt - target.armor});
   const int landed = static_cast<int>(landed64);
   const std::size_t t = static_cast<std::size_t>(target.uid);
-  hp_change_[t] -= landed;
+  work_->hp_change[t] -= landed;
   damage_dealt_[static_cast<std::size_t>(source.owner)] += landed;
-  const int h = static_cast<int>(tick_hits_.size());
-  tick_hits_.push_back(TickHit{target.uid, source.owner, landed, source.uid, -1});
-  if (hit_head_[t] < 0) {
-    hit_head_[t] = h;
-    hit_targets_.push_back(target.uid);
+  const int h = static_cast<int>(work_->tick_hits.size());
+  work_->tick_hits.push_back(Scratch::TickHit{target.uid, source.owner, landed, source.uid, -1});
+  if (work_->hit_head[t] < 0) {
+    work_->hit_head[t] = h;
+    work_->hit_targets.push_back(target.uid);
   } else {
-    tick_hits_[static_cast<std::size_t>(hit_tail_[t])].next = h;
+    work_->tick_hits[static_cast<std::size_t>(work_->hit_tail[t])].next = h;
   }
-  hit_tail_[t] = h;
+  work_->hit_tail[t] = h;
   events_.push_back(_event(source, target, effect));
 }
 
@@ -349,8 +350,8 @@ void battle_sim::_splash(const BattleUnit& source, const BattleUnit& target) {
   const std::int64_t radius = _squared(source.splash);
   _collect(
       target, target_index::enemy_slots(source.team, source.targets.bits()), radius,
-      [&](const BattleUnit& v) { return v.uid != target.uid && can_target(source, v); }, scratch_);
-  for (int uid : scratch_) {
+      [&](const BattleUnit& v) { return v.uid != target.uid && can_target(source, v); }, work_->scratch);
+  for (int uid : work_->scratch) {
     const BattleUnit& other = units_[static_cast<std::size_t>(uid)];
     const std::int64_t dx = target.x - other.x;
     const std::int64_t dy = 2LL * (target.y - other.y);
@@ -363,11 +364,11 @@ void battle_sim::_splash(const BattleUnit& source, const BattleUnit& target) {
 bool battle_sim::_queue_heal(const BattleUnit& unit, const BattleUnit& target, BattleEffect effect) {
   const std::size_t t = static_cast<std::size_t>(target.uid);
   const int amount_wanted = effect == BattleEffect::repair ? unit_progression::DRONE_REPAIR : unit.heal;
-  const int amount = std::min(amount_wanted, std::max(0, target.max_hp - target.hp - queued_healing_[t]));
+  const int amount = std::min(amount_wanted, std::max(0, target.max_hp - target.hp - work_->queued_healing[t]));
   if (amount <= 0) return false;
-  if (queued_healing_[t] == 0) healed_targets_.push_back(target.uid);
-  queued_healing_[t] += amount;
-  hp_change_[t] += amount;
+  if (work_->queued_healing[t] == 0) work_->healed_targets.push_back(target.uid);
+  work_->queued_healing[t] += amount;
+  work_->hp_change[t] += amount;
   healing_sent_[static_cast<std::size_t>(unit.owner)] += amount;
   BattleEvent e = _event(unit, target, effect);
   e.area_heal = unit.area_heal_ground && effect == BattleEffect::heal;

@@ -9,8 +9,10 @@
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_sim.h"
+#include "rules/battle/battle_sim_scratch.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/maps/battlefields.h"
+#include "rules/maps/map_data.h"
 #include "rules/format/match_format.h"
 #include "rules/catalogue/roster.h"
 #include "rules/format/round_duration.h"
@@ -53,8 +55,10 @@ BattleEffect _weapon_effect(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::string_view map_id, int seconds,
-                                                 const std::vector<int>& selected_teams, std::size_t seats) {
+std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> maps, std::string_view format,
+                                                 std::string_view map_id, int seconds,
+                                                 const std::vector<int>& selected_teams, std::size_t seats,
+                                                 std::string* why) {
   if (std::find(match_format::IDS.begin(), match_format::IDS.end(), format) == match_format::IDS.end()) {
     return nullptr;
   }
@@ -64,9 +68,15 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
     if (!match_format::valid_teams(format, nlohmann::json(selected_teams))) return nullptr;
     teams = selected_teams;
   }
+  if (!maps) maps = std::make_shared<const MapData>();
+  if (std::string fault = maps->manifest_error(map_id); !fault.empty()) {
+    if (why) *why = std::move(fault);
+    return nullptr;
+  }
   std::unique_ptr<battle_sim> battle(new battle_sim());
   battle_sim& b = *battle;
-  b.spacing_ = std::make_unique<battle_spacing::Workspace>();
+  b.maps_ = std::move(maps);
+  b.work_ = std::make_unique<Scratch>();
   b.format_ = std::string(format);
   b.battlefield_ = battlefields::valid(map_id) ? std::string(map_id) : std::string();
   b.plain_field_ = b.battlefield_.empty();
@@ -74,7 +84,7 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
   b.max_ticks_ = b.round_seconds_ * TICKS_PER_SECOND;
   b.player_count_ = static_cast<int>(seats);
   b.team_ids_ = std::move(teams);
-  b.bounds_ = match_format::bounds(b.format_, b.battlefield_);
+  b.bounds_ = match_format::bounds(*b.maps_, b.format_, b.battlefield_);
   b.kill_rewards_.assign(seats, 0);
   b.damage_dealt_.assign(seats, 0);
   b.healing_sent_.assign(seats, 0);
@@ -84,23 +94,26 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::string_view format, std::s
   return battle;
 }
 
-std::unique_ptr<battle_sim> battle_sim::create(const std::vector<std::vector<ArmyGroup>>& armies,
-                                               std::string_view format, std::string_view map_id,
-                                               int seconds, const std::vector<int>& selected_teams) {
-  std::unique_ptr<battle_sim> battle = _prepare(format, map_id, seconds, selected_teams, armies.size());
+std::unique_ptr<battle_sim> battle_sim::create(std::shared_ptr<const MapData> maps,
+                                               const std::vector<std::vector<ArmyGroup>>& armies,
+                                               std::string_view format, std::string_view map_id, int seconds,
+                                               const std::vector<int>& selected_teams, std::string* why) {
+  std::unique_ptr<battle_sim> battle =
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, armies.size(), why);
   if (battle) battle->_configure(armies);
   return battle;
 }
 
-std::unique_ptr<battle_sim> battle_sim::create_from_units(std::vector<BattleUnit> units, std::string_view format,
+std::unique_ptr<battle_sim> battle_sim::create_from_units(std::shared_ptr<const MapData> maps,
+                                                          std::vector<BattleUnit> units, std::string_view format,
                                                           std::string_view map_id, int seconds,
-                                                          const std::vector<int>& selected_teams) {
+                                                          const std::vector<int>& selected_teams, std::string* why) {
   const int seats = match_format::count(format);
   for (const BattleUnit& u : units) {
     if (u.owner < 0 || u.owner >= seats || u.group < 0 || u.member < 0) return nullptr;
   }
   std::unique_ptr<battle_sim> battle =
-      _prepare(format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats));
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats), why);
   if (!battle) return nullptr;
   battle->units_ = std::move(units);
   for (std::size_t i = 0; i < battle->units_.size(); ++i) {
@@ -177,7 +190,7 @@ void battle_sim::_adopt(BattleUnit& u) {
   if (u.damage > 0 && u.heal == 0 && !u.mine) u.recent_attackers.reserve(RETALIATION_RESERVE);
   if (u.stationary && !u.mine) has_foundations_ = true;
   if (!u.active) reserves_.push_back(u.uid);
-  if (u.income > 0) income_units_.push_back(u.uid);
+  if (u.income > 0) work_->income_units.push_back(u.uid);
 }
 
 void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
@@ -192,7 +205,7 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
                                   : group.xp;
       earned_experience_[seat].push_back(std::move(entry));
       if (!roster::known(group.id) || group.cell < 0 ||
-          group.cell >= battlefields::placement_cells(battlefield_, format_, static_cast<int>(seat))) {
+          group.cell >= battlefields::placement_cells(*maps_, battlefield_, format_, static_cast<int>(seat))) {
         continue;
       }
       crowded = crowded || group.count > 1;
@@ -205,22 +218,22 @@ void battle_sim::_configure(const std::vector<std::vector<ArmyGroup>>& armies) {
 void battle_sim::_finish_setup(bool crowded, bool settle) {
   for (const BattleUnit& u : units_) {
     if (!_counts_for_survival(u)) continue;
-    team_hp_[static_cast<std::size_t>(u.team)] += std::max(0, u.hp);
-    team_max_hp_[static_cast<std::size_t>(u.team)] += u.max_hp;
+    work_->team_hp[static_cast<std::size_t>(u.team)] += std::max(0, u.hp);
+    work_->team_max_hp[static_cast<std::size_t>(u.team)] += u.max_hp;
   }
   const std::size_t count = units_.size();
-  hp_change_.assign(count, 0);
-  planned_move_.assign(count, FieldPoint{});
-  moved_.assign(count, 0);
-  consumed_.assign(count, 0);
-  old_position_.assign(count, FieldPoint{});
-  hit_head_.assign(count, -1);
-  hit_tail_.assign(count, -1);
-  queued_healing_.assign(count, 0);
+  work_->hp_change.assign(count, 0);
+  work_->planned_move.assign(count, FieldPoint{});
+  work_->moved.assign(count, 0);
+  work_->consumed.assign(count, 0);
+  work_->old_position.assign(count, FieldPoint{});
+  work_->hit_head.assign(count, -1);
+  work_->hit_tail.assign(count, -1);
+  work_->queued_healing.assign(count, 0);
 
-  if (crowded) spacing_->resolve(units_, bounds_);
+  if (crowded) work_->spacing.resolve(units_, bounds_);
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
-                                                    battlefields::obstacles(battlefield_, format_), battlefield_);
+                                                    battlefields::obstacles(*maps_, battlefield_, format_), battlefield_);
   routes_ = std::make_unique<battle_routes>(*navigation_);
   sight_ = [this](const BattleUnit& unit, const BattleUnit& target) { return terrain_sight(unit, target); };
   if (settle) settle_start_positions();
@@ -243,13 +256,19 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
     half_w = (columns - 1) * pitch_x / 2;
     half_d = (rows - 1) * pitch_y / 2;
   }
-  FieldPoint centre = match_format::spawn(format_, group.cell, seat, battlefield_);
+  FieldPoint centre = match_format::spawn(*maps_, format_, group.cell, seat, battlefield_);
+  // +1 lays the rows downward from row 0, -1 upward. Row 0 holds the group's
+  // first members (its veterans) and faces the field's middle, so the side of
+  // the middle the seat's zone lies on decides; a zone across the middle, and
+  // the plain field, keep the seat's own rule: the near seats lie below.
+  const bool near_seat = format_ == "duel" ? seat == 0 : seat <= 1;
+  int side = near_seat ? 1 : -1;
   centre.x = _clamp(centre.x, 50 + half_w, bounds_.x - 50 - half_w);
   centre.y = _clamp(centre.y, 50 + half_d, bounds_.y - 50 - half_d);
   if (!plain_field_) {
-    FieldRect zone = battlefields::zone(format_, seat, battlefield_);
+    FieldRect zone = battlefields::zone(*maps_, format_, seat, battlefield_);
     if (supplied && (2 * half_w + 2 * margin.x > zone.size.x || 2 * half_d + 2 * margin.y > zone.size.y)) {
-      zone = supplied_maps32::staging_area(battlefield_, format_, seat);
+      zone = supplied_maps32::staging_area(*maps_, battlefield_, format_, seat);
       columns = std::min(columns, std::max(1, (zone.size.x - 2 * margin.x) / pitch_x + 1));
       rows = (n + columns - 1) / columns;
       half_w = (columns - 1) * pitch_x / 2;
@@ -259,11 +278,11 @@ void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
                       zone.position.x + zone.size.x - half_w - margin.x);
     centre.y = _clamp(centre.y, zone.position.y + half_d + margin.y,
                       zone.position.y + zone.size.y - half_d - margin.y);
+    const int doubled_middle = 2 * zone.position.y + zone.size.y;
+    if (doubled_middle != bounds_.y) side = doubled_middle > bounds_.y ? 1 : -1;
   } else if (format_ == "duel") {
     centre.y = seat == 0 ? _clamp(centre.y, 500 + half_d, 850 - half_d) : _clamp(centre.y, 50 + half_d, 400 - half_d);
   }
-  const bool near_seat = format_ == "duel" ? seat == 0 : seat <= 1;
-  const int side = near_seat ? 1 : -1;
 
   for (int m = 0; m < n; ++m) {
     BattleUnit u = make_unit(group.id, group.member_xp(m), group.modules, format_);
@@ -331,7 +350,7 @@ void battle_sim::_activate_reserves() {
         break;
       }
     }
-    FieldPoint rear = match_format::spawn(format_, _rear_cell(battlefield_, u.deployment_cell, u.owner, enemy, cells, columns), enemy,
+    FieldPoint rear = match_format::spawn(*maps_, format_, _rear_cell(battlefield_, u.deployment_cell, u.owner, enemy, cells, columns), enemy,
                                           battlefield_);
     rear.x = _clamp(rear.x + ((u.member % 5) - 2) * 35, 50, bounds_.x - 50);
     const FieldPoint at = _arrival_point(rear, free);

@@ -172,7 +172,11 @@ class battle_routes {
   // state that decides later ticks (the grids follow from the obstacles).
   std::uint64_t digest() const;
 
-  // --- parts of the rules above, open for tests ---
+ private:
+  // The crowd parts below are reached by tests through
+  // battle_routes_internal.h.
+  friend struct battle_routes_internal;
+
   // Allies around the unit as boxes of their footprint + the spacing gap.
   CrowdList _crowd_obstacles(const BattleUnit& unit) const;
   // Bits 1, 2, 4, 8: moves left, right, up, down barred by the crowd.
@@ -182,7 +186,6 @@ class battle_routes {
                                     const CrowdList& crowd, const BattleUnit& unit,
                                     const BattleUnit& target, const SightTest& sight);
 
- private:
   struct GridEntry {
     grid_astar grid;
     bool built = false;

@@ -7,6 +7,7 @@
 
 #include "rules/battle/battle_spacing.h"
 #include "rules/maps/battlefields.h"
+#include "rules/maps/map_data.h"
 #include "rules/format/match_format.h"
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/triangular_maps42.h"
@@ -78,7 +79,7 @@ std::vector<FieldPoint> _deployment_points(const battle_navigation& navigation, 
   return best;
 }
 
-void _settle_supplied(const battle_navigation& navigation, std::vector<BattleUnit>& units, std::string_view format,
+void _settle_supplied(const MapData& maps, const battle_navigation& navigation, std::vector<BattleUnit>& units, std::string_view format,
                       bool air_only) {
   const std::string& map = navigation.battlefield();
   const int seats = match_format::count(format);
@@ -95,7 +96,7 @@ void _settle_supplied(const battle_navigation& navigation, std::vector<BattleUni
     }
     if (groups.empty()) continue;
 
-    const FieldRect zone = supplied_maps32::zone(map, format, seat);
+    const FieldRect zone = supplied_maps32::zone(maps, map, format, seat);
     std::vector<Reserved> reserved;
     std::vector<int> pending;
     for (const std::vector<int>& group : groups) {
@@ -125,7 +126,7 @@ void _settle_supplied(const battle_navigation& navigation, std::vector<BattleUni
     const int needed = static_cast<int>(pending.size());
     std::vector<FieldPoint> candidates = _deployment_points(navigation, zone, padding, reserved, needed, seat);
     if (static_cast<int>(candidates.size()) < needed) {
-      candidates = _deployment_points(navigation, supplied_maps32::staging_area(map, format, seat), padding,
+      candidates = _deployment_points(navigation, supplied_maps32::staging_area(maps, map, format, seat), padding,
                                       reserved, needed, seat);
     }
     if (candidates.empty()) continue;  // nothing clear: everyone keeps its place
@@ -157,19 +158,21 @@ void _settle_supplied(const battle_navigation& navigation, std::vector<BattleUni
 
 }  // namespace
 
-FieldRect seat_zone(std::string_view battlefield, std::string_view format, FieldPoint bounds, int seat) {
-  if (!battlefield.empty()) return battlefields::zone(format, seat, battlefield);
+FieldRect seat_zone(const MapData& maps, std::string_view battlefield, std::string_view format, FieldPoint bounds,
+                    int seat) {
+  if (!battlefield.empty()) return battlefields::zone(maps, format, seat, battlefield);
   if (format == "duel" && (seat == 0 || seat == 1)) return DUEL_ZONES[seat];
   return {{50, 50}, {bounds.x - 99, bounds.y - 99}};
 }
 
-void settle_initial(battle_routes& routes, std::vector<BattleUnit>& units, std::string_view format) {
+void settle_initial(const MapData& maps, battle_routes& routes, std::vector<BattleUnit>& units,
+                    std::string_view format) {
   const battle_navigation& navigation = routes.navigation();
   if (!navigation.active()) return;
   const std::string& map = navigation.battlefield();
   if (supplied_maps32::is_supplied(map)) {
-    _settle_supplied(navigation, units, format, false);
-    if (triangular_maps42::modern(map)) _settle_supplied(navigation, units, format, true);
+    _settle_supplied(maps, navigation, units, format, false);
+    if (triangular_maps42::modern(map)) _settle_supplied(maps, navigation, units, format, true);
     return;
   }
   // Units are not tested against each other here; the first tick's spacing
@@ -178,7 +181,7 @@ void settle_initial(battle_routes& routes, std::vector<BattleUnit>& units, std::
     if (unit.is_air() || unit.stationary || !unit.active) continue;
     const FieldPoint padding = battle_spacing::footprint(unit);
     if (navigation.point_clear(_position(unit), padding)) continue;
-    const FieldRect zone = seat_zone(map, format, navigation.bounds(), unit.owner);
+    const FieldRect zone = seat_zone(maps, map, format, navigation.bounds(), unit.owner);
     const grid_astar& grid = routes.grid_for(padding);
     const GridCell cell = routes.nearest_cell(_position(unit), grid, padding, false, zone);
     if (cell == battle_routes::NO_CELL) continue;

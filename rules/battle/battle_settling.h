@@ -10,6 +10,10 @@
 #include "rules/battle/battle_unit.h"
 #include "rules/maps/field_obstacle.h"
 
+namespace brevanox {
+class MapData;
+}
+
 namespace brevanox::battle_settling {
 
 // Runs once, right after the battle made its navigation. On image maps and
@@ -18,11 +22,12 @@ namespace brevanox::battle_settling {
 // older maps each unit that does not stand clear goes to the nearest free
 // grid cell of its seat's zone. Nothing happens while the navigation is not
 // active. `units` is the list the navigation holds.
-void settle_initial(battle_routes& routes, std::vector<BattleUnit>& units, std::string_view format);
+void settle_initial(const MapData& maps, battle_routes& routes, std::vector<BattleUnit>& units,
+                    std::string_view format);
 
 // The zone that a seat's units are settled into on the plain field and the
 // older maps (position and size; a point is inside when position <= point <
 // position + size).
-FieldRect seat_zone(std::string_view battlefield, std::string_view format, FieldPoint bounds, int seat);
+FieldRect seat_zone(const MapData& maps, std::string_view battlefield, std::string_view format, FieldPoint bounds, int seat);
 
 }  // namespace brevanox::battle_settling

@@ -24,7 +24,7 @@ std::optional<BattleSetup> _refuse(std::string* why, std::string reason) {
 
 }  // namespace
 
-std::optional<BattleSetup> from_json(const nlohmann::json& value, std::string* why) {
+std::optional<BattleSetup> from_json(const MapData& maps, const nlohmann::json& value, std::string* why) {
   if (!value.is_object()) return _refuse(why, "the set-up is not an object");
   static constexpr std::string_view KNOWN[] = {"armies", "format", "map", "seconds", "teams", "round"};
   for (const auto& item : value.items()) {
@@ -79,17 +79,17 @@ std::optional<BattleSetup> from_json(const nlohmann::json& value, std::string* w
       groups.push_back(std::move(*group));
     }
     const std::string fault =
-        army_record::fault(groups, setup.map, setup.format, static_cast<int>(seat), setup.round);
+        army_record::fault(maps, groups, setup.map, setup.format, static_cast<int>(seat), setup.round);
     if (!fault.empty()) return _refuse(why, fault);
     setup.armies.push_back(std::move(groups));
   }
   return setup;
 }
 
-std::optional<BattleSetup> parse(std::string_view text, std::string* why) {
+std::optional<BattleSetup> parse(const MapData& maps, std::string_view text, std::string* why) {
   const std::optional<nlohmann::json> value = strict_json::parse(text, MAX_BYTES, 8, why);
   if (!value) return std::nullopt;
-  return from_json(*value, why);
+  return from_json(maps, *value, why);
 }
 
 nlohmann::json to_json(const BattleSetup& setup) {

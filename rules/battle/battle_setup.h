@@ -13,6 +13,8 @@
 
 namespace brevanox {
 
+class MapData;
+
 struct BattleSetup {
   std::vector<std::vector<ArmyGroup>> armies;  // one list per seat
   std::string format = "duel";
@@ -36,9 +38,10 @@ inline constexpr int MAX_ROUND = 7;
 // `seconds` a round length preset; `teams` a team list the format accepts.
 // Whole numbers are JSON integers: 3.0 as a count or a cell is refused.
 // Anything else refuses the whole set-up, with a short reason in *why.
-std::optional<BattleSetup> from_json(const nlohmann::json& value, std::string* why = nullptr);
+// Cells are checked against the seat's cells on `maps`.
+std::optional<BattleSetup> from_json(const MapData& maps, const nlohmann::json& value, std::string* why = nullptr);
 // The same from text, through the strict reader.
-std::optional<BattleSetup> parse(std::string_view text, std::string* why = nullptr);
+std::optional<BattleSetup> parse(const MapData& maps, std::string_view text, std::string* why = nullptr);
 
 nlohmann::json to_json(const BattleSetup& setup);
 

@@ -1,4 +1,5 @@
 #include "rules/battle/battle_sim.h"
+#include "rules/battle/battle_sim_scratch.h"
 
 #include <algorithm>
 
@@ -7,6 +8,7 @@
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_settling.h"
+#include "rules/maps/map_data.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/catalogue/unit_progression.h"
 
@@ -66,11 +68,11 @@ FieldPoint battle_sim::plan_move(BattleUnit& unit, const BattleUnit& target) {
   return navigation_->travel_delta(unit, FieldPoint{target.x, target.y});
 }
 
-void battle_sim::settle_start_positions() { battle_settling::settle_initial(*routes_, units_, format_); }
+void battle_sim::settle_start_positions() { battle_settling::settle_initial(*maps_, *routes_, units_, format_); }
 
 void battle_sim::_keep_on_clear_ground(BattleUnit& u) {
   if (u.hp <= 0 || u.stationary) return;
-  const FieldPoint old = old_position_[static_cast<std::size_t>(u.uid)];
+  const FieldPoint old = work_->old_position[static_cast<std::size_t>(u.uid)];
   const FieldPoint now{u.x, u.y};
   if (now == old) return;  // going back would change nothing
   const FieldPoint pad = battle_spacing::footprint(u);
@@ -84,14 +86,14 @@ void battle_sim::_keep_on_clear_ground(BattleUnit& u) {
 void battle_sim::step() {
   if (finished_) return;
   events_.clear();
-  for (int uid : hit_targets_) {
-    hit_head_[static_cast<std::size_t>(uid)] = -1;
-    hit_tail_[static_cast<std::size_t>(uid)] = -1;
+  for (int uid : work_->hit_targets) {
+    work_->hit_head[static_cast<std::size_t>(uid)] = -1;
+    work_->hit_tail[static_cast<std::size_t>(uid)] = -1;
   }
-  hit_targets_.clear();
-  tick_hits_.clear();
-  for (int uid : healed_targets_) queued_healing_[static_cast<std::size_t>(uid)] = 0;
-  healed_targets_.clear();
+  work_->hit_targets.clear();
+  work_->tick_hits.clear();
+  for (int uid : work_->healed_targets) work_->queued_healing[static_cast<std::size_t>(uid)] = 0;
+  work_->healed_targets.clear();
 
   _finish_if_needed();
   if (finished_) return;
@@ -99,15 +101,15 @@ void battle_sim::step() {
 
   if (!reserves_.empty()) _activate_reserves();
   if (has_foundations_) navigation_->refresh();
-  positions_noted_ = navigation_->active();
-  if (positions_noted_) {
-    for (const BattleUnit& u : units_) old_position_[static_cast<std::size_t>(u.uid)] = FieldPoint{u.x, u.y};
+  work_->positions_noted = navigation_->active();
+  if (work_->positions_noted) {
+    for (const BattleUnit& u : units_) work_->old_position[static_cast<std::size_t>(u.uid)] = FieldPoint{u.x, u.y};
   }
-  index_.build(units_);
+  work_->index.build(units_);
 
-  std::fill(hp_change_.begin(), hp_change_.end(), 0);
-  std::fill(moved_.begin(), moved_.end(), std::uint8_t{0});
-  std::fill(consumed_.begin(), consumed_.end(), std::uint8_t{0});
+  std::fill(work_->hp_change.begin(), work_->hp_change.end(), 0);
+  std::fill(work_->moved.begin(), work_->moved.end(), std::uint8_t{0});
+  std::fill(work_->consumed.begin(), work_->consumed.end(), std::uint8_t{0});
   for (BattleUnit& u : units_) {
     if (u.hp > 0 && u.active) _take_turn(u);
   }
@@ -115,13 +117,13 @@ void battle_sim::step() {
   _resolve_tick();
   _remember_attackers();
   if (has_foundations_) navigation_->refresh();
-  spacing_->resolve(units_, bounds_);
+  work_->spacing.resolve(units_, bounds_);
 
   // One pass: a push may not carry a unit where it may not stand, then the
   // navigation learns who moved.
   for (BattleUnit& u : units_) {
-    if (positions_noted_) _keep_on_clear_ground(u);
-    routes_->observe_motion(u, moved_[static_cast<std::size_t>(u.uid)] != 0, tick_);
+    if (work_->positions_noted) _keep_on_clear_ground(u);
+    routes_->observe_motion(u, work_->moved[static_cast<std::size_t>(u.uid)] != 0, tick_);
   }
 
   _pay_income();
@@ -133,19 +135,19 @@ void battle_sim::_resolve_tick() {
   for (BattleUnit& u : units_) {
     if (u.hp <= 0) continue;
     const std::size_t i = static_cast<std::size_t>(u.uid);
-    const int remaining = u.hp + hp_change_[i];
-    if (remaining <= 0 && hit_head_[i] >= 0) _credit_kill(u, remaining);
-    const int hp = consumed_[i] != 0 ? 0 : std::clamp(remaining, 0, u.max_hp);
+    const int remaining = u.hp + work_->hp_change[i];
+    if (remaining <= 0 && work_->hit_head[i] >= 0) _credit_kill(u, remaining);
+    const int hp = work_->consumed[i] != 0 ? 0 : std::clamp(remaining, 0, u.max_hp);
     if (hp != u.hp) {
-      if (_counts_for_survival(u)) team_hp_[static_cast<std::size_t>(u.team)] += hp - std::max(0, u.hp);
+      if (_counts_for_survival(u)) work_->team_hp[static_cast<std::size_t>(u.team)] += hp - std::max(0, u.hp);
       u.hp = hp;
       last_activity_tick_ = tick_;
     }
-    if (moved_[i] != 0) {
-      const FieldPoint m = planned_move_[i];
+    if (work_->moved[i] != 0) {
+      const FieldPoint m = work_->planned_move[i];
       u.x += m.x;
       u.y += m.y;
-      if (!positions_noted_ && (m.x != 0 || m.y != 0)) last_activity_tick_ = tick_;
+      if (!work_->positions_noted && (m.x != 0 || m.y != 0)) last_activity_tick_ = tick_;
     }
   }
 }
@@ -153,11 +155,11 @@ void battle_sim::_resolve_tick() {
 void battle_sim::_credit_kill(BattleUnit& victim, int remaining) {
   const std::size_t v = static_cast<std::size_t>(victim.uid);
   std::int64_t threshold = remaining;
-  for (int h = hit_head_[v]; h >= 0; h = tick_hits_[static_cast<std::size_t>(h)].next) {
-    threshold += tick_hits_[static_cast<std::size_t>(h)].landed;
+  for (int h = work_->hit_head[v]; h >= 0; h = work_->tick_hits[static_cast<std::size_t>(h)].next) {
+    threshold += work_->tick_hits[static_cast<std::size_t>(h)].landed;
   }
-  for (int h = hit_head_[v]; h >= 0; h = tick_hits_[static_cast<std::size_t>(h)].next) {
-    const TickHit& hit = tick_hits_[static_cast<std::size_t>(h)];
+  for (int h = work_->hit_head[v]; h >= 0; h = work_->tick_hits[static_cast<std::size_t>(h)].next) {
+    const Scratch::TickHit& hit = work_->tick_hits[static_cast<std::size_t>(h)];
     threshold -= hit.landed;
     if (threshold > 0) continue;
     const std::size_t seat = static_cast<std::size_t>(hit.seat);
@@ -175,12 +177,12 @@ void battle_sim::_credit_kill(BattleUnit& victim, int remaining) {
 }
 
 void battle_sim::_remember_attackers() {
-  for (int uid : hit_targets_) {
+  for (int uid : work_->hit_targets) {
     BattleUnit& u = units_[static_cast<std::size_t>(uid)];
     if (u.hp <= 0 || u.heal != 0 || u.damage <= 0 || u.mine) continue;
-    for (int h = hit_head_[static_cast<std::size_t>(uid)]; h >= 0;
-         h = tick_hits_[static_cast<std::size_t>(h)].next) {
-      const int attacker = tick_hits_[static_cast<std::size_t>(h)].attacker;
+    for (int h = work_->hit_head[static_cast<std::size_t>(uid)]; h >= 0;
+         h = work_->tick_hits[static_cast<std::size_t>(h)].next) {
+      const int attacker = work_->tick_hits[static_cast<std::size_t>(h)].attacker;
       if (!can_target(u, units_[static_cast<std::size_t>(attacker)])) continue;
       auto& memory = u.recent_attackers;
       auto it = std::lower_bound(memory.begin(), memory.end(), attacker,
@@ -195,10 +197,10 @@ void battle_sim::_remember_attackers() {
 }
 
 void battle_sim::_pay_income() {
-  if (tick_ % INCOME_INTERVAL_TICKS != 0 || income_units_.empty()) return;
-  std::vector<std::uint8_t>& paid = scratch_seats_;
+  if (tick_ % INCOME_INTERVAL_TICKS != 0 || work_->income_units.empty()) return;
+  std::vector<std::uint8_t>& paid = work_->scratch_seats;
   paid.assign(static_cast<std::size_t>(player_count_), 0);
-  for (int uid : income_units_) {
+  for (int uid : work_->income_units) {
     const BattleUnit& u = units_[static_cast<std::size_t>(uid)];
     const std::size_t seat = static_cast<std::size_t>(u.owner);
     if (u.hp > 0 && u.income > 0 && paid[seat] == 0) {
@@ -211,8 +213,8 @@ void battle_sim::_pay_income() {
 void battle_sim::_finish_if_needed() {
   if (finished_) return;
   // Teams are 0 to 3; the sums are kept up to date as hit points change.
-  const std::int64_t* hp = team_hp_;
-  const std::int64_t* max_hp = team_max_hp_;
+  const std::int64_t* hp = work_->team_hp;
+  const std::int64_t* max_hp = work_->team_max_hp;
   int order[target_index::MAX_TEAMS];
   int team_count = 0;
   for (int team : team_ids_) {

@@ -11,18 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/battle/battle_target_index.h"
 #include "rules/battle/battle_unit.h"
 #include "rules/maps/field_obstacle.h"
 
 namespace brevanox {
 
 struct ArmyGroup;
+class MapData;
 class battle_navigation;
 class battle_routes;
-namespace battle_spacing {
-class Workspace;
-}
 
 class battle_sim {
  public:
@@ -36,26 +33,33 @@ class battle_sim {
   static constexpr int ESCORT_FOLLOW = 80;
   static constexpr std::size_t RETALIATION_RESERVE = 6;
 
-  // A battle of the given armies (one ArmyGroup list per seat of the format),
-  // or nullptr when it cannot be fought: a format the match rules do not know,
-  // a number of army lists other than the format's seat count, or a team list
-  // that is not empty and fails the format's team check. An unknown map id
-  // becomes the plain field, a round length that is no preset becomes 45 s.
-  static std::unique_ptr<battle_sim> create(const std::vector<std::vector<ArmyGroup>>& armies,
+  // A battle of the given armies (one ArmyGroup list per seat of the format)
+  // on the map data `maps`, or nullptr when it cannot be fought: a format the
+  // match rules do not know, a number of army lists other than the format's
+  // seat count, a team list that is not empty and fails the format's team
+  // check, or a map whose data is missing or broken (then *why holds the
+  // manifest's fault, MapData::manifest_error). An unknown map id becomes the
+  // plain field, a round length that is no preset becomes 45 s. No map data
+  // (nullptr) serves the plain field only.
+  static std::unique_ptr<battle_sim> create(std::shared_ptr<const MapData> maps,
+                                            const std::vector<std::vector<ArmyGroup>>& armies,
                                             std::string_view format = "duel",
                                             std::string_view map_id = "",
                                             int seconds = DEFAULT_SECONDS,
-                                            const std::vector<int>& selected_teams = {});
+                                            const std::vector<int>& selected_teams = {},
+                                            std::string* why = nullptr);
 
   // A battle over units the caller placed itself (tools, tests, benchmarks):
   // no deployment, no settling. Each unit's `uid` becomes its index and its
   // `team` the team of its `owner`; inactive ambushers wait for tick 60. The
   // same refusals as `create`, and also owners outside the seats.
-  static std::unique_ptr<battle_sim> create_from_units(std::vector<BattleUnit> units,
+  static std::unique_ptr<battle_sim> create_from_units(std::shared_ptr<const MapData> maps,
+                                                       std::vector<BattleUnit> units,
                                                        std::string_view format = "duel",
                                                        std::string_view map_id = "",
                                                        int seconds = DEFAULT_SECONDS,
-                                                       const std::vector<int>& selected_teams = {});
+                                                       const std::vector<int>& selected_teams = {},
+                                                       std::string* why = nullptr);
 
   // One member of a group of `id` as it starts a battle: the catalogue row
   // scaled by experience and modules, with the battle's first values. Owner,
@@ -131,8 +135,10 @@ class battle_sim {
   battle_sim() = default;
 
   // --- deployment (battle_deployment.cpp) ---
-  static std::unique_ptr<battle_sim> _prepare(std::string_view format, std::string_view map_id, int seconds,
-                                              const std::vector<int>& selected_teams, std::size_t seats);
+  static std::unique_ptr<battle_sim> _prepare(std::shared_ptr<const MapData> maps, std::string_view format,
+                                              std::string_view map_id, int seconds,
+                                              const std::vector<int>& selected_teams, std::size_t seats,
+                                              std::string* why);
   void _configure(const std::vector<std::vector<ArmyGroup>>& armies);
   void _adopt(BattleUnit& unit);
   void _finish_setup(bool crowded, bool settle);
@@ -210,6 +216,7 @@ class battle_sim {
   int player_count_ = 2;
 
   // --- internal state ---
+  std::shared_ptr<const MapData> maps_;
   int last_activity_tick_ = 0;
   std::unique_ptr<battle_navigation> navigation_;
   std::unique_ptr<battle_routes> routes_;
@@ -224,33 +231,9 @@ class battle_sim {
   std::vector<std::vector<GroupExperience>> earned_experience_;
   bool brute_force_ = false;
 
-  // --- per-tick scratch, sized once and reused ---
-  struct TickHit {
-    int target;
-    int seat;
-    int landed;
-    int attacker;
-    int next;  // next hit on the same target, -1 at the end
-  };
-  std::vector<TickHit> tick_hits_;
-  std::vector<int> hit_head_;  // per uid: first hit of the tick, -1 for none
-  std::vector<int> hit_tail_;
-  std::vector<int> hit_targets_;  // uids hit this tick, in order of first hit
-  std::vector<int> queued_healing_;
-  std::vector<int> healed_targets_;
-  std::vector<int> hp_change_;
-  std::vector<FieldPoint> planned_move_;
-  std::vector<std::uint8_t> moved_;
-  std::vector<std::uint8_t> consumed_;
-  std::vector<FieldPoint> old_position_;
-  bool positions_noted_ = false;
-  target_index index_;
-  std::unique_ptr<battle_spacing::Workspace> spacing_;  // the separation's reusable buffers
-  std::vector<int> income_units_;  // uids of income buildings
-  std::int64_t team_hp_[target_index::MAX_TEAMS] = {};  // hit points that keep each team alive
-  std::int64_t team_max_hp_[target_index::MAX_TEAMS] = {};
-  std::vector<int> scratch_;
-  std::vector<std::uint8_t> scratch_seats_;
+  // --- per-tick scratch, sized once and reused (battle_sim_scratch.h) ---
+  struct Scratch;
+  std::unique_ptr<Scratch> work_;
 };
 
 }  // namespace brevanox

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/core/whole_number.h"
+#include "rules/maps/battlefields.h"
 
 namespace brevanox::match_format {
 
@@ -47,13 +48,21 @@ std::vector<std::string_view> selectable_titles() {
   return result;
 }
 
-FieldPoint bounds(std::string_view format, std::string_view battlefield) {
-  if (!battlefield.empty()) return battlefields::field_bounds(format, battlefield);
+FieldPoint bounds(const MapData& maps, std::string_view format, std::string_view battlefield) {
+  if (!battlefield.empty()) return battlefields::field_bounds(maps, format, battlefield);
+  return bounds(format);
+}
+
+FieldPoint bounds(std::string_view format) {
   return format == "duel" ? FieldPoint{1000, 900} : FieldPoint{1400, 1300};
 }
 
-FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view battlefield) {
-  if (!battlefield.empty()) return battlefields::spawn(format, cell, owner, battlefield);
+FieldPoint spawn(const MapData& maps, std::string_view format, int cell, int owner, std::string_view battlefield) {
+  if (!battlefield.empty()) return battlefields::spawn(maps, format, cell, owner, battlefield);
+  return spawn(format, cell, owner);
+}
+
+FieldPoint spawn(std::string_view format, int cell, int owner) {
   const int column = cell % PLAIN_COLUMNS;
   const int row = cell / PLAIN_COLUMNS;
   if (format == "duel") {

@@ -2,19 +2,20 @@
 // Match formats: how many seats a match has, the seats' default teams, the
 // check of a team list, titles and seat colours, and the plain field's size
 // and deployment grid. Every other battlefield's geometry comes from the
-// battlefield catalogue, reachable here as `Fields`.
+// battlefield catalogue and the map data it is handed.
 #include <array>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "rules/maps/battlefields.h"
 #include "rules/maps/field_obstacle.h"
 
-namespace brevanox::match_format {
+namespace brevanox {
+class MapData;
+}
 
-namespace Fields = battlefields;
+namespace brevanox::match_format {
 
 inline constexpr std::array<std::string_view, 4> IDS = {"duel", "ffa3", "ffa4", "teams"};
 // The formats offered for new matches and public rooms.
@@ -51,11 +52,14 @@ std::string_view title(std::string_view format);
 // Titles of SELECTABLE, in its order.
 std::vector<std::string_view> selectable_titles();
 
-// Field size in field units: the plain field for "", else the catalogue's.
-FieldPoint bounds(std::string_view format, std::string_view battlefield = "");
+// Field size in field units: the plain field's, or for a battlefield other
+// than "" the catalogue's.
+FieldPoint bounds(std::string_view format);
+FieldPoint bounds(const MapData& maps, std::string_view format, std::string_view battlefield);
 
-// Field point of seat `owner`'s deployment cell: the plain field's grid for
-// "" (cells 0 to 24), else the catalogue's.
-FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view battlefield = "");
+// Field point of seat `owner`'s deployment cell: the plain field's grid
+// (cells 0 to 24), or for a battlefield other than "" the catalogue's.
+FieldPoint spawn(std::string_view format, int cell, int owner);
+FieldPoint spawn(const MapData& maps, std::string_view format, int cell, int owner, std::string_view battlefield);
 
 }  // namespace brevanox::match_format

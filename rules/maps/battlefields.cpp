@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/maps/map_data.h"
 #include "rules/maps/map_manifest.h"
+#include "rules/maps/supplied_maps32.h"
 #include "rules/maps/terrain_shape42.h"
 #include "rules/maps/triangular_maps42.h"
 
@@ -17,6 +19,30 @@ namespace {
 constexpr std::size_t FIRST_SUPPLIED = 7;
 constexpr std::size_t FIRST_OLDER_TRIANGULAR = 13;
 constexpr std::size_t FIRST_CURRENT_TRIANGULAR = 19;
+
+// The kinds are told apart by position in IDS, so IDS must list the older
+// prop maps (MODELS' order), the image maps, the older and then the current
+// three-player maps, in the orders their own modules give.
+template <std::size_t N>
+constexpr bool _run_of(std::size_t first, const std::array<std::string_view, N>& ids) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (IDS[first + i] != ids[i]) return false;
+  }
+  return true;
+}
+constexpr bool _legacy_run() {
+  for (std::size_t i = 0; i < MODELS.size(); ++i) {
+    if (IDS[i] != MODELS[i].map || LEGACY_IDS[i] != IDS[i]) return false;
+  }
+  return true;
+}
+static_assert(FIRST_SUPPLIED == MODELS.size() && _legacy_run());
+static_assert(FIRST_OLDER_TRIANGULAR == FIRST_SUPPLIED + supplied_maps32::IDS.size() &&
+              _run_of(FIRST_SUPPLIED, supplied_maps32::IDS) && _run_of(FIRST_SUPPLIED, SELECTABLE_IDS));
+static_assert(FIRST_CURRENT_TRIANGULAR == FIRST_OLDER_TRIANGULAR + triangular_maps41::IDS.size() &&
+              _run_of(FIRST_OLDER_TRIANGULAR, triangular_maps41::IDS));
+static_assert(IDS.size() == FIRST_CURRENT_TRIANGULAR + triangular_maps42::CURRENT_IDS.size() &&
+              _run_of(FIRST_CURRENT_TRIANGULAR, triangular_maps42::CURRENT_IDS));
 constexpr int LEGACY_CELLS = 48;
 constexpr int LEGACY_COLUMNS = 8;
 // Sizes above this are not props of a battlefield but a broken number.
@@ -29,26 +55,16 @@ constexpr float HALF_DEPTH = 0.088f;
 // Scenery stands this far beyond the field's edge.
 constexpr int SCENERY_GAP = 12;
 
-// The size table, with every model of MODELS present.
-std::optional<SizeTable> _parse_required(std::string_view bytes, std::string* why) {
-  auto table = parse_sizes(bytes, why);
-  if (!table) return std::nullopt;
+namespace Supplied = supplied_maps32;
+
+std::string _missing_model(const SizeTable& table) {
   for (const auto model : MODEL_IDS) {
-    if (table->find(model) == table->end()) {
-      return map_manifest::refuse<SizeTable>(why, "model \"" + std::string{model} + "\" is missing");
-    }
+    if (table.find(model) == table.end()) return "model \"" + std::string{model} + "\" is missing";
   }
-  return table;
+  return {};
 }
 
-// Loaded once per run; a function-local static is initialised exactly once
-// even when several threads ask first.
-const map_manifest::Loaded<SizeTable>& _manifest() {
-  static const auto manifest = map_manifest::load<SizeTable>(MODELS_PATH, MODELS_MAX_BYTES, _parse_required);
-  return manifest;
-}
-
-bool _manifest_ok() { return _manifest().error.empty(); }
+bool _sizes_ok(const MapData& maps) { return maps.sizes_error().empty(); }
 
 std::optional<std::size_t> _index(std::string_view id) {
   const auto* it = std::find(IDS.begin(), IDS.end(), id);
@@ -94,18 +110,18 @@ int cells(std::string_view id) { return id.empty() ? 25 : LEGACY_CELLS; }
 
 int columns(std::string_view id) { return id.empty() ? 5 : LEGACY_COLUMNS; }
 
-int placement_cells(std::string_view id, std::string_view format, int owner) {
-  if (Supplied::is_supplied(id)) return Supplied::placement_count(id, format, owner);
+int placement_cells(const MapData& maps, std::string_view id, std::string_view format, int owner) {
+  if (Supplied::is_supplied(id)) return Supplied::placement_count(maps, id, format, owner);
   return cells(id);
 }
 
-FieldPoint field_bounds(std::string_view format, std::string_view id) {
-  if (Supplied::is_supplied(id)) return Supplied::bounds(id, format);
+FieldPoint field_bounds(const MapData& maps, std::string_view format, std::string_view id) {
+  if (Supplied::is_supplied(id)) return Supplied::bounds(maps, id, format);
   return format == "duel" ? FieldPoint{1400, 1200} : FieldPoint{1900, 1700};
 }
 
-FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view id) {
-  if (Supplied::is_supplied(id)) return Supplied::spawn(id, format, cell, owner);
+FieldPoint spawn(const MapData& maps, std::string_view format, int cell, int owner, std::string_view id) {
+  if (Supplied::is_supplied(id)) return Supplied::spawn(maps, id, format, cell, owner);
   const int row = cell / LEGACY_COLUMNS;
   const int column = cell % LEGACY_COLUMNS;
   const bool lower = _lower_seat(format, owner);
@@ -116,18 +132,18 @@ FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view 
   return {x0 + 100 * column, lower ? 1120 + 88 * row : 580 - 88 * row};
 }
 
-FieldRect zone(std::string_view format, int owner, std::string_view id) {
-  if (Supplied::is_supplied(id)) return Supplied::zone(id, format, owner);
+FieldRect zone(const MapData& maps, std::string_view format, int owner, std::string_view id) {
+  if (Supplied::is_supplied(id)) return Supplied::zone(maps, id, format, owner);
   const bool lower = _lower_seat(format, owner);
   if (format == "duel") return {{50, lower ? 790 : 50}, {1301, 361}};
   const int x = _ffa3_middle(format, owner) ? 550 : (owner % 2 == 0 ? 50 : 1050);
   return {{x, lower ? 1080 : 50}, {801, 571}};
 }
 
-std::vector<PropPlacement> placements(std::string_view id, std::string_view format) {
+std::vector<PropPlacement> placements(const MapData& maps, std::string_view id, std::string_view format) {
   const MapModels* models = _models(id);
-  if (models == nullptr || !_manifest_ok()) return {};
-  const FieldPoint size = field_bounds(format);
+  if (models == nullptr || !_sizes_ok(maps)) return {};
+  const FieldPoint size = field_bounds(maps, format);
   const int w = size.x;
   const int h = size.y;
   const bool pine = id == "pine_forest";
@@ -155,14 +171,14 @@ std::vector<PropPlacement> placements(std::string_view id, std::string_view form
   for (const int side : {-1, 1}) {
     for (int i = 0; i < side_props; ++i) {
       std::string model = scenery_model(i);
-      const float half = dimensions(model).x * side_scale / HALF_ACROSS;
+      const float half = dimensions(maps, model).x * side_scale / HALF_ACROSS;
       const int margin = static_cast<int>(half) + SCENERY_GAP;
       const int y = 140 + i * (h - 280) / 4;
       result.push_back({{side < 0 ? -margin : w + margin, y}, std::move(model), false, side_scale, 0.0f});
     }
     for (int i = 0; i < end_props; ++i) {
       std::string model = scenery_model(i);
-      const float half = dimensions(model).z * end_scale / HALF_DEPTH;
+      const float half = dimensions(maps, model).z * end_scale / HALF_DEPTH;
       const int margin = static_cast<int>(half) + SCENERY_GAP;
       const int x = pine ? w / 2 : 120 + i * (w - 240) / 4;
       result.push_back({{x, side < 0 ? -margin : h + margin}, std::move(model), false, end_scale, 0.0f});
@@ -171,12 +187,12 @@ std::vector<PropPlacement> placements(std::string_view id, std::string_view form
   return result;
 }
 
-std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view format) {
-  if (Supplied::is_supplied(id)) return Supplied::obstacles(id, format);
+std::vector<FieldObstacle> obstacles(const MapData& maps, std::string_view id, std::string_view format) {
+  if (Supplied::is_supplied(id)) return Supplied::obstacles(maps, id, format);
   std::vector<FieldObstacle> result;
-  for (const auto& prop : placements(id, format)) {
+  for (const auto& prop : placements(maps, id, format)) {
     if (!prop.solid) continue;
-    const ModelDimensions size = dimensions(prop.model);
+    const ModelDimensions size = dimensions(maps, prop.model);
     const float width = size.x * prop.scale;
     const float depth = size.z * prop.scale;
     FieldObstacle obstacle;
@@ -192,25 +208,25 @@ std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view forma
   return result;
 }
 
-bool placement_clear(std::string_view id, std::string_view format, int owner, int cell) {
-  if (cell < 0 || cell >= placement_cells(id, format, owner)) return false;
+bool placement_clear(const MapData& maps, std::string_view id, std::string_view format, int owner, int cell) {
+  if (cell < 0 || cell >= placement_cells(maps, id, format, owner)) return false;
   if (id.empty()) return true;
   // An older map whose props cannot be sized has no trustworthy cells.
-  if (kind(id) == Kind::legacy && !_manifest_ok()) return false;
-  const FieldPoint point = spawn(format, cell, owner, id);
+  if (kind(id) == Kind::legacy && !_sizes_ok(maps)) return false;
+  const FieldPoint point = spawn(maps, format, cell, owner, id);
   if (triangular_maps42::modern(id) &&
       !triangular_maps42::deployment_contains(point, owner, PLACEMENT_CLEARANCE, id)) {
     return false;
   }
-  if (Supplied::is_supplied(id) && !_inside(point, zone(format, owner, id))) return false;
-  const auto blocking = obstacles(id, format);
+  if (Supplied::is_supplied(id) && !_inside(point, zone(maps, format, owner, id))) return false;
+  const auto blocking = obstacles(maps, id, format);
   return std::none_of(blocking.begin(), blocking.end(), [&](const FieldObstacle& obstacle) {
     return terrain_shape42::point_hit(point, PLACEMENT_CLEARANCE, obstacle);
   });
 }
 
-ModelDimensions dimensions(std::string_view model) {
-  const auto& sizes = _manifest().maps;
+ModelDimensions dimensions(const MapData& maps, std::string_view model) {
+  const auto& sizes = maps.sizes();
   const auto it = sizes.find(model);
   return it == sizes.end() ? ModelDimensions{} : it->second;
 }
@@ -220,8 +236,6 @@ std::vector<std::string_view> selectable_titles() {
   for (const auto id : SELECTABLE_IDS) result.push_back(TITLES[*_index(id)]);
   return result;
 }
-
-std::string manifest_error() { return _manifest().error; }
 
 std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
   const auto refuse = [why](std::string reason) { return map_manifest::refuse<SizeTable>(why, std::move(reason)); };
@@ -261,6 +275,24 @@ std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why) {
     }
   }
   return table;
+}
+
+std::optional<SizeTable> parse_manifest(std::string_view bytes, std::string* why) {
+  auto table = parse_sizes(bytes, why);
+  if (!table) return std::nullopt;
+  if (auto fault = _missing_model(*table); !fault.empty()) return map_manifest::refuse<SizeTable>(why, fault);
+  return table;
+}
+
+std::string sizes_fault(const SizeTable& table) {
+  for (const auto& [model, size] : table) {
+    for (const float v : {size.x, size.y, size.z}) {
+      if (!std::isfinite(v) || !(v > 0.0f) || v > static_cast<float>(LARGEST_DIMENSION)) {
+        return "model \"" + model + "\" has a dimension that is not a positive size";
+      }
+    }
+  }
+  return _missing_model(table);
 }
 
 }  // namespace brevanox::battlefields

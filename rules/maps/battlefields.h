@@ -3,13 +3,12 @@
 // geometry of each map (field size, formation cells, cell points, deployment
 // zones, fixed obstacles, the placement check). The older prop maps are
 // computed here; every question about an image map or a three-player map is
-// handed to the supplied-map module, reachable as `Supplied`.
+// handed to supplied_maps32.
 //
-// The older maps' props are sized by the packaged manifest MODELS_PATH, read
-// once per run on first use (so after package::set_root). When it is missing
-// or broken, manifest_error() names the file and the fault, and the older maps
-// refuse to compute from it: no props, no obstacles, and no cell of theirs is
-// clear. The start-up loader reports it as a failed required resource.
+// The older maps' props are sized by the packaged manifest MODELS_PATH, which
+// reaches the queries in the MapData they are handed. When it is missing or
+// broken (MapData::sizes_error), the older maps refuse to compute from it: no
+// props, no obstacles, and no cell of theirs is clear.
 #include <array>
 #include <map>
 #include <optional>
@@ -18,11 +17,13 @@
 #include <vector>
 
 #include "rules/maps/field_obstacle.h"
-#include "rules/maps/supplied_maps32.h"
+#include "rules/maps/map_geometry.h"
+
+namespace brevanox {
+class MapData;
+}
 
 namespace brevanox::battlefields {
-
-namespace Supplied = supplied_maps32;
 
 inline constexpr std::array<std::string_view, 25> IDS = {
     "desert_arena",
@@ -147,38 +148,40 @@ int cells(std::string_view id);
 int columns(std::string_view id);
 // The seat's placement cells: the anchor count on image and three-player
 // maps, else cells(id).
-int placement_cells(std::string_view id, std::string_view format, int owner);
+int placement_cells(const MapData& maps, std::string_view id, std::string_view format, int owner);
 
 // Field size; the older-map size for every id that is not supplied, "" included.
-FieldPoint field_bounds(std::string_view format, std::string_view id = "");
+FieldPoint field_bounds(const MapData& maps, std::string_view format, std::string_view id = "");
 // Field point of a formation cell; the older-map grid for every id that is
 // not supplied, "" included.
-FieldPoint spawn(std::string_view format, int cell, int owner, std::string_view id = "");
+FieldPoint spawn(const MapData& maps, std::string_view format, int cell, int owner, std::string_view id = "");
 // The seat's deployment zone; the older-map zones for every id that is not supplied.
-FieldRect zone(std::string_view format, int owner, std::string_view id = "");
+FieldRect zone(const MapData& maps, std::string_view format, int owner, std::string_view id = "");
 
 // Props of an older prop map, centre props first; empty for every other id.
-std::vector<PropPlacement> placements(std::string_view id, std::string_view format);
+std::vector<PropPlacement> placements(const MapData& maps, std::string_view id, std::string_view format);
 // Fixed obstacles: one per solid prop on an older map, the supplied module's
 // on image and three-player maps, none otherwise.
-std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view format);
+std::vector<FieldObstacle> obstacles(const MapData& maps, std::string_view id, std::string_view format);
 // Whether the seat may deploy a group on the cell.
-bool placement_clear(std::string_view id, std::string_view format, int owner, int cell);
+bool placement_clear(const MapData& maps, std::string_view id, std::string_view format, int owner, int cell);
 
-// A model's size from the manifest (loaded on first use); zeros for a model
-// the table lacks.
-ModelDimensions dimensions(std::string_view model);
+// A model's size from the size manifest; zeros for a model the table lacks.
+ModelDimensions dimensions(const MapData& maps, std::string_view model);
 
 // Titles of SELECTABLE_IDS, in order.
 std::vector<std::string_view> selectable_titles();
-
-// The packaging fault of the size manifest, naming the file and the model;
-// "" when the manifest is sound. Loads the manifest when not loaded yet.
-std::string manifest_error();
 
 // Reads a size manifest: a JSON array of {"id": text, "dimensions": [x, y, z]}
 // with positive finite numbers, ids unique. Refuses the whole manifest on any
 // fault, with the reason in `why`. Does not check that MODEL_IDS are present.
 std::optional<SizeTable> parse_sizes(std::string_view bytes, std::string* why = nullptr);
+
+// parse_sizes, then every model of MODEL_IDS must be present.
+std::optional<SizeTable> parse_manifest(std::string_view bytes, std::string* why = nullptr);
+
+// "" when a table built in memory sizes every model of MODEL_IDS with
+// positive finite numbers; else the fault.
+std::string sizes_fault(const SizeTable& table);
 
 }  // namespace brevanox::battlefields

@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/package.h"
 #include "platform/core/strict_json.h"
 #include "platform/core/whole_number.h"
 
@@ -34,25 +33,6 @@ template <class Table>
 std::optional<Table> refuse(std::string* why, std::string reason) {
   if (why) *why = std::move(reason);
   return std::nullopt;
-}
-
-// A manifest as loaded once per run: its table, or the packaging fault
-// naming the file.
-template <class Table>
-struct Loaded {
-  Table maps;
-  std::string error;
-};
-
-template <class Table, class Parse>
-Loaded<Table> load(std::string_view path, std::size_t max_bytes, Parse parse_table) {
-  const std::string name{path};
-  const auto bytes = package::read(path, max_bytes);
-  if (!bytes) return {{}, name + ": missing, unreadable or too large"};
-  std::string why;
-  auto table = parse_table(*bytes, &why);
-  if (!table) return {{}, name + ": " + why};
-  return {std::move(*table), {}};
 }
 
 // Reads an object keyed by exactly the given map ids, each entry through

@@ -3,10 +3,14 @@
 // operation (the rules compile without contraction), and the trigonometric
 // values that decide positions are constants, so every peer and architecture
 // gets the same rounded field points.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
+#include "platform/core/int_math.h"
 #include "rules/maps/field_obstacle.h"
 
 namespace brevanox::map_math {
@@ -33,11 +37,13 @@ inline FieldPointF turn_field(FieldPointF v, int thirds) {
   return {turned.x, turned.y * 0.5f};
 }
 
-// Nearest whole number, halves away from zero.
-inline int round_half_away(float v) { return static_cast<int>(std::round(v)); }
-inline int round_half_away(double v) { return static_cast<int>(std::round(v)); }
-
-inline FieldPoint round_point(FieldPointF p) { return {round_half_away(p.x), round_half_away(p.y)}; }
+// The nearest field point, halves away from zero; coordinates beyond the int
+// range (or NaN, which gives 0) saturate rather than overflow.
+inline int round_coordinate(float v) {
+  return static_cast<int>(std::clamp<std::int64_t>(brevanox::round_half_away(v), std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+inline FieldPoint round_point(FieldPointF p) { return {round_coordinate(p.x), round_coordinate(p.y)}; }
 
 inline FieldPointF operator+(FieldPointF a, FieldPointF b) { return {a.x + b.x, a.y + b.y}; }
 inline FieldPointF operator-(FieldPointF a, FieldPointF b) { return {a.x - b.x, a.y - b.y}; }

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 #include <utility>
 
+#include "rules/maps/map_data.h"
 #include "rules/maps/map_manifest.h"
 #include "rules/maps/map_math.h"
 
 namespace brevanox::supplied_maps32 {
 namespace {
+
+namespace Tri = triangular_maps42;
 
 constexpr double DEFAULT_ELEVATION = 0.78539816339744830962;  // pi / 4
 constexpr int LATTICE_ROWS = 10;
@@ -136,88 +138,53 @@ std::string _read_entry(const nlohmann::json& entry, SuppliedLayout& layout) {
     if (!rect) return where + ": \"rect\" is not a rectangle of fractions";
     layout.obstacles.push_back({item["id"].get<std::string>(), *rect});
   }
-  if (layout.obstacles.size() < LEAST_OBSTACLES) return "lists fewer than three obstacles";
-  if (!camera_elevation(layout)) return "W / (2 H a) is above 1, so the camera elevation is undefined";
-  for (const auto format : LAYOUT_FORMATS) {
-    for (int owner = 0; owner < _seat_count(format); ++owner) {
-      if (!anchors(layout, format, owner)) {
-        return std::string{format} + " seat " + std::to_string(owner) + ": " + std::string{TOO_FEW_ANCHORS};
-      }
-    }
-  }
-  return {};
-}
-
-// Loaded once per run; a function-local static initialises exactly once.
-const map_manifest::Loaded<LayoutTable>& _manifest() {
-  static const auto manifest = map_manifest::load<LayoutTable>(
-      MANIFEST_PATH, MANIFEST_MAX_BYTES, [](std::string_view bytes, std::string* why) { return parse_layouts(bytes, why); });
-  return manifest;
-}
-
-// The manifest entry of a supplied id; nullptr for other ids or without one.
-const SuppliedLayout* _entry(std::string_view id) {
-  const auto& maps = _manifest().maps;
-  const auto it = maps.find(id);
-  return it == maps.end() ? nullptr : &it->second;
+  return layout_fault(layout);
 }
 
 bool _own_id(std::string_view id) { return std::find(IDS.begin(), IDS.end(), id) != IDS.end(); }
 
-// The manifest entry of an image map, read in place; an empty record for
-// every other id.
-const SuppliedLayout& _own_layout(std::string_view id) {
-  static const SuppliedLayout none;
-  const SuppliedLayout* entry = _own_id(id) ? _entry(id) : nullptr;
-  return entry ? *entry : none;
+// The layout of an image map; nullptr for other ids or without one.
+const SuppliedLayout* _entry(const MapData& maps, std::string_view id) {
+  if (!_own_id(id)) return nullptr;
+  const auto& table = maps.image_layouts();
+  const auto it = table.find(id);
+  return it == table.end() ? nullptr : &it->second;
 }
 
-// Anchor lists of the image maps, under "map/format/seat" with the format
-// brought to the table it uses, so the cache stays bounded.
-std::vector<DeploymentAnchor> _cached_anchors(std::string_view id, std::string_view format, int owner) {
-  static std::mutex guard;
-  static std::map<std::string, std::vector<DeploymentAnchor>, std::less<>> cache;
-  const SuppliedLayout* layout = _entry(id);
-  if (!layout) return {};
-  const std::string key =
-      std::string{id} + "/" + std::string{_layout_format(format)} + "/" + std::to_string(owner);
-  const std::lock_guard lock{guard};
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    // A loaded manifest has passed the anchor check for every seat.
-    it = cache.emplace(key, anchors(*layout, format, owner).value_or(std::vector<DeploymentAnchor>{})).first;
-  }
-  return it->second;
+const SuppliedLayout& _own_layout(const MapData& maps, std::string_view id) {
+  static const SuppliedLayout none;  // "no layout"
+  const SuppliedLayout* entry = _entry(maps, id);
+  return entry ? *entry : none;
 }
 
 }  // namespace
 
 bool is_supplied(std::string_view id) { return _own_id(id) || Tri::valid(id); }
 
-SuppliedLayout definition(std::string_view id) {
+SuppliedLayout definition(const MapData& maps, std::string_view id) {
   if (Tri::valid(id)) {
-    const SuppliedLayout* base = _entry(Tri::base(id));
+    const SuppliedLayout* base = _entry(maps, Tri::base(id));
     SuppliedLayout derived = base ? *base : SuppliedLayout{};
     derived.bounds = TRI_BOUNDS;
     derived.pixels = TRI_PIXELS;
     derived.playable_bounds = TRI_PLAYABLE;
     return derived;
   }
-  return _own_layout(id);
+  return _own_layout(maps, id);
 }
 
-FieldPoint bounds(std::string_view id, std::string_view /*format*/) {
-  return Tri::valid(id) ? TRI_BOUNDS : _own_layout(id).bounds;
+FieldPoint bounds(const MapData& maps, std::string_view id, std::string_view /*format*/) {
+  return Tri::valid(id) ? TRI_BOUNDS : _own_layout(maps, id).bounds;
 }
 
-std::string image_path(std::string_view id) {
-  if (Tri::modern(id)) return Tri::definition(id).image;
-  if (Tri::valid(id)) return _own_layout(Tri::base(id)).image;
-  return _own_layout(id).image;
+std::string image_path(const MapData& maps, std::string_view id) {
+  if (Tri::modern(id)) return Tri::definition(maps, id).image;
+  if (Tri::valid(id)) return _own_layout(maps, Tri::base(id)).image;
+  return _own_layout(maps, id).image;
 }
 
-double camera_elevation(std::string_view id) {
-  return camera_elevation(definition(id)).value_or(DEFAULT_ELEVATION);
+double camera_elevation(const MapData& maps, std::string_view id) {
+  return camera_elevation(definition(maps, id)).value_or(DEFAULT_ELEVATION);
 }
 
 FieldRectF normalized_zone(std::string_view format, int owner) {
@@ -239,9 +206,9 @@ FieldRect zone(const SuppliedLayout& layout, std::string_view format, int owner)
   return _from_corners({_up(z.x, field.x), _up(z.y, field.y)}, {_down(end_x, field.x), _down(end_y, field.y)});
 }
 
-FieldRect zone(std::string_view id, std::string_view format, int owner) {
+FieldRect zone(const MapData& maps, std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return Tri::zone(owner, id);
-  return zone(_own_layout(id), format, owner);
+  return zone(_own_layout(maps, id), format, owner);
 }
 
 FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, int owner) {
@@ -269,26 +236,26 @@ FieldRect staging_area(const SuppliedLayout& layout, std::string_view format, in
   return _from_corners(start, end);
 }
 
-FieldRect staging_area(std::string_view id, std::string_view format, int owner) {
+FieldRect staging_area(const MapData& maps, std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return Tri::zone(owner, id);
-  return staging_area(_own_layout(id), format, owner);
+  return staging_area(_own_layout(maps, id), format, owner);
 }
 
-FieldPoint spawn(std::string_view id, std::string_view format, int cell, int owner) {
+FieldPoint spawn(const MapData& maps, std::string_view id, std::string_view format, int cell, int owner) {
   if (cell < 0) return {-1, -1};
-  const auto list = anchors(id, format, owner);
+  const auto list = anchors(maps, id, format, owner);
   if (static_cast<std::size_t>(cell) >= list.size()) return {-1, -1};
   return list[static_cast<std::size_t>(cell)];
 }
 
-int placement_count(std::string_view id, std::string_view format, int owner) {
-  return static_cast<int>(anchors(id, format, owner).size());
+int placement_count(const MapData& maps, std::string_view id, std::string_view format, int owner) {
+  return static_cast<int>(anchors(maps, id, format, owner).size());
 }
 
-std::vector<DeploymentAnchor> anchors(std::string_view id, std::string_view format, int owner) {
+std::vector<DeploymentAnchor> anchors(const MapData& maps, std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return format == "ffa3" ? Tri::anchors(owner, id) : std::vector<DeploymentAnchor>{};
   if (!_own_id(id) || !_has_seat(format, owner)) return {};
-  return _cached_anchors(id, format, owner);
+  return maps.image_anchors(id, _layout_format(format), owner);
 }
 
 FieldPointF cell_extent(const SuppliedLayout& layout, std::string_view format, int owner) {
@@ -298,13 +265,13 @@ FieldPointF cell_extent(const SuppliedLayout& layout, std::string_view format, i
           z.height * static_cast<float>(layout.bounds.y) / static_cast<float>(LATTICE_ROWS)};
 }
 
-FieldPointF cell_extent(std::string_view id, std::string_view format, int owner) {
+FieldPointF cell_extent(const MapData& maps, std::string_view id, std::string_view format, int owner) {
   if (Tri::valid(id)) return TRI_CELL_EXTENT;
-  return cell_extent(_own_layout(id), format, owner);
+  return cell_extent(_own_layout(maps, id), format, owner);
 }
 
-FieldRectF playable_rect(std::string_view id) {
-  return Tri::valid(id) ? TRI_PLAYABLE : _own_layout(id).playable_bounds;
+FieldRectF playable_rect(const MapData& maps, std::string_view id) {
+  return Tri::valid(id) ? TRI_PLAYABLE : _own_layout(maps, id).playable_bounds;
 }
 
 std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout) {
@@ -329,9 +296,9 @@ std::vector<FieldObstacle> obstacles(const SuppliedLayout& layout) {
   return result;
 }
 
-std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view /*format*/) {
-  if (Tri::valid(id)) return Tri::obstacles(id);
-  return obstacles(_own_layout(id));
+std::vector<FieldObstacle> obstacles(const MapData& maps, std::string_view id, std::string_view /*format*/) {
+  if (Tri::valid(id)) return Tri::obstacles(maps, id);
+  return obstacles(_own_layout(maps, id));
 }
 
 std::optional<std::vector<DeploymentAnchor>> anchors(const SuppliedLayout& layout, std::string_view format,
@@ -398,12 +365,23 @@ std::optional<double> camera_elevation(const SuppliedLayout& layout) {
   return std::asin(sine);
 }
 
-std::string manifest_error() { return _manifest().error; }
-
 std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why) {
   const auto doc = map_manifest::parse(bytes, MANIFEST_MAX_BYTES, why);
   if (!doc) return std::nullopt;
   return map_manifest::read_entries<SuppliedLayout>(*doc, IDS, _read_entry, why);
+}
+
+std::string layout_fault(const SuppliedLayout& layout) {
+  if (layout.obstacles.size() < LEAST_OBSTACLES) return "lists fewer than three obstacles";
+  if (!camera_elevation(layout)) return "W / (2 H a) is above 1, so the camera elevation is undefined";
+  for (const auto format : LAYOUT_FORMATS) {
+    for (int owner = 0; owner < _seat_count(format); ++owner) {
+      if (!anchors(layout, format, owner)) {
+        return std::string{format} + " seat " + std::to_string(owner) + ": " + std::string{TOO_FEW_ANCHORS};
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace brevanox::supplied_maps32

@@ -1,7 +1,8 @@
 #pragma once
 // The six supplied image maps: battlefields whose ground is one picture and
-// whose geometry comes from "assets/battlefields32/layouts.json". Also the
-// gateway to the three-player maps (Tri), which are drawn from them.
+// whose geometry comes from "assets/battlefields32/layouts.json" (handed in
+// as MapData). Also the gateway to the three-player maps
+// (triangular_maps42), which are drawn from them.
 #include <array>
 #include <cstddef>
 #include <map>
@@ -15,6 +16,8 @@
 #include "rules/maps/triangular_maps42.h"
 
 namespace brevanox {
+
+class MapData;
 
 // One rectangular obstacle of an image map, as fractions of the field.
 struct SuppliedObstacle {
@@ -38,10 +41,8 @@ struct SuppliedLayout {
 
 namespace supplied_maps32 {
 
-namespace Tri = triangular_maps42;
-
 // The six image maps; the three-player maps are drawn from them in this order.
-inline constexpr std::array<std::string_view, 6> IDS = Tri::BASE_IDS;
+inline constexpr std::array<std::string_view, 6> IDS = triangular_maps42::BASE_IDS;
 inline constexpr std::array<std::string_view, 6> TITLES = {
     "ساحة الصحراء",     "القاعدة العسكرية", "الغابة المرسومة",
     "مستنقع الأكواخ", "القرية الصحراوية", "الغابة الملوّنة",
@@ -60,56 +61,49 @@ bool is_supplied(std::string_view id);
 
 // The manifest entry of a supplied id, the derived layout of a three-player
 // id, or an empty record.
-SuppliedLayout definition(std::string_view id);
+SuppliedLayout definition(const MapData& maps, std::string_view id);
 
 // The layout's bounds, or (0, 0) without one. The format is not used.
-FieldPoint bounds(std::string_view id, std::string_view format);
+FieldPoint bounds(const MapData& maps, std::string_view id, std::string_view format);
 
 // Ground picture: a current three-player map's own art, else the image of
 // definition(id), or "".
-std::string image_path(std::string_view id);
+std::string image_path(const MapData& maps, std::string_view id);
 
 // Elevation in radians at which the picture shows undistorted; pi / 4
 // without a layout or when the layout gives no defined elevation.
-double camera_elevation(std::string_view id);
+double camera_elevation(const MapData& maps, std::string_view id);
 
 // A seat's deployment rectangle as fractions of the field; empty for a seat
 // the format does not have.
 FieldRectF normalized_zone(std::string_view format, int owner);
 
-// The seat's deployment zone in field units (three-player ids: Tri::zone).
-FieldRect zone(std::string_view id, std::string_view format, int owner);
+// The seat's deployment zone in field units (three-player ids: triangular_maps42::zone).
+FieldRect zone(const MapData& maps, std::string_view id, std::string_view format, int owner);
 
 // The playable part of the field on the seat's side (three-player ids: the
 // zone).
-FieldRect staging_area(std::string_view id, std::string_view format, int owner);
+FieldRect staging_area(const MapData& maps, std::string_view id, std::string_view format, int owner);
 
 // The anchor of a cell, or (-1, -1) outside 0 .. placement_count - 1.
-FieldPoint spawn(std::string_view id, std::string_view format, int cell, int owner);
+FieldPoint spawn(const MapData& maps, std::string_view id, std::string_view format, int cell, int owner);
 
-// The seat's anchor count: Tri's count in "ffa3" for a three-player id (0 in
+// The seat's anchor count: triangular_maps42's count in "ffa3" for a three-player id (0 in
 // other formats), 0 for an unsupplied id or a seat the format lacks.
-int placement_count(std::string_view id, std::string_view format, int owner);
+int placement_count(const MapData& maps, std::string_view id, std::string_view format, int owner);
 
-// The seat's anchors in cell order (computed and cached on first use).
-std::vector<DeploymentAnchor> anchors(std::string_view id, std::string_view format, int owner);
+// The seat's anchors in cell order (computed when the MapData was made).
+std::vector<DeploymentAnchor> anchors(const MapData& maps, std::string_view id, std::string_view format, int owner);
 
 // Size of one deployment cell in field units: (105, 45) on three-player maps.
-FieldPointF cell_extent(std::string_view id, std::string_view format, int owner = 0);
+FieldPointF cell_extent(const MapData& maps, std::string_view id, std::string_view format, int owner = 0);
 
 // playable_bounds of the layout, or all zeros without one.
-FieldRectF playable_rect(std::string_view id);
+FieldRectF playable_rect(const MapData& maps, std::string_view id);
 
 // The map's obstacles: manifest rectangles then the four border strips
-// (three-player ids: Tri::obstacles).
-std::vector<FieldObstacle> obstacles(std::string_view id, std::string_view format);
-
-// The packaging fault of the manifest (missing or malformed file, a map
-// without an entry, an entry lacking a key, a seat keeping too few clear
-// anchors), naming the file and the entry; "" when the manifest is sound.
-// With a fault every image map is left without a layout. Loads the manifest
-// when not loaded yet.
-std::string manifest_error();
+// (three-player ids: triangular_maps42::obstacles).
+std::vector<FieldObstacle> obstacles(const MapData& maps, std::string_view id, std::string_view format);
 
 using LayoutTable = std::map<std::string, SuppliedLayout, std::less<>>;
 
@@ -119,6 +113,11 @@ using LayoutTable = std::map<std::string, SuppliedLayout, std::less<>>;
 // anchors for every seat of every format. Refuses the whole manifest on any
 // fault, with the entry and the reason in `why`.
 std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why = nullptr);
+
+// "" when a layout keeps the manifest's rules beyond its key set (at least
+// three obstacles, a defined camera elevation, 48 clear anchors for every
+// seat of every format); else the fault.
+std::string layout_fault(const SuppliedLayout& layout);
 
 // The same geometry for a given layout (the id-based functions above apply
 // these to the manifest's entries).

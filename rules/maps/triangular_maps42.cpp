@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "rules/maps/map_data.h"
 #include "rules/maps/map_manifest.h"
 #include "rules/maps/map_math.h"
 #include "rules/maps/triangular_maps41.h"
@@ -196,13 +197,6 @@ std::string _read_entry(const nlohmann::json& entry, TriangularLayout& layout) {
   return {};
 }
 
-// Loaded once per run and then frozen, even when the file is missing.
-const map_manifest::Loaded<LayoutTable>& _manifest() {
-  static const auto manifest = map_manifest::load<LayoutTable>(
-      MANIFEST_PATH, MANIFEST_MAX_BYTES, [](std::string_view bytes, std::string* why) { return parse_layouts(bytes, why); });
-  return manifest;
-}
-
 }  // namespace
 
 bool modern(std::string_view id) { return _current_index(id).has_value(); }
@@ -228,11 +222,11 @@ std::string route_mode(std::string_view id) {
   return {};
 }
 
-TriangularLayout definition(std::string_view id) {
+TriangularLayout definition(const MapData& maps, std::string_view id) {
   if (!modern(id)) return {};
-  const auto& maps = _manifest().maps;
-  const auto it = maps.find(id);
-  return it == maps.end() ? TriangularLayout{} : it->second;
+  const auto& table = maps.three_player_layouts();
+  const auto it = table.find(id);
+  return it == table.end() ? TriangularLayout{} : it->second;
 }
 
 std::vector<FieldPointF> deployment_polygon(int owner, std::string_view id) {
@@ -326,9 +320,9 @@ std::vector<FieldObstacle> obstacles(const TriangularLayout& layout) {
   return result;
 }
 
-std::vector<FieldObstacle> obstacles(std::string_view id) {
+std::vector<FieldObstacle> obstacles(const MapData& maps, std::string_view id) {
   if (_older(id)) return triangular_maps41::obstacles();
-  return obstacles(definition(id));
+  return obstacles(definition(maps, id));
 }
 
 FormationSlot formation_slot(int cell, int owner, std::string_view id) {
@@ -383,8 +377,6 @@ std::vector<int> rear_cells(int owner, std::string_view id) {
   }
   return cells;
 }
-
-std::string manifest_error() { return _manifest().error; }
 
 std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* why) {
   auto fail = [why](std::string reason) { return map_manifest::refuse<LayoutTable>(why, std::move(reason)); };

@@ -1,7 +1,8 @@
 #pragma once
 // The three-player maps. This module answers for the current maps, played on
 // a triangular field with a corner triangle per seat and convex obstacle
-// outlines from "assets/battlefields42/layouts.json", and hands every older
+// outlines from "assets/battlefields42/layouts.json" (handed in as MapData),
+// and hands every older
 // id to triangular_maps41.
 #include <array>
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include "rules/maps/triangular_maps41.h"
 
 namespace brevanox {
+
+class MapData;
 
 // One convex obstacle outline of a current map, clockwise on the field.
 struct TriangularObstacle {
@@ -95,8 +98,9 @@ std::string resolve(std::string_view id, std::string_view format);
 std::string route_mode(std::string_view id);
 
 // A copy of the current map's manifest entry; empty for any other id or
-// when the manifest gives none.
-TriangularLayout definition(std::string_view id = "");
+// when the manifest gives none (MapData::three_player_layouts_error: no
+// obstacles, no art; geometry and anchors are unaffected).
+TriangularLayout definition(const MapData& maps, std::string_view id = "");
 
 // The seat's corner triangle (three points); empty for an older id and for a
 // seat outside 0 to 2.
@@ -114,7 +118,7 @@ bool deployment_contains(FieldPoint point, int owner, FieldPoint clearance = {},
 // Whether the box point +- clearance lies in or on the field triangle.
 bool contains(FieldPoint point, FieldPoint clearance = {});
 // The three landmarks for an older id, else the manifest's outlines.
-std::vector<FieldObstacle> obstacles(std::string_view id = "");
+std::vector<FieldObstacle> obstacles(const MapData& maps, std::string_view id = "");
 
 // Facing of the formation cells 0 to 47. On the current maps the cell
 // numbers run from the seat's corner toward the middle, so "row 0 = cells
@@ -143,12 +147,6 @@ int formation_column(int cell, int owner, std::string_view id);
 std::vector<int> front_cells(int owner, std::string_view id);
 // The eight cells of row 5 (farthest from the middle), in column order.
 std::vector<int> rear_cells(int owner, std::string_view id);
-
-// The packaging fault of the manifest, naming the file and the entry; ""
-// when it loaded cleanly. With a fault every current map is left without a
-// layout (no obstacles, no art); geometry and anchors are unaffected. Loads
-// the manifest when not loaded yet.
-std::string manifest_error();
 
 using LayoutTable = std::map<std::string, TriangularLayout, std::less<>>;
 

@@ -37,8 +37,9 @@ bool prepare_round(match_session& session) {
 }
 
 std::unique_ptr<battle_sim> make_battle(const match_session& session) {
-  return battle_sim::create(session.state().armies, session.state().format, session.state().battlefield, session.state().round_seconds,
-                            session.state().teams);
+  const MatchState& state = session.state();
+  return battle_sim::create(session.map_data(), state.armies, state.format, state.battlefield, state.round_seconds,
+                            state.teams);
 }
 
 bool finish_round(match_session& session, battle_sim& battle,

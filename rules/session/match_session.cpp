@@ -12,6 +12,7 @@
 #include "rules/format/match_format.h"
 #include "rules/format/round_duration.h"
 #include "rules/maps/battlefields.h"
+#include "rules/maps/map_data.h"
 #include "rules/session/match_session_parts.h"
 
 namespace brevanox {
@@ -78,9 +79,11 @@ struct _state_hasher {
 
 // --- construction ------------------------------------------------------------
 
-match_session::match_session(std::int64_t seed, std::string_view shop_rules, std::string_view format_id,
-                             bool kill_rewards, bool walls, const json& opening_cash,
-                             std::string_view battlefield_id, const json& seconds) {
+match_session::match_session(std::shared_ptr<const MapData> maps, std::int64_t seed, std::string_view shop_rules,
+                             std::string_view format_id, bool kill_rewards, bool walls, const json& opening_cash,
+                             std::string_view battlefield_id, const json& seconds)
+{
+  set_map_data(std::move(maps));
   match_seed = reduced_seed(seed);
   kill_rewards_enabled = kill_rewards;
   walls_enabled = walls;
@@ -107,6 +110,26 @@ match_session::match_session(std::int64_t seed, std::string_view shop_rules, std
   income_total.assign(seats, 0);
   last_income.assign(seats, 0);
 }
+
+std::optional<match_session> match_session::open(std::shared_ptr<const MapData> maps, std::int64_t seed,
+                                                 std::string_view shop_rules, std::string_view format_id,
+                                                 bool kill_rewards, bool walls, const json& opening_cash,
+                                                 std::string_view battlefield_id, const json& seconds,
+                                                 std::string* why) {
+  match_session session(std::move(maps), seed, shop_rules, format_id, kill_rewards, walls, opening_cash,
+                        battlefield_id, seconds);
+  if (std::string fault = session.map_error(); !fault.empty()) {
+    if (why) *why = std::move(fault);
+    return std::nullopt;
+  }
+  return session;
+}
+
+void match_session::set_map_data(std::shared_ptr<const MapData> maps) {
+  maps_.data = maps ? std::move(maps) : std::make_shared<const MapData>();
+}
+
+std::string match_session::map_error() const { return maps_.data->manifest_error(battlefield); }
 
 // --- static checks -------------------------------------------------------------
 
@@ -201,11 +224,11 @@ bool match_session::_group_ok(int index) const {
 int match_session::cell_count() const { return battlefields::cells(battlefield); }
 
 int match_session::placement_count(int owner) const {
-  return battlefields::placement_cells(battlefield, format, _side(owner));
+  return battlefields::placement_cells(*maps_.data, battlefield, format, _side(owner));
 }
 
 bool match_session::cell_clear(int cell) const {
-  return battlefields::placement_clear(battlefield, format, seat, cell);
+  return battlefields::placement_clear(*maps_.data, battlefield, format, seat, cell);
 }
 
 int match_session::total_units(int side) const {
@@ -292,7 +315,7 @@ bool match_session::money_conserved(int side) const {
 
 // --- the whole state ---------------------------------------------------------------
 
-std::string match_session::state_fault(const MatchState& state) {
+std::string match_session::state_fault(const MatchState& state) const {
   static constexpr std::string_view PHASES[] = {"faction", "draft",   "formation", "handoff",
                                                 "waiting", "ready",   "complete"};
   const bool known_format =
@@ -317,45 +340,45 @@ std::string match_session::state_fault(const MatchState& state) {
   if (!lists_fit) return "a per-seat list does not hold one entry per seat";
   if (!match_format::valid_teams(state.format, json(state.teams), false)) return "teams refused by the format";
 
-  match_session probe;
+  match_session probe(maps_.data);
   static_cast<MatchState&>(probe) = state;
   const bool complete = state.phase == "complete";
   const std::int64_t paid = probe.paid_rounds();
   if (state.legacy_income_rounds < 0 || state.legacy_income_rounds > paid) return "legacy rounds out of range";
   for (int s = 0; s < state.player_count; ++s) {
     const auto i = _index(s);
-    const std::string seat = "seat " + std::to_string(s) + ": ";
+    const std::string where = "seat " + std::to_string(s) + ": ";
     const std::string& faction = state.factions[i];
     if (!faction.empty() && std::find(roster::FACTIONS.begin(), roster::FACTIONS.end(), faction) == roster::FACTIONS.end()) {
-      return seat + "unknown faction";
+      return where + "unknown faction";
     }
-    if (state.wins[i] < 0 || state.wins[i] > LAST_ROUND) return seat + "wins out of range";
-    if (state.picks[i] < 0 || (state.rules == "ranked" && state.picks[i] > RANKED_PICKS)) return seat + "picks";
-    const std::string army = army_record::fault(state.armies[i], state.battlefield, state.format, s,
+    if (state.wins[i] < 0 || state.wins[i] > LAST_ROUND) return where + "wins out of range";
+    if (state.picks[i] < 0 || (state.rules == "ranked" && state.picks[i] > RANKED_PICKS)) return where + "picks";
+    const std::string army = army_record::fault(*maps_.data, state.armies[i], state.battlefield, state.format, s,
                                                 state.round_number);
-    if (!army.empty()) return seat + army;
+    if (!army.empty()) return where + army;
     for (const ArmyGroup& group : state.armies[i]) {
-      if (!roster::allowed(group.id, faction, state.walls_enabled)) return seat + "a unit outside the faction";
+      if (!roster::allowed(group.id, faction, state.walls_enabled)) return where + "a unit outside the faction";
     }
-    if (probe.total_units(s) > MAX_ARMY_UNITS) return seat + "army too large";
-    if (probe.income_buildings(s) > 1) return seat + "two income buildings";
-    if (state.cash[i] < 0) return seat + "negative cash";
-    if (state.legacy_sapper_credit[i] < 0 || state.legacy_sapper_refundable[i] < 0) return seat + "legacy credit";
+    if (probe.total_units(s) > MAX_ARMY_UNITS) return where + "army too large";
+    if (probe.income_buildings(s) > 1) return where + "two income buildings";
+    if (state.cash[i] < 0) return where + "negative cash";
+    if (state.legacy_sapper_credit[i] < 0 || state.legacy_sapper_refundable[i] < 0) return where + "legacy credit";
     const std::int64_t budget =
         max_budget(state.format, complete ? state.round_number + 1 : state.round_number, state.kill_rewards_enabled,
                    state.starting_cash, state.legacy_income_rounds, state.round_seconds, 3,
                    state.legacy_sapper_credit[i]);
-    if (_sum(state.cash[i], probe.army_value(s)) > budget) return seat + "more money than the match can give";
+    if (_sum(state.cash[i], probe.army_value(s)) > budget) return where + "more money than the match can give";
     int building_round = 0;
     for (const ArmyGroup& group : state.armies[i]) {
       if (_is_income_building(group.id)) building_round = group.bought_round;
     }
     if (!valid_income(state.income_total[i], state.last_income[i], paid, 1, state.round_seconds) ||
         !valid_income(state.income_total[i], state.last_income[i], paid, building_round, state.round_seconds)) {
-      return seat + "impossible building income";
+      return where + "impossible building income";
     }
     if (state.reward_total[i] < 0 || state.last_rewards[i] < 0 || state.last_rewards[i] > state.reward_total[i]) {
-      return seat + "rewards out of range";
+      return where + "rewards out of range";
     }
   }
   if (!probe.money_conserved()) return "money not conserved";

@@ -11,6 +11,8 @@
 // through restore(), which refuses any state the rules could not have made.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "rules/catalogue/roster.h"
 
 namespace brevanox {
+
+class MapData;
 
 // The whole rules state of one match, field by field as a saved match or a
 // room snapshot carries it. One list entry per seat in every per-seat list.
@@ -85,16 +89,36 @@ class match_session : private MatchState {
   // the seed arithmetic of the draft and the computer seats cannot overflow.
   static std::int64_t reduced_seed(std::int64_t seed);
 
-  // Options that do not fit fall back: an unknown battlefield to the plain
-  // field, rules other than "open" to "ranked", an unknown format to "duel",
-  // opening cash failing valid_starting_cash to 5000, a round length that is
-  // no preset to 45. A seed outside 0 .. MAX_SEED is brought into it
-  // (reduced_seed); the switches are kept as given.
-  explicit match_session(std::int64_t seed = 1, std::string_view shop_rules = "ranked",
-                         std::string_view format_id = "duel", bool kill_rewards = true,
-                         bool walls = true, const nlohmann::json& opening_cash = 5000,
-                         std::string_view battlefield_id = "",
-                         const nlohmann::json& seconds = 45);
+  // A session on the map data `maps` (nullptr: no data, which serves the
+  // plain field only). Options that do not fit fall back: an unknown
+  // battlefield to the plain field, rules other than "open" to "ranked", an
+  // unknown format to "duel", opening cash failing valid_starting_cash to
+  // 5000, a round length that is no preset to 45. A seed outside
+  // 0 .. MAX_SEED is brought into it (reduced_seed); the switches are kept
+  // as given. A battlefield whose data is missing or broken is kept
+  // and shows in map_error(); `open` refuses it, and so does every battle.
+  explicit match_session(std::shared_ptr<const MapData> maps, std::int64_t seed = 1,
+                         std::string_view shop_rules = "ranked", std::string_view format_id = "duel",
+                         bool kill_rewards = true, bool walls = true, const nlohmann::json& opening_cash = 5000,
+                         std::string_view battlefield_id = "", const nlohmann::json& seconds = 45);
+  // The plain-field session with every default, no map data: the start of a
+  // saved or received match, whose loader then restore()s its state.
+  match_session() : match_session(nullptr) {}
+
+  // The session as the constructor makes it, or nullopt with the manifest's
+  // fault in *why when the battlefield's data is missing or broken.
+  static std::optional<match_session> open(std::shared_ptr<const MapData> maps, std::int64_t seed,
+                                           std::string_view shop_rules, std::string_view format_id,
+                                           bool kill_rewards, bool walls, const nlohmann::json& opening_cash,
+                                           std::string_view battlefield_id, const nlohmann::json& seconds,
+                                           std::string* why = nullptr);
+
+  // The map data the session's queries and battles read.
+  const std::shared_ptr<const MapData>& map_data() const { return maps_.data; }
+  // Hands the session other map data (a loader that read the package).
+  void set_map_data(std::shared_ptr<const MapData> maps);
+  // The fault of the battlefield's data; "" when it can be played.
+  std::string map_error() const;
 
   // --- static checks and money bounds (need no session) ---------------------
 
@@ -196,7 +220,8 @@ class match_session : private MatchState {
   // one entry per seat, options the session accepts, a known phase and an
   // acting seat, each army whole (army_record::fault), money conserved and
   // within max_budget, possible income and rewards; else the first fault.
-  static std::string state_fault(const MatchState& state);
+  // Cells are counted on this session's map data.
+  std::string state_fault(const MatchState& state) const;
   // Puts the whole state in place when state_fault finds nothing; otherwise
   // changes nothing and gives the fault in *why.
   bool restore(const MatchState& state, std::string* why = nullptr);
@@ -209,6 +234,14 @@ class match_session : private MatchState {
   friend bool operator==(const match_session&, const match_session&) = default;
 
  private:
+  // The data the session reads, not part of its state: two sessions in the
+  // same state compare equal whatever data they were handed.
+  struct MapDataHandle {
+    std::shared_ptr<const MapData> data;
+    friend bool operator==(const MapDataHandle&, const MapDataHandle&) { return true; }
+  };
+  MapDataHandle maps_;
+
   bool _ranked() const { return rules == "ranked"; }
   bool _seat_ok(int side) const { return side >= 0 && side < player_count && side < static_cast<int>(armies.size()); }
   int _side(int side) const { return side < 0 ? seat : side; }

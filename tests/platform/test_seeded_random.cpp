@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include <pcg_random.hpp>  // the reference the generator must match
+
 namespace brevanox {
 namespace {
 
@@ -69,6 +71,19 @@ TEST(SeededRandom, RealUsesOneDrawOverTwoToThe32) {
   EXPECT_EQ(random.real(0.0, 1.0), 0x54352d7f / 4294967296.0);
   EXPECT_EQ(random.real(2.0, 4.0), 2.0 + 2.0 * (0x6ac20236 / 4294967296.0));
   EXPECT_EQ(random.real(-1.0, -1.0), -1.0);
+}
+
+TEST(SeededRandom, ACopyContinuesTheSameSequence) {
+  seeded_random a(5);
+  a.next_u32();
+  seeded_random b = a;
+  seeded_random c(1);
+  c = a;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t next = a.next_u32();
+    EXPECT_EQ(b.next_u32(), next);
+    EXPECT_EQ(c.next_u32(), next);
+  }
 }
 
 }  // namespace

@@ -7,37 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/catalogue/army_group.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/catalogue/roster.h"
-
-// Counts heap allocations, so the benchmark can show that a tick in steady
-// state allocates nothing.
-namespace {
-std::int64_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "bench_maps.h"
+#include "tests/rules/support/counting_allocator.h"  // a steady tick must allocate nothing
 
 namespace {
 
@@ -82,7 +60,6 @@ Scenario _duel() {
 }
 
 Scenario _ffa4() {
-  package::set_root(BREVANOX_ASSET_ROOT);  // the prop map's obstacles
   return {"ffa4",
           "military_base",
           {_army("Aegis", 48, 73, 0), _army("Forge", 48, 73, 0), _army("Dune", 48, 73, 0),
@@ -96,18 +73,18 @@ Scenario _typical() {
 
 void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
   for (auto _ : state) {
-    auto battle = battle_sim::create(scenario.armies, scenario.format, scenario.map, 300);
+    auto battle = battle_sim::create(benchmarks::packaged_maps(), scenario.armies, scenario.format, scenario.map, 300);
     std::vector<double> cost;
     std::int64_t unit_ticks = 0;
     std::int64_t steady_allocations = 0;
     cost.reserve(static_cast<std::size_t>(ticks));
     while (!battle->finished() && static_cast<int>(cost.size()) < ticks) {
-      const std::int64_t before = g_allocations;
+      const std::int64_t before = testing_support::heap_allocations.load();
       const auto start = std::chrono::steady_clock::now();
       battle->step();
       cost.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       // The first ticks grow the buffers and meet the ambush arrival at 60.
-      if (cost.size() > 70) steady_allocations += g_allocations - before;
+      if (cost.size() > 70) steady_allocations += testing_support::heap_allocations.load() - before;
       unit_ticks += static_cast<std::int64_t>(battle->units().size());
     }
     std::vector<double> sorted = cost;
@@ -126,7 +103,7 @@ void _ticks(benchmark::State& state, const Scenario& scenario, int ticks) {
 
 void _round(benchmark::State& state, const Scenario& scenario, int seconds) {
   for (auto _ : state) {
-    auto battle = battle_sim::create(scenario.armies, scenario.format, scenario.map, seconds);
+    auto battle = battle_sim::create(benchmarks::packaged_maps(), scenario.armies, scenario.format, scenario.map, seconds);
     battle->set_resolving();
     const auto start = std::chrono::steady_clock::now();
     while (!battle->finished()) battle->advance_resolution(_now_usec, 64, 4000);

@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/catalogue/army_group.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/maps/battlefields.h"
 #include "rules/format/match_format.h"
 #include "rules/catalogue/roster.h"
+#include "bench_maps.h"
 
 // Every allocation of this program is counted, so a benchmark can report the
 // bytes a battle holds and the peak it reached while being built.
@@ -103,7 +103,6 @@ std::vector<std::string_view> _mobile_units(std::string_view faction) {
 // `units` members per seat in full groups of 73 on the first cells, cycling
 // through the seat's faction (seat mod 3) so every army is mixed.
 Setup _setup(std::string_view format, std::string_view map, int units_per_seat) {
-  package::set_root(BREVANOX_ASSET_ROOT);
   Setup s{std::string(format), std::string(map), {}};
   const int seats = match_format::count(format);
   for (int seat = 0; seat < seats; ++seat) {
@@ -134,7 +133,7 @@ Setup _sized(int units) {
 }
 
 std::unique_ptr<battle_sim> _create(const Setup& s) {
-  return battle_sim::create(s.armies, s.format, s.map, 300);
+  return battle_sim::create(benchmarks::packaged_maps(), s.armies, s.format, s.map, 300);
 }
 
 double _ms(std::chrono::steady_clock::duration d) {

@@ -21,12 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/catalogue/army_group.h"
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/battle/battle_unit.h"
+#include "bench_maps.h"
 
 namespace brevanox {
 namespace {
@@ -97,7 +97,6 @@ void report(benchmark::State& state, const Ticks& t, std::size_t units) {
 
 // range(0): groups of 73 per seat behind the walls; range(1): with walls.
 void BM_FortifiedBattle(benchmark::State& state) {
-  package::set_root(BREVANOX_ASSET_ROOT);
   const int groups = static_cast<int>(state.range(0));
   const bool walls = state.range(1) != 0;
   const std::vector<std::vector<ArmyGroup>> armies = {fortified("aegis_rifle", "aegis_bastion", groups, walls),
@@ -106,7 +105,7 @@ void BM_FortifiedBattle(benchmark::State& state) {
   std::size_t units = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::unique_ptr<battle_sim> battle = battle_sim::create(armies, "duel", "military_base", 45);
+    std::unique_ptr<battle_sim> battle = battle_sim::create(benchmarks::packaged_maps(), armies, "duel", "military_base", 45);
     state.ResumeTiming();
     units = battle->units().size();
     t = fight(*battle, 900);
@@ -122,12 +121,11 @@ BENCHMARK(BM_FortifiedBattle)->Args({4, 1})->Args({16, 1})->Iterations(1)->Unit(
 // make crowd routes (range(1) = 1). The second pass shows the following tick,
 // when the stored routes are only followed.
 void BM_ReplanAll(benchmark::State& state) {
-  package::set_root(BREVANOX_ASSET_ROOT);
   const int at_tick = static_cast<int>(state.range(0));
   const bool crowds = state.range(1) != 0;
   const std::vector<std::vector<ArmyGroup>> armies = {fortified("aegis_rifle", "aegis_bastion", 40, true),
                                                       fortified("forge_line", "forge_watchtower", 40, true)};
-  std::unique_ptr<battle_sim> battle = battle_sim::create(armies, "duel", "military_base", 45);
+  std::unique_ptr<battle_sim> battle = battle_sim::create(benchmarks::packaged_maps(), armies, "duel", "military_base", 45);
   while (battle->tick() < at_tick && !battle->finished()) battle->step();
   const SightTest sight = [&](const BattleUnit& a, const BattleUnit& b) { return battle->terrain_sight(a, b); };
 
@@ -166,7 +164,6 @@ BENCHMARK(BM_ReplanAll)->ArgsProduct({{1, 100}, {0, 1}})->Iterations(1)->Unit(be
 // Crowds on the plain field: no obstacle, so only units found stuck route,
 // around their allies.
 void BM_PlainFieldCrowds(benchmark::State& state) {
-  package::set_root(BREVANOX_ASSET_ROOT);
   const int groups = static_cast<int>(state.range(0));
   std::vector<std::vector<ArmyGroup>> armies(2);
   for (int cell = 0; cell < groups; ++cell) {
@@ -177,7 +174,7 @@ void BM_PlainFieldCrowds(benchmark::State& state) {
   std::size_t units = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::unique_ptr<battle_sim> battle = battle_sim::create(armies, "duel", "", 45);
+    std::unique_ptr<battle_sim> battle = battle_sim::create(benchmarks::packaged_maps(), armies, "duel", "", 45);
     state.ResumeTiming();
     units = battle->units().size();
     t = fight(*battle, 900);

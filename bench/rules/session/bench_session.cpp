@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/session/match_autoplay.h"
 #include "rules/format/match_format.h"
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
+#include "bench_maps.h"
 
 namespace brevanox {
 namespace {
@@ -25,8 +25,7 @@ namespace {
 // A fresh match at seat 0's first draft.
 match_session _at_draft(std::string_view rules, std::string_view format = "duel", std::string_view map = "",
                         std::int64_t seed = 7) {
-  package::set_root(BREVANOX_ASSET_ROOT);
-  match_session s(seed, rules, format, true, true, 5000, triangular_maps42::resolve(map, format), 45);
+  match_session s(benchmarks::packaged_maps(), seed, rules, format, true, true, 5000, triangular_maps42::resolve(map, format), 45);
   match_autoplay::choose_factions(s);
   return s;
 }

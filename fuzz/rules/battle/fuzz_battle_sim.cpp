@@ -76,7 +76,7 @@ void _check(const battle_sim& battle, int ticks_before, bool finished_before) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::use_build_package();
+  const auto& maps = fuzzing::build_maps();
   Bytes in(data, size);
 
   const std::string format(match_format::IDS[in.below(match_format::IDS.size())]);
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::vector<ArmyGroup>> armies(static_cast<std::size_t>(seats));
   for (int s = 0; s < seats; ++s) {
-    const int cells = battlefields::placement_cells(map, format, s);
+    const int cells = battlefields::placement_cells(*maps, map, format, s);
     for (std::size_t n = 1 + in.below(6); n > 0; --n) {
       if (auto group = unit_progression::restore(_raw_group(in, cells), ROUND)) {
         armies[static_cast<std::size_t>(s)].push_back(std::move(*group));
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  auto battle = battle_sim::create(armies, format, map, seconds, teams);
-  auto twin = battle_sim::create(armies, format, map, seconds, teams);
+  auto battle = battle_sim::create(maps, armies, format, map, seconds, teams);
+  auto twin = battle_sim::create(maps, armies, format, map, seconds, teams);
   _require((battle == nullptr) == (twin == nullptr), "creation is repeatable");
   // Only a team list the format refuses may stop a battle.
   if (!battle) {

@@ -15,6 +15,7 @@
 
 #include "platform/core/strict_json.h"
 #include "rules/session/match_session.h"
+#include "support_bytes.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string text(const json& value) { return value.is_string() ? value.get<std::
 match_session make(const json& setup) {
   if (!setup.is_array() || setup.size() != 8) return match_session();
   const json& seed = setup[0];
-  return match_session(seed.is_number_integer() ? seed.get<std::int64_t>() : 1, text(setup[1]), text(setup[2]),
+  return match_session(brevanox::fuzzing::build_maps(), seed.is_number_integer() ? seed.get<std::int64_t>() : 1, text(setup[1]), text(setup[2]),
                        setup[3].is_boolean() && setup[3].get<bool>(), setup[4].is_boolean() && setup[4].get<bool>(),
                        setup[5], text(setup[6]), setup[7]);
 }

@@ -105,7 +105,7 @@ void _check_invariants(const match_session& s) {
   _require(s.money_conserved(), "money conserved");
   // Every operation leaves a state the record check (what a saved match or a
   // room snapshot must pass) accepts.
-  const std::string fault = match_session::state_fault(s.state());
+  const std::string fault = s.state_fault(s.state());
   if (!fault.empty()) std::fprintf(stderr, "state fault: %s\n", fault.c_str());
   _require(fault.empty(), "the state passes the record check");
   for (int side = 0; side < s.state().player_count; ++side) {
@@ -143,7 +143,6 @@ void _query(match_session& s, Query&& query) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::use_build_package();
   Bytes in(data, size);
 
   const std::int64_t seed = in.below(4) == 0 ? in.wide() : in.byte();
@@ -156,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string map = map_pick < battlefields::IDS.size() ? std::string(battlefields::IDS[map_pick])
                           : map_pick == battlefields::IDS.size() ? std::string() : _word(in);
   const json seconds = in.below(3) == 0 ? _value(in) : json(45);
-  match_session s(seed, rules, format, rewards, walls, cash, map, seconds);
+  match_session s(fuzzing::build_maps(), seed, rules, format, rewards, walls, cash, map, seconds);
   _check_invariants(s);
 
   g_trail.clear();

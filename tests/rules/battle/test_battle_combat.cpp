@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_sim.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -17,7 +17,7 @@ using testing_support::inert_unit;
 using testing_support::unit_at;
 
 std::unique_ptr<battle_sim> scene(std::vector<BattleUnit> units, std::string_view map = "") {
-  auto battle = battle_sim::create_from_units(std::move(units), "duel", map);
+  auto battle = battle_sim::create_from_units(testing_support::packaged_maps(), std::move(units), "duel", map);
   EXPECT_NE(battle, nullptr);
   return battle;
 }
@@ -162,10 +162,7 @@ TEST(BattleCombat, MinesIgnoreStructuresAndNothingTargetsMines) {
   EXPECT_NE(battle->units()[1].visual_target, 0);
 }
 
-class BattleSight : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class BattleSight : public ::testing::Test {};
 
 TEST_F(BattleSight, ObstaclesBlockGroundFireButNotArtilleryOrAir) {
   // desert_arena in a duel: centre props at (370, 600) and (1030, 600).
@@ -218,7 +215,7 @@ TEST_F(BattleSight, ImageMapBlocksUseTheFootprintPitch) {
     int depth;
   };
   for (const Case& c : {Case{"aegis_scout", 106, 74}, Case{"aegis_rifle", 50, 30}}) {
-    auto battle = battle_sim::create({{group_of(c.id, 3, 4)}, {group_of("forge_line", 3, 1)}}, "duel",
+    auto battle = battle_sim::create(testing_support::packaged_maps(), {{group_of(c.id, 3, 4)}, {group_of("forge_line", 3, 1)}}, "duel",
                                      "supplied32_desert_arena");
     ASSERT_NE(battle, nullptr);
     const auto& u = battle->units();

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_sim.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -22,13 +22,10 @@ using testing_support::RandomSetup;
 using testing_support::run_hashes;
 
 // The older prop maps read their obstacles from the packaged model sizes.
-class BattleDeterminism : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class BattleDeterminism : public ::testing::Test {};
 
 std::unique_ptr<battle_sim> fight(const RandomSetup& s, int seconds = 45) {
-  auto battle = battle_sim::create(s.armies, s.format, s.map, seconds, s.teams);
+  auto battle = battle_sim::create(testing_support::packaged_maps(), s.armies, s.format, s.map, seconds, s.teams);
   EXPECT_NE(battle, nullptr) << s.format << " " << s.map;
   return battle;
 }

@@ -3,34 +3,12 @@
 // counts every allocation made through operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/battle/battle_unit.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-// GCC takes the replacement pair for a mismatch of new and free.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "counting_allocator.h"
 
 namespace brevanox {
 namespace {
@@ -98,9 +76,9 @@ TEST(BattleMovementAllocations, SteadyTicksAllocateNothing) {
     return workspace.resolve(units, {1900, 1700}) + clear;
   };
   EXPECT_GT(tick(), 0);  // grows every buffer
-  const long before = allocations.load();
+  const std::int64_t before = testing_support::heap_allocations.load();
   EXPECT_GT(tick(), 0);
-  EXPECT_EQ(allocations.load(), before);
+  EXPECT_EQ(testing_support::heap_allocations.load(), before);
 }
 
 }  // namespace

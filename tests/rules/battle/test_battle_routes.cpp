@@ -1,4 +1,5 @@
 #include "rules/battle/battle_routes.h"
+#include "rules/battle/battle_routes_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/battle/battle_unit.h"
 #include "rules/format/match_format.h"
 #include "rules/maps/terrain_shape42.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -79,10 +80,7 @@ std::vector<std::uint8_t> solid_cells(const grid_astar& grid) {
   return cells;
 }
 
-class BattleRoutes : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class BattleRoutes : public ::testing::Test {};
 
 TEST_F(BattleRoutes, RegionOfEveryFieldKind) {
   struct Case {
@@ -101,7 +99,7 @@ TEST_F(BattleRoutes, RegionOfEveryFieldKind) {
       {"ffa3", "triangular42_desert_arena", 146, 71},
   };
   for (const Case& c : cases) {
-    const FieldPoint bounds = match_format::bounds(c.format, c.map);
+    const FieldPoint bounds = match_format::bounds(*testing_support::packaged_maps(), c.format, c.map);
     Scene scene({}, {}, bounds, std::string(c.map));
     const grid_astar& grid = scene.routes.grid_for(INFANTRY);
     EXPECT_EQ(grid.columns(), c.columns) << c.format << " " << c.map;
@@ -136,7 +134,7 @@ TEST_F(BattleRoutes, GridMarksCellsInsideTheGrownBoxOnly) {
 }
 
 TEST_F(BattleRoutes, ModernGridsFollowTheFieldTriangle) {
-  Scene scene({}, {}, match_format::bounds("ffa3", "triangular42_desert_arena"), "triangular42_desert_arena");
+  Scene scene({}, {}, match_format::bounds(*testing_support::packaged_maps(), "ffa3", "triangular42_desert_arena"), "triangular42_desert_arena");
   const grid_astar& grid = scene.routes.grid_for(INFANTRY);
   EXPECT_TRUE(grid.is_solid(0, 0));  // far outside the triangle's top corners
   EXPECT_FALSE(grid.is_solid(grid.nearest_cell(1500, 950)));
@@ -270,7 +268,7 @@ TEST_F(BattleRoutes, CrowdEscapeMaskAndSegments) {
   // 28 × 17 (footprint + gap), grown by the unit's footprint to 50 × 30.
   Scene scene({soldier(0, 500, 450), soldier(1, 470, 450), soldier(2, 530, 450), soldier(3, 500, 435),
                soldier(4, 500, 465), soldier(5, 1000 - 60, 450), soldier(6, 500, 450, 1)});
-  const CrowdList crowd = scene.routes._crowd_obstacles(scene.at(0));
+  const CrowdList crowd = battle_routes_internal::crowd_obstacles(scene.routes, scene.at(0));
   // Allies only, 500 × 350 around the unit: the enemy is left out. Boxes
   // are kept by 32-wide bands of x, in uid order within a band.
   const auto ally = [](int x, int y) { return CrowdObstacle{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 28, 17}; };
@@ -279,22 +277,22 @@ TEST_F(BattleRoutes, CrowdEscapeMaskAndSegments) {
   EXPECT_EQ(CrowdList({ally(510, 1), ally(500, 2), ally(10, 3)}).boxes(),
             (std::vector<CrowdObstacle>{ally(10, 3), ally(510, 1), ally(500, 2)}));
   const CrowdList sides({ally(470, 450), ally(530, 450), ally(500, 435), ally(500, 465)});
-  EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, sides), battle_routes::BOXED_IN);
-  EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, CrowdList({ally(470, 450)})), 1);
-  EXPECT_EQ(battle_routes::_crowd_escape_mask({500, 450}, INFANTRY, CrowdList({ally(500, 465)})), 8);
-  EXPECT_EQ(battle_routes::_crowd_escape_mask({800, 450}, INFANTRY, sides), 0);
+  EXPECT_EQ(battle_routes_internal::crowd_escape_mask({500, 450}, INFANTRY, sides), battle_routes::BOXED_IN);
+  EXPECT_EQ(battle_routes_internal::crowd_escape_mask({500, 450}, INFANTRY, CrowdList({ally(470, 450)})), 1);
+  EXPECT_EQ(battle_routes_internal::crowd_escape_mask({500, 450}, INFANTRY, CrowdList({ally(500, 465)})), 8);
+  EXPECT_EQ(battle_routes_internal::crowd_escape_mask({800, 450}, INFANTRY, sides), 0);
 
   // Inside the left ally's box: away (right) or across is allowed, into it not.
   const CrowdList left({ally(470, 450)});
-  EXPECT_TRUE(scene.routes._crowd_segment_clear({500, 450}, {540, 450}, INFANTRY, left));
-  EXPECT_TRUE(scene.routes._crowd_segment_clear({500, 450}, {500, 300}, INFANTRY, left));
-  EXPECT_FALSE(scene.routes._crowd_segment_clear({500, 450}, {490, 300}, INFANTRY, left));
+  EXPECT_TRUE(battle_routes_internal::crowd_segment_clear(scene.routes, {500, 450}, {540, 450}, INFANTRY, left));
+  EXPECT_TRUE(battle_routes_internal::crowd_segment_clear(scene.routes, {500, 450}, {500, 300}, INFANTRY, left));
+  EXPECT_FALSE(battle_routes_internal::crowd_segment_clear(scene.routes, {500, 450}, {490, 300}, INFANTRY, left));
   // Outside: a move through the box is barred, one beside it is not.
-  EXPECT_FALSE(scene.routes._crowd_segment_clear({300, 450}, {600, 450}, INFANTRY, left));
-  EXPECT_TRUE(scene.routes._crowd_segment_clear({300, 300}, {600, 300}, INFANTRY, left));
+  EXPECT_FALSE(battle_routes_internal::crowd_segment_clear(scene.routes, {300, 450}, {600, 450}, INFANTRY, left));
+  EXPECT_TRUE(battle_routes_internal::crowd_segment_clear(scene.routes, {300, 300}, {600, 300}, INFANTRY, left));
   // The field margin is tested once the first box is passed by from outside.
-  EXPECT_FALSE(scene.routes._crowd_segment_clear({300, 300}, {30, 300}, INFANTRY, left));
-  EXPECT_TRUE(scene.routes._crowd_segment_clear({300, 300}, {30, 300}, INFANTRY, {}));
+  EXPECT_FALSE(battle_routes_internal::crowd_segment_clear(scene.routes, {300, 300}, {30, 300}, INFANTRY, left));
+  EXPECT_TRUE(battle_routes_internal::crowd_segment_clear(scene.routes, {300, 300}, {30, 300}, INFANTRY, {}));
 }
 
 // The crowd tests as the rules state them: every box in list order, the
@@ -357,24 +355,24 @@ TEST_F(BattleRoutes, CrowdTestsMatchTheOneBoxAtATimeRule) {
       // Short moves like a ring's cells, and long ones like shortcuts.
       const int span = draw(0, 1) == 0 ? 60 : 600;
       const FieldPoint to{from.x + draw(-span, span), from.y + draw(-span, span)};
-      ASSERT_EQ(scene.routes._crowd_segment_clear(from, to, p, crowd),
+      ASSERT_EQ(battle_routes_internal::crowd_segment_clear(scene.routes, from, to, p, crowd),
                 reference_segment_clear(scene.navigation, from, to, p, boxes))
           << round << " " << from.x << "," << from.y << " -> " << to.x << "," << to.y;
-      ASSERT_EQ(battle_routes::_crowd_escape_mask(from, p, crowd), reference_mask(from, p, boxes));
+      ASSERT_EQ(battle_routes_internal::crowd_escape_mask(from, p, crowd), reference_mask(from, p, boxes));
     }
   }
 }
 
 TEST_F(BattleRoutes, CrowdFollowsTheAlliesFromTickToTick) {
   Scene scene({soldier(0, 800, 450), soldier(1, 770, 450), soldier(2, 900, 450)});
-  ASSERT_EQ(scene.routes._crowd_obstacles(scene.at(0)).size(), 2u);
+  ASSERT_EQ(battle_routes_internal::crowd_obstacles(scene.routes, scene.at(0)).size(), 2u);
   scene.at(1).x = 100;  // moved out of reach
   scene.at(2).hp = 0;  // died
   for (const BattleUnit& u : scene.units) scene.routes.observe_motion(u, true, 1);
-  EXPECT_TRUE(scene.routes._crowd_obstacles(scene.at(0)).empty());
+  EXPECT_TRUE(battle_routes_internal::crowd_obstacles(scene.routes, scene.at(0)).empty());
   scene.at(1).x = 780;
   for (const BattleUnit& u : scene.units) scene.routes.observe_motion(u, true, 2);
-  const CrowdList crowd = scene.routes._crowd_obstacles(scene.at(0));
+  const CrowdList crowd = battle_routes_internal::crowd_obstacles(scene.routes, scene.at(0));
   ASSERT_EQ(crowd.size(), 1u);
   EXPECT_EQ(crowd.boxes()[0].x, 780);
 }
@@ -387,10 +385,10 @@ TEST_F(BattleRoutes, BoxedInUnitRoutesWithoutTheCrowd) {
   mark_stuck(scene, 0);
   grid_astar& grid = scene.routes.grid_for(INFANTRY);
   const std::vector<std::uint8_t> before = solid_cells(grid);
-  const CrowdList crowd = scene.routes._crowd_obstacles(scene.at(0));
+  const CrowdList crowd = battle_routes_internal::crowd_obstacles(scene.routes, scene.at(0));
   const GridCell start = scene.routes.nearest_cell({500, 450}, grid, INFANTRY, true);
   const GridCell finish = scene.routes.nearest_cell({500, 100}, grid, INFANTRY);
-  EXPECT_TRUE(scene.routes._crowd_path(grid, start, finish, INFANTRY, crowd, scene.at(0), scene.at(5), ALWAYS).empty());
+  EXPECT_TRUE(battle_routes_internal::crowd_path(scene.routes, grid, start, finish, INFANTRY, crowd, scene.at(0), scene.at(5), ALWAYS).empty());
 
   const FieldPoint move = scene.routes.move_delta(scene.at(0), scene.at(5), ALWAYS);
   const GridRoute* route = scene.routes.route(0);
@@ -413,7 +411,7 @@ TEST_F(BattleRoutes, CrowdRouteStepsOutOfTheCrowdAndRestoresTheGrid) {
   const int enemy = static_cast<int>(units.size()) - 1;
   Scene scene(std::move(units), {box(200, 800, 30, 30)});
   mark_stuck(scene, 0);
-  ASSERT_EQ(battle_routes::_crowd_escape_mask({510, 450}, INFANTRY, scene.routes._crowd_obstacles(scene.at(0))), 7);
+  ASSERT_EQ(battle_routes_internal::crowd_escape_mask({510, 450}, INFANTRY, battle_routes_internal::crowd_obstacles(scene.routes, scene.at(0))), 7);
   grid_astar& grid = scene.routes.grid_for(INFANTRY);
   const std::vector<std::uint8_t> before = solid_cells(grid);
   const FieldPoint move = scene.routes.move_delta(scene.at(0), scene.at(enemy), ALWAYS);
@@ -511,12 +509,12 @@ TEST_F(BattleRoutes, ProbeSearchMatchesOneSearchPerProbe) {
         const GridCell finish = scene.routes.nearest_cell({enemy.x, enemy.y}, grid, p);
         ASSERT_NE(start, battle_routes::NO_CELL);
         const std::vector<GridCell> expected = reference_path(scene, grid, start, finish, p, unit, enemy, sight);
-        EXPECT_EQ(scene.routes._crowd_path(grid, start, finish, p, {}, unit, enemy, sight), expected) << uid;
+        EXPECT_EQ(battle_routes_internal::crowd_path(scene.routes, grid, start, finish, p, {}, unit, enemy, sight), expected) << uid;
         // Amid the allies of the row, which close most of the field's width.
-        const CrowdList crowd = scene.routes._crowd_obstacles(unit);
+        const CrowdList crowd = battle_routes_internal::crowd_obstacles(scene.routes, unit);
         const std::vector<std::uint8_t> before = solid_cells(grid);
         const std::vector<GridCell> crowded = reference_crowd_path(scene, grid, finish, p, crowd, unit, enemy, sight);
-        EXPECT_EQ(scene.routes._crowd_path(grid, start, finish, p, crowd, unit, enemy, sight), crowded) << uid;
+        EXPECT_EQ(battle_routes_internal::crowd_path(scene.routes, grid, start, finish, p, crowd, unit, enemy, sight), crowded) << uid;
         EXPECT_EQ(solid_cells(grid), before);
         crowd_routes += !crowd.empty() && !crowded.empty();
         crowd_changed += !crowd.empty() && !crowded.empty() && crowded != expected;

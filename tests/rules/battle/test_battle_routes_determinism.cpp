@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -74,7 +74,7 @@ struct Fought {
 Fought fight(const BattleSetup& setup) {
   Fought run;
   std::unique_ptr<battle_sim> battle =
-      battle_sim::create(setup.armies, setup.format, setup.map, setup.seconds, setup.teams);
+      battle_sim::create(testing_support::packaged_maps(), setup.armies, setup.format, setup.map, setup.seconds, setup.teams);
   EXPECT_NE(battle, nullptr);
   if (!battle) return run;
   run.hashes.push_back(battle->state_hash());
@@ -92,10 +92,7 @@ Fought fight(const BattleSetup& setup) {
   return run;
 }
 
-class BattleRoutesDeterminism : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_ASSET_ROOT); }
-};
+class BattleRoutesDeterminism : public ::testing::Test {};
 
 TEST_F(BattleRoutesDeterminism, FortifiedBattlesRepeatTickForTick) {
   for (const Fortified& f : setups()) {

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_navigation.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_spacing.h"
@@ -16,6 +15,7 @@
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/triangular_maps42.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -65,16 +65,13 @@ std::vector<FieldPoint> positions(const std::vector<BattleUnit>& units) {
 // navigation; returns the units afterwards.
 std::vector<BattleUnit> settle(std::vector<BattleUnit> units, std::string_view format, std::string_view map,
                                std::vector<FieldObstacle> terrain = {}) {
-  battle_navigation navigation(units, match_format::bounds(format, map), std::move(terrain), std::string(map));
+  battle_navigation navigation(units, match_format::bounds(*testing_support::packaged_maps(), format, map), std::move(terrain), std::string(map));
   battle_routes routes(navigation);
-  battle_settling::settle_initial(routes, units, format);
+  battle_settling::settle_initial(*testing_support::packaged_maps(), routes, units, format);
   return units;
 }
 
-class BattleSettling : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class BattleSettling : public ::testing::Test {};
 
 TEST_F(BattleSettling, SeatZones) {
   struct Case {
@@ -88,10 +85,10 @@ TEST_F(BattleSettling, SeatZones) {
       {"", "duel", 1, {{50, 50}, {901, 351}}},
       {"", "ffa3", 2, {{50, 50}, {1301, 1201}}},
       {"", "ffa4", 0, {{50, 50}, {1301, 1201}}},
-      {"desert_arena", "duel", 0, battlefields::zone("duel", 0, "desert_arena")},
+      {"desert_arena", "duel", 0, battlefields::zone(*testing_support::packaged_maps(), "duel", 0, "desert_arena")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(battle_settling::seat_zone(c.map, c.format, match_format::bounds(c.format, c.map), c.seat), c.zone)
+    EXPECT_EQ(battle_settling::seat_zone(*testing_support::packaged_maps(), c.map, c.format, match_format::bounds(*testing_support::packaged_maps(), c.format, c.map), c.seat), c.zone)
         << c.map << " " << c.format << " " << c.seat;
   }
 }
@@ -119,13 +116,13 @@ TEST_F(BattleSettling, UnitInsideAWallGoesToTheNearestFreeCellOfItsZone) {
 }
 
 TEST_F(BattleSettling, OlderMapUnitGoesToAClearCellOfItsZone) {
-  std::vector<FieldObstacle> obstacles = battlefields::obstacles("desert_arena", "duel");
+  std::vector<FieldObstacle> obstacles = battlefields::obstacles(*testing_support::packaged_maps(), "desert_arena", "duel");
   ASSERT_FALSE(obstacles.empty());
   const FieldPoint rock{obstacles.front().x, obstacles.front().y};
   std::vector<BattleUnit> after = settle({soldier(0, rock.x, rock.y)}, "duel", "desert_arena", obstacles);
-  battle_navigation navigation(after, match_format::bounds("duel", "desert_arena"), std::move(obstacles),
+  battle_navigation navigation(after, match_format::bounds(*testing_support::packaged_maps(), "duel", "desert_arena"), std::move(obstacles),
                                "desert_arena");
-  const FieldRect zone = battlefields::zone("duel", 0, "desert_arena");
+  const FieldRect zone = battlefields::zone(*testing_support::packaged_maps(), "duel", 0, "desert_arena");
   const FieldPoint at{after[0].x, after[0].y};
   EXPECT_NE(at, rock);
   EXPECT_TRUE(navigation.point_clear(at, INFANTRY));
@@ -168,9 +165,9 @@ TEST_F(BattleSettling, PendingUnitTakesTheNearestPointOfTheFirstLattice) {
   // the nearest clear point of the lattice x = left + 23 + 50k,
   // y = top + 14 + 30m (pitch 2 x (22, 13) + the gap).
   const std::string map(MODERN);
-  const FieldRect zone = supplied_maps32::zone(map, "ffa3", 0);
+  const FieldRect zone = supplied_maps32::zone(*testing_support::packaged_maps(), map, "ffa3", 0);
   std::vector<BattleUnit> none;
-  battle_navigation navigation(none, match_format::bounds("ffa3", map), {}, map);
+  battle_navigation navigation(none, match_format::bounds(*testing_support::packaged_maps(), "ffa3", map), {}, map);
   const FieldPoint from{1500, 60};
   FieldPoint expected{-1, -1};
   std::int64_t best = -1;
@@ -193,7 +190,7 @@ TEST_F(BattleSettling, PendingUnitTakesTheNearestPointOfTheFirstLattice) {
 
 TEST_F(BattleSettling, OlderThreePlayerMapLeavesAirUnitsAlone) {
   const std::string map = "triangular41_swamp_huts";
-  const std::vector<FieldObstacle> obstacles = battlefields::obstacles(map, "ffa3");
+  const std::vector<FieldObstacle> obstacles = battlefields::obstacles(*testing_support::packaged_maps(), map, "ffa3");
   ASSERT_FALSE(obstacles.empty());
   const FieldObstacle& rock = obstacles.front();
   const std::vector<BattleUnit> units{flyer(0, rock.x, rock.y), flyer(1, 10, 10)};
@@ -224,12 +221,12 @@ TEST_F(BattleSettling, CrowdedZoneFallsBackToTheStagingArea) {
   // More pending units than the deployment rectangle's lattice holds: they
   // go to the larger staging area, some beyond the rectangle.
   const std::string map = "supplied32_swamp_huts";
-  const FieldRect zone = supplied_maps32::zone(map, "duel", 0);
-  const FieldRect staging = supplied_maps32::staging_area(map, "duel", 0);
+  const FieldRect zone = supplied_maps32::zone(*testing_support::packaged_maps(), map, "duel", 0);
+  const FieldRect staging = supplied_maps32::staging_area(*testing_support::packaged_maps(), map, "duel", 0);
   const int lattice = (zone.size.x / 50 + 1) * (zone.size.y / 30 + 1);  // more than any phase offers
   std::vector<BattleUnit> units;
   for (int i = 0; i < lattice; ++i) units.push_back(soldier(i, 10, 10, 0, 0));
-  const std::vector<BattleUnit> after = settle(units, "duel", map, battlefields::obstacles(map, "duel"));
+  const std::vector<BattleUnit> after = settle(units, "duel", map, battlefields::obstacles(*testing_support::packaged_maps(), map, "duel"));
   int outside_zone = 0;
   for (const BattleUnit& unit : after) {
     const FieldPoint at{unit.x, unit.y};

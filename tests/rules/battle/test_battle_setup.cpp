@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "rules/battle/battle_setup.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -16,7 +17,7 @@ nlohmann::json duel() {
 
 TEST(BattleSetup, ReadsAndWritesBack) {
   std::string why;
-  const auto setup = battle_setup::from_json(duel(), &why);
+  const auto setup = battle_setup::from_json(*testing_support::packaged_maps(), duel(), &why);
   ASSERT_TRUE(setup) << why;
   EXPECT_EQ(setup->format, "duel");
   EXPECT_EQ(setup->map, "");
@@ -24,7 +25,7 @@ TEST(BattleSetup, ReadsAndWritesBack) {
   EXPECT_TRUE(setup->teams.empty());
   ASSERT_EQ(setup->armies.size(), 2u);
   EXPECT_EQ(setup->armies[0][0].count, 10);
-  EXPECT_EQ(battle_setup::from_json(battle_setup::to_json(*setup)), setup);
+  EXPECT_EQ(battle_setup::from_json(*testing_support::packaged_maps(), battle_setup::to_json(*setup)), setup);
 
   nlohmann::json ffa4 = duel();
   ffa4["format"] = "ffa4";
@@ -32,7 +33,7 @@ TEST(BattleSetup, ReadsAndWritesBack) {
   ffa4["seconds"] = 120;
   ffa4["armies"].push_back(nlohmann::json::array());
   ffa4["armies"].push_back(nlohmann::json::array());
-  const auto four = battle_setup::from_json(ffa4, &why);
+  const auto four = battle_setup::from_json(*testing_support::packaged_maps(), ffa4, &why);
   ASSERT_TRUE(four) << why;
   EXPECT_EQ(four->teams, (std::vector<int>{0, 1, 1, 0}));
   EXPECT_EQ(four->seconds, 120);
@@ -74,7 +75,7 @@ TEST(BattleSetup, RefusesWholeWithTheReason) {
     nlohmann::json bad = duel();
     bad[nlohmann::json::json_pointer(c.pointer)] = c.value;
     std::string why;
-    EXPECT_FALSE(battle_setup::from_json(bad, &why)) << c.pointer;
+    EXPECT_FALSE(battle_setup::from_json(*testing_support::packaged_maps(), bad, &why)) << c.pointer;
     EXPECT_EQ(why, c.reason) << c.pointer;
   }
   const struct {
@@ -87,10 +88,10 @@ TEST(BattleSetup, RefusesWholeWithTheReason) {
   };
   for (const auto& c : texts) {
     std::string why;
-    EXPECT_FALSE(battle_setup::parse(c.text, &why)) << c.text;
+    EXPECT_FALSE(battle_setup::parse(*testing_support::packaged_maps(), c.text, &why)) << c.text;
     EXPECT_EQ(why, c.reason) << c.text;
   }
-  EXPECT_TRUE(battle_setup::parse(R"({"format":"duel","armies":[[],[]]})"));
+  EXPECT_TRUE(battle_setup::parse(*testing_support::packaged_maps(), R"({"format":"duel","armies":[[],[]]})"));
 }
 
 }  // namespace

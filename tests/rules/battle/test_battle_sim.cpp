@@ -10,6 +10,7 @@
 #include "rules/format/match_format.h"
 #include "rules/maps/triangular_maps42.h"
 #include "support_battle.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -20,7 +21,7 @@ using testing_support::unit_at;
 
 std::unique_ptr<battle_sim> scene(std::vector<BattleUnit> units, std::string_view format = "duel",
                                   int seconds = 45) {
-  auto battle = battle_sim::create_from_units(std::move(units), format, "", seconds);
+  auto battle = battle_sim::create_from_units(testing_support::packaged_maps(), std::move(units), format, "", seconds);
   EXPECT_NE(battle, nullptr);
   return battle;
 }
@@ -201,7 +202,7 @@ TEST(BattleEnd, TimeLimitComparesExactRatios) {
 }
 
 TEST(BattleEnd, RoundLengthSetsTheLastTick) {
-  auto battle = battle_sim::create({{group_of("field_wall", 0, 1)}, {group_of("field_wall", 0, 1)}}, "duel", "", 60);
+  auto battle = battle_sim::create(testing_support::packaged_maps(), {{group_of("field_wall", 0, 1)}, {group_of("field_wall", 0, 1)}}, "duel", "", 60);
   ASSERT_NE(battle, nullptr);
   EXPECT_EQ(battle->max_ticks(), 1200);
   run_to_end(*battle);
@@ -210,7 +211,7 @@ TEST(BattleEnd, RoundLengthSetsTheLastTick) {
 }
 
 TEST(BattleEnd, AnArmyOfAMineAndAnIncomeBuildingLosesAtTickZero) {
-  auto battle = battle_sim::create(
+  auto battle = battle_sim::create(testing_support::packaged_maps(), 
       {{group_of("aegis_rifle", 0, 1)}, {group_of("forge_mine", 3, 1), group_of("forge_income", 5, 1)}});
   ASSERT_NE(battle, nullptr);
   battle->step();
@@ -219,7 +220,7 @@ TEST(BattleEnd, AnArmyOfAMineAndAnIncomeBuildingLosesAtTickZero) {
   EXPECT_EQ(battle->winner(), 0);
   EXPECT_TRUE(battle->events().empty());
 
-  auto nobody = battle_sim::create({{group_of("aegis_mine", 0, 1)}, {group_of("forge_income", 5, 1)}});
+  auto nobody = battle_sim::create(testing_support::packaged_maps(), {{group_of("aegis_mine", 0, 1)}, {group_of("forge_income", 5, 1)}});
   nobody->step();
   EXPECT_TRUE(nobody->finished());
   EXPECT_EQ(nobody->winner(), -1);
@@ -238,18 +239,18 @@ TEST(BattleIncome, OnePaymentPerSeatAndInterval) {
 
 TEST(BattleCreate, RefusesWhatItCannotFight) {
   const std::vector<ArmyGroup> army = {group_of("aegis_rifle", 0, 3)};
-  EXPECT_EQ(battle_sim::create({army}, "duel"), nullptr);
-  EXPECT_EQ(battle_sim::create({army, army, army}, "duel"), nullptr);
-  EXPECT_EQ(battle_sim::create({army, army}, "chess"), nullptr);
-  EXPECT_EQ(battle_sim::create({army, army, army, army}, "ffa4", "", 45, {0, 0, 0, 0}), nullptr);
-  EXPECT_EQ(battle_sim::create({army, army}, "duel", "", 45, {1, 0}), nullptr);
-  EXPECT_EQ(battle_sim::create({army, army, army, army}, "teams", "", 45, {0, 1, 0, 1}), nullptr);
+  EXPECT_EQ(battle_sim::create(testing_support::packaged_maps(), {army}, "duel"), nullptr);
+  EXPECT_EQ(battle_sim::create(testing_support::packaged_maps(), {army, army, army}, "duel"), nullptr);
+  EXPECT_EQ(battle_sim::create(testing_support::packaged_maps(), {army, army}, "chess"), nullptr);
+  EXPECT_EQ(battle_sim::create(testing_support::packaged_maps(), {army, army, army, army}, "ffa4", "", 45, {0, 0, 0, 0}), nullptr);
+  EXPECT_EQ(battle_sim::create(testing_support::packaged_maps(), {army, army}, "duel", "", 45, {1, 0}), nullptr);
+  EXPECT_EQ(battle_sim::create(testing_support::packaged_maps(), {army, army, army, army}, "teams", "", 45, {0, 1, 0, 1}), nullptr);
 
-  auto ffa4 = battle_sim::create({army, army, army, army}, "ffa4", "", 45, {0, 0, 1, 1});
+  auto ffa4 = battle_sim::create(testing_support::packaged_maps(), {army, army, army, army}, "ffa4", "", 45, {0, 0, 1, 1});
   ASSERT_NE(ffa4, nullptr);
   EXPECT_EQ(ffa4->team_ids(), (std::vector<int>{0, 0, 1, 1}));
 
-  auto odd = battle_sim::create({army, army}, "duel", "no_such_map", 50);
+  auto odd = battle_sim::create(testing_support::packaged_maps(), {army, army}, "duel", "no_such_map", 50);
   ASSERT_NE(odd, nullptr);
   EXPECT_EQ(odd->battlefield(), "");
   EXPECT_EQ(odd->round_seconds(), 45);
@@ -261,7 +262,7 @@ TEST(BattleCreate, EveryGroupKeepsItsExperienceEntry) {
   veterans.xp = {700, 0, 1800};
   const std::vector<ArmyGroup> army0 = {group_of("aegis_at", -1, 4), veterans, group_of("no_such_unit", 2, 2),
                                         group_of("aegis_scout", 99, 1)};
-  auto battle = battle_sim::create({army0, {group_of("forge_line", 0, 1)}});
+  auto battle = battle_sim::create(testing_support::packaged_maps(), {army0, {group_of("forge_line", 0, 1)}});
   ASSERT_NE(battle, nullptr);
   const auto xp = battle->experience();
   ASSERT_EQ(xp[0].size(), 4u);
@@ -282,7 +283,7 @@ TEST(BattleCreate, EveryGroupKeepsItsExperienceEntry) {
 TEST(BattleDeployment, BlocksAndBodies) {
   // Two infantry stand side by side around the spawn of their cell; a lone
   // unit stands on its spawn; structures get their bodies.
-  auto battle = battle_sim::create({{group_of("aegis_rifle", 12, 2), group_of("field_wall", 20, 1)},
+  auto battle = battle_sim::create(testing_support::packaged_maps(), {{group_of("aegis_rifle", 12, 2), group_of("field_wall", 20, 1)},
                                     {group_of("forge_watchtower", 2, 1)}});
   ASSERT_NE(battle, nullptr);
   const auto& u = battle->units();
@@ -299,14 +300,14 @@ TEST(BattleDeployment, BlocksAndBodies) {
   EXPECT_EQ(u[3].y, 390);
   EXPECT_TRUE(battle->has_foundations());
 
-  auto ffa = battle_sim::create({{group_of("field_wall", 0, 1)}, {}, {}, {group_of("forge_line", 0, 1)}}, "ffa4");
+  auto ffa = battle_sim::create(testing_support::packaged_maps(), {{group_of("field_wall", 0, 1)}, {}, {}, {group_of("forge_line", 0, 1)}}, "ffa4");
   EXPECT_EQ(ffa->units()[0].obstacle_x, 50);
 }
 
 TEST(BattleAmbush, ArrivalsSpreadInLanesBehindTheEnemyRearRow) {
   // Seat 0 of ffa4 with teams 0, 0, 1, 1 takes seat 2 as its enemy. Its rear
   // cell in column 2 lies at (350, 160).
-  auto battle = battle_sim::create({{group_of("aegis_infiltrator", 2, 5)}, {}, {group_of("field_wall", 0, 1)}, {}},
+  auto battle = battle_sim::create(testing_support::packaged_maps(), {{group_of("aegis_infiltrator", 2, 5)}, {}, {group_of("field_wall", 0, 1)}, {}},
                                    "ffa4", "", 45, {0, 0, 1, 1});
   ASSERT_NE(battle, nullptr);
   for (int t = 1; t < 60; ++t) {
@@ -349,13 +350,13 @@ TEST(BattleResolution, StalemateMarksTheBattleForFastForward) {
     EXPECT_EQ(battle->resolving(), c.resolving_at_20) << c.name;
   }
   // A waiting ambusher keeps the battle from being fast-forwarded.
-  auto ambush = battle_sim::create({{group_of("aegis_infiltrator", 0, 1)}, {group_of("field_wall", 0, 1)}});
+  auto ambush = battle_sim::create(testing_support::packaged_maps(), {{group_of("aegis_infiltrator", 0, 1)}, {group_of("field_wall", 0, 1)}});
   for (int t = 0; t < 40; ++t) ambush->step();
   EXPECT_FALSE(ambush->resolving());
 }
 
 TEST(BattleResolution, FastForwardOnlyWhenResolving) {
-  auto battle = battle_sim::create({{group_of("aegis_rifle", 0, 3)}, {group_of("forge_line", 0, 3)}});
+  auto battle = battle_sim::create(testing_support::packaged_maps(), {{group_of("aegis_rifle", 0, 3)}, {group_of("forge_line", 0, 3)}});
   const std::uint64_t before = battle->state_hash();
   battle->advance_resolution([] { return std::int64_t{0}; });
   EXPECT_EQ(battle->state_hash(), before);
@@ -370,7 +371,7 @@ TEST(BattleAmbush, ArrivalsOnTheCurrentThreePlayerMapsLandBehindTheEnemysOwnRear
   // There cells run from each seat's corner toward the middle, so the enemy's
   // rear row is the row farthest from the middle, whatever its cell numbers.
   const std::string map{triangular_maps42::CURRENT_IDS[0]};
-  auto battle = battle_sim::create({{group_of("aegis_infiltrator", 2, 5)}, {group_of("field_wall", 0, 1)},
+  auto battle = battle_sim::create(testing_support::packaged_maps(), {{group_of("aegis_infiltrator", 2, 5)}, {group_of("field_wall", 0, 1)},
                                     {group_of("field_wall", 0, 1)}},
                                    "ffa3", map, 45, {0, 1, 2});
   ASSERT_NE(battle, nullptr);
@@ -382,11 +383,11 @@ TEST(BattleAmbush, ArrivalsOnTheCurrentThreePlayerMapsLandBehindTheEnemysOwnRear
   };
   double rear_nearest = 1e18;
   for (int cell : triangular_maps42::rear_cells(1, map)) {
-    rear_nearest = std::min(rear_nearest, centre_distance(match_format::spawn("ffa3", cell, 1, map)));
+    rear_nearest = std::min(rear_nearest, centre_distance(match_format::spawn(*testing_support::packaged_maps(), "ffa3", cell, 1, map)));
   }
   double front_farthest = 0;
   for (int cell : triangular_maps42::front_cells(1, map)) {
-    front_farthest = std::max(front_farthest, centre_distance(match_format::spawn("ffa3", cell, 1, map)));
+    front_farthest = std::max(front_farthest, centre_distance(match_format::spawn(*testing_support::packaged_maps(), "ffa3", cell, 1, map)));
   }
   ASSERT_LT(front_farthest, rear_nearest);
   int arrivals = 0;

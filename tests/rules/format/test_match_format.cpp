@@ -1,9 +1,11 @@
 #include "rules/format/match_format.h"
+#include "rules/maps/battlefields.h"
 #include "rules/format/round_duration.h"
 
 #include <limits>
 
 #include <gtest/gtest.h>
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -97,10 +99,10 @@ TEST(MatchFormat, PlainFieldGeometry) {
 }
 
 TEST(MatchFormat, MapsGoToTheCatalogue) {
-  EXPECT_EQ(match_format::bounds("duel", "military_base"), (FieldPoint{1400, 1200}));
-  EXPECT_EQ(match_format::bounds("ffa4", "military_base"), (FieldPoint{1900, 1700}));
-  EXPECT_EQ(match_format::spawn("duel", 9, 0, "swamp"), match_format::Fields::spawn("duel", 9, 0, "swamp"));
-  EXPECT_EQ(match_format::spawn("duel", 9, 0, "swamp"), (FieldPoint{271, 874}));
+  EXPECT_EQ(match_format::bounds(*testing_support::packaged_maps(), "duel", "military_base"), (FieldPoint{1400, 1200}));
+  EXPECT_EQ(match_format::bounds(*testing_support::packaged_maps(), "ffa4", "military_base"), (FieldPoint{1900, 1700}));
+  EXPECT_EQ(match_format::spawn(*testing_support::packaged_maps(), "duel", 9, 0, "swamp"), battlefields::spawn(*testing_support::packaged_maps(), "duel", 9, 0, "swamp"));
+  EXPECT_EQ(match_format::spawn(*testing_support::packaged_maps(), "duel", 9, 0, "swamp"), (FieldPoint{271, 874}));
 }
 
 TEST(RoundDuration, Valid) {

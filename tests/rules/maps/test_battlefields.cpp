@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/package.h"
 #include "rules/format/match_format.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
 
 using battlefields::Kind;
 
-class Battlefields : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class Battlefields : public ::testing::Test {};
 
 TEST_F(Battlefields, CatalogueAndKinds) {
-  EXPECT_EQ(battlefields::manifest_error(), "");
+  EXPECT_EQ(testing_support::packaged_maps()->sizes_error(), "");
   EXPECT_TRUE(battlefields::valid(""));
   for (const auto id : battlefields::IDS) EXPECT_TRUE(battlefields::valid(id)) << id;
   EXPECT_FALSE(battlefields::valid("nope"));
@@ -57,29 +54,29 @@ TEST_F(Battlefields, OlderMapGeometry) {
       {"ffa4", 9, 3, {1200, 492}}, {"ffa4", 15, 1, {1800, 1208}}, {"teams", 40, 0, {100, 1560}},
   };
   for (const auto& c : spawns) {
-    EXPECT_EQ(battlefields::spawn(c.format, c.cell, c.owner, "swamp"), c.point)
+    EXPECT_EQ(battlefields::spawn(*testing_support::packaged_maps(), c.format, c.cell, c.owner, "swamp"), c.point)
         << c.format << " " << c.cell << " " << c.owner;
     // The empty id and ids outside the catalogue use the same grid.
-    EXPECT_EQ(battlefields::spawn(c.format, c.cell, c.owner), c.point);
-    EXPECT_EQ(battlefields::spawn(c.format, c.cell, c.owner, "nope"), c.point);
+    EXPECT_EQ(battlefields::spawn(*testing_support::packaged_maps(), c.format, c.cell, c.owner), c.point);
+    EXPECT_EQ(battlefields::spawn(*testing_support::packaged_maps(), c.format, c.cell, c.owner, "nope"), c.point);
   }
-  EXPECT_EQ(battlefields::field_bounds("duel"), (FieldPoint{1400, 1200}));
-  EXPECT_EQ(battlefields::field_bounds("duel", "pine_forest"), (FieldPoint{1400, 1200}));
-  EXPECT_EQ(battlefields::field_bounds("ffa3", "pine_forest"), (FieldPoint{1900, 1700}));
-  EXPECT_EQ(battlefields::zone("duel", 0, "swamp"), (FieldRect{{50, 790}, {1301, 361}}));
-  EXPECT_EQ(battlefields::zone("duel", 1, "swamp"), (FieldRect{{50, 50}, {1301, 361}}));
-  EXPECT_EQ(battlefields::zone("ffa3", 2, "swamp"), (FieldRect{{550, 50}, {801, 571}}));
-  EXPECT_EQ(battlefields::zone("ffa4", 1, "swamp"), (FieldRect{{1050, 1080}, {801, 571}}));
-  EXPECT_EQ(battlefields::zone("ffa4", 2, "swamp"), (FieldRect{{50, 50}, {801, 571}}));
+  EXPECT_EQ(battlefields::field_bounds(*testing_support::packaged_maps(), "duel"), (FieldPoint{1400, 1200}));
+  EXPECT_EQ(battlefields::field_bounds(*testing_support::packaged_maps(), "duel", "pine_forest"), (FieldPoint{1400, 1200}));
+  EXPECT_EQ(battlefields::field_bounds(*testing_support::packaged_maps(), "ffa3", "pine_forest"), (FieldPoint{1900, 1700}));
+  EXPECT_EQ(battlefields::zone(*testing_support::packaged_maps(), "duel", 0, "swamp"), (FieldRect{{50, 790}, {1301, 361}}));
+  EXPECT_EQ(battlefields::zone(*testing_support::packaged_maps(), "duel", 1, "swamp"), (FieldRect{{50, 50}, {1301, 361}}));
+  EXPECT_EQ(battlefields::zone(*testing_support::packaged_maps(), "ffa3", 2, "swamp"), (FieldRect{{550, 50}, {801, 571}}));
+  EXPECT_EQ(battlefields::zone(*testing_support::packaged_maps(), "ffa4", 1, "swamp"), (FieldRect{{1050, 1080}, {801, 571}}));
+  EXPECT_EQ(battlefields::zone(*testing_support::packaged_maps(), "ffa4", 2, "swamp"), (FieldRect{{50, 50}, {801, 571}}));
 }
 
 // Scenery margin: the whole part of the scaled half extent, plus 12.
 int margin(float extent, float scale, float half) { return static_cast<int>(extent * scale / half) + 12; }
 
 TEST_F(Battlefields, PineForestProps) {
-  const auto props = battlefields::placements("pine_forest", "duel");
+  const auto props = battlefields::placements(*testing_support::packaged_maps(), "pine_forest", "duel");
   ASSERT_EQ(props.size(), 4u);
-  const int m = margin(battlefields::dimensions("pine_settlement").z, 0.75f, 0.088f);
+  const int m = margin(battlefields::dimensions(*testing_support::packaged_maps(), "pine_settlement").z, 0.75f, 0.088f);
   const battlefields::PropPlacement expected[] = {
       {{370, 600}, "pine_settlement", true, 1.0f, 0.0f},
       {{1030, 600}, "pine_settlement", true, 1.0f, 0.0f},
@@ -90,7 +87,7 @@ TEST_F(Battlefields, PineForestProps) {
 }
 
 TEST_F(Battlefields, MilitaryBaseProps) {
-  const auto props = battlefields::placements("military_base", "ffa4");
+  const auto props = battlefields::placements(*testing_support::packaged_maps(), "military_base", "ffa4");
   ASSERT_EQ(props.size(), 24u);
   const FieldPoint centres[] = {{660, 755}, {1240, 755}, {660, 945}, {1240, 945}};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -113,8 +110,8 @@ TEST_F(Battlefields, MilitaryBaseProps) {
     EXPECT_EQ(right.point.y, ys[i]);
     EXPECT_EQ(top.point.x, xs[i]);
     EXPECT_EQ(bottom.point.x, xs[i]);
-    EXPECT_EQ(left.point.x, -margin(battlefields::dimensions(left.model).x, 0.85f, 0.044f));
-    EXPECT_EQ(bottom.point.y, 1700 + margin(battlefields::dimensions(bottom.model).z, 0.9f, 0.088f));
+    EXPECT_EQ(left.point.x, -margin(battlefields::dimensions(*testing_support::packaged_maps(), left.model).x, 0.85f, 0.044f));
+    EXPECT_EQ(bottom.point.y, 1700 + margin(battlefields::dimensions(*testing_support::packaged_maps(), bottom.model).z, 0.9f, 0.088f));
     EXPECT_FALSE(left.solid);
     EXPECT_EQ(left.scale, 0.85f);
     EXPECT_EQ(top.scale, 0.9f);
@@ -124,8 +121,8 @@ TEST_F(Battlefields, MilitaryBaseProps) {
 TEST_F(Battlefields, ObstaclesFollowTheCentreProps) {
   for (const auto id : battlefields::LEGACY_IDS) {
     for (const auto format : match_format::IDS) {
-      const auto props = battlefields::placements(id, format);
-      const auto obstacles = battlefields::obstacles(id, format);
+      const auto props = battlefields::placements(*testing_support::packaged_maps(), id, format);
+      const auto obstacles = battlefields::obstacles(*testing_support::packaged_maps(), id, format);
       const std::size_t solid = (id == "desert_arena" || id == "pine_forest") ? 2 : 4;
       ASSERT_EQ(obstacles.size(), solid) << id << " " << format;
       for (std::size_t i = 0; i < solid; ++i) {
@@ -145,19 +142,19 @@ TEST_F(Battlefields, ObstaclesFollowTheCentreProps) {
 
 TEST_F(Battlefields, PlacementCheckEdges) {
   for (int cell = -1; cell <= 26; ++cell) {
-    EXPECT_EQ(battlefields::placement_clear("", "duel", 0, cell), cell >= 0 && cell < 25) << cell;
+    EXPECT_EQ(battlefields::placement_clear(*testing_support::packaged_maps(), "", "duel", 0, cell), cell >= 0 && cell < 25) << cell;
   }
-  EXPECT_TRUE(battlefields::obstacles("", "duel").empty());
-  EXPECT_TRUE(battlefields::placements("", "duel").empty());
-  EXPECT_TRUE(battlefields::placements("supplied32_swamp_huts", "duel").empty());
-  EXPECT_TRUE(battlefields::obstacles("nope", "duel").empty());
+  EXPECT_TRUE(battlefields::obstacles(*testing_support::packaged_maps(), "", "duel").empty());
+  EXPECT_TRUE(battlefields::placements(*testing_support::packaged_maps(), "", "duel").empty());
+  EXPECT_TRUE(battlefields::placements(*testing_support::packaged_maps(), "supplied32_swamp_huts", "duel").empty());
+  EXPECT_TRUE(battlefields::obstacles(*testing_support::packaged_maps(), "nope", "duel").empty());
 
   // Cell -1 is never clear, on any kind of map.
   for (const auto id :
        {"", "swamp", "nope", "supplied32_swamp_huts", "triangular41_swamp_huts", "triangular42_swamp_huts"}) {
     for (const auto format : match_format::IDS) {
       for (int owner = 0; owner < match_format::count(format); ++owner) {
-        EXPECT_FALSE(battlefields::placement_clear(id, format, owner, -1)) << id << " " << format;
+        EXPECT_FALSE(battlefields::placement_clear(*testing_support::packaged_maps(), id, format, owner, -1)) << id << " " << format;
       }
     }
   }
@@ -165,16 +162,16 @@ TEST_F(Battlefields, PlacementCheckEdges) {
   // Three-player maps exist only in "ffa3".
   for (const auto id : {"triangular41_desert_arena", "triangular42_desert_arena"}) {
     for (int owner = 0; owner < 2; ++owner) {
-      EXPECT_EQ(battlefields::placement_cells(id, "duel", owner), 0) << id;
+      EXPECT_EQ(battlefields::placement_cells(*testing_support::packaged_maps(), id, "duel", owner), 0) << id;
       for (int cell = 0; cell < 80; ++cell)
-        EXPECT_FALSE(battlefields::placement_clear(id, "duel", owner, cell));
+        EXPECT_FALSE(battlefields::placement_clear(*testing_support::packaged_maps(), id, "duel", owner, cell));
     }
   }
-  EXPECT_EQ(battlefields::placement_cells("triangular41_desert_arena", "ffa3", 0), 61);
-  EXPECT_EQ(battlefields::placement_cells("triangular42_desert_arena", "ffa3", 2), 55);
-  EXPECT_EQ(battlefields::placement_cells("swamp", "ffa3", 2), 48);
-  EXPECT_EQ(battlefields::placement_cells("", "ffa3", 2), 25);
-  EXPECT_FALSE(battlefields::placement_clear("swamp", "duel", 0, 48));
+  EXPECT_EQ(battlefields::placement_cells(*testing_support::packaged_maps(), "triangular41_desert_arena", "ffa3", 0), 61);
+  EXPECT_EQ(battlefields::placement_cells(*testing_support::packaged_maps(), "triangular42_desert_arena", "ffa3", 2), 55);
+  EXPECT_EQ(battlefields::placement_cells(*testing_support::packaged_maps(), "swamp", "ffa3", 2), 48);
+  EXPECT_EQ(battlefields::placement_cells(*testing_support::packaged_maps(), "", "ffa3", 2), 25);
+  EXPECT_FALSE(battlefields::placement_clear(*testing_support::packaged_maps(), "swamp", "duel", 0, 48));
 }
 
 // Guards models.json: every formation cell of every seat in every format must
@@ -182,7 +179,7 @@ TEST_F(Battlefields, PlacementCheckEdges) {
 // expects them: centre props well inside the field, scenery just outside it.
 TEST_F(Battlefields, ModelSizesKeepOlderMapsPlayable) {
   for (const auto model : battlefields::MODEL_IDS) {
-    const auto size = battlefields::dimensions(model);
+    const auto size = battlefields::dimensions(*testing_support::packaged_maps(), model);
     EXPECT_GT(size.x, 0.0f) << model;
     EXPECT_GT(size.z, 0.0f) << model;
   }
@@ -190,21 +187,21 @@ TEST_F(Battlefields, ModelSizesKeepOlderMapsPlayable) {
   for (const auto id : battlefields::LEGACY_IDS) {
     for (const auto format : match_format::IDS) {
       for (int owner = 0; owner < match_format::count(format); ++owner) {
-        for (int cell = 0; cell < battlefields::placement_cells(id, format, owner); ++cell) {
-          EXPECT_TRUE(battlefields::placement_clear(id, format, owner, cell))
+        for (int cell = 0; cell < battlefields::placement_cells(*testing_support::packaged_maps(), id, format, owner); ++cell) {
+          EXPECT_TRUE(battlefields::placement_clear(*testing_support::packaged_maps(), id, format, owner, cell))
               << id << " " << format << " seat " << owner << " cell " << cell;
         }
       }
-      const FieldPoint size = battlefields::field_bounds(format, id);
-      for (const auto& o : battlefields::obstacles(id, format)) {
+      const FieldPoint size = battlefields::field_bounds(*testing_support::packaged_maps(), format, id);
+      for (const auto& o : battlefields::obstacles(*testing_support::packaged_maps(), id, format)) {
         EXPECT_GE(o.x - o.obstacle_x, field_margin) << id << " " << format;
         EXPECT_LE(o.x + o.obstacle_x, size.x - field_margin) << id << " " << format;
         EXPECT_GE(o.y - o.obstacle_y, field_margin) << id << " " << format;
         EXPECT_LE(o.y + o.obstacle_y, size.y - field_margin) << id << " " << format;
       }
-      for (const auto& prop : battlefields::placements(id, format)) {
+      for (const auto& prop : battlefields::placements(*testing_support::packaged_maps(), id, format)) {
         if (prop.solid) continue;
-        const auto dims = battlefields::dimensions(prop.model);
+        const auto dims = battlefields::dimensions(*testing_support::packaged_maps(), prop.model);
         const float half_x = dims.x * prop.scale / 0.044f;
         const float half_y = dims.z * prop.scale / 0.088f;
         // The inner side stands 11 to 12 field units beyond the edge.

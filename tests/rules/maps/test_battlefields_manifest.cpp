@@ -1,52 +1,21 @@
 // The size manifest is read once per run, so each broken fixture is checked
 // in a child process of its own.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+// A broken size manifest is a packaging fault that names the file, and the
+// older maps refuse to compute from it.
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "platform/core/package.h"
+#include "rules/battle/battle_sim.h"
 #include "rules/maps/battlefields.h"
+#include "rules/maps/map_data.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* const GOOD_ENTRY = R"({"id": "arena_block", "dimensions": [4.0, 1.6, 4.0]})";
-
-// A package root holding only the given manifest, or no manifest at all.
-fs::path fixture_root(const std::string& name, const std::optional<std::string>& manifest) {
-  const fs::path root =
-      fs::temp_directory_path() / ("brevanox_models_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(root);
-  fs::create_directories(root / "assets" / "battlefields");
-  if (manifest)
-    std::ofstream(root / "assets" / "battlefields" / "models.json", std::ios::binary) << *manifest;
-  return root;
-}
-
-// Runs in the child: the packaging error must name the file (and the model
-// when one is at fault), and the older maps must refuse to compute.
-[[noreturn]] void check_refused(const fs::path& root, const std::string& model) {
-  package::set_root(root);
-  const std::string error = battlefields::manifest_error();
-  bool ok = error.find("assets/battlefields/models.json") != std::string::npos;
-  ok = ok && (model.empty() || error.find("\"" + model + "\"") != std::string::npos);
-  for (const auto id : battlefields::LEGACY_IDS) {
-    ok = ok && battlefields::placements(id, "duel").empty();
-    ok = ok && battlefields::obstacles(id, "duel").empty();
-    ok = ok && !battlefields::placement_clear(id, "duel", 0, 0);
-  }
-  ok = ok && battlefields::dimensions("arena_block") == battlefields::ModelDimensions{};
-  // The plain field needs no props.
-  ok = ok && battlefields::placement_clear("", "duel", 0, 0);
-  std::exit(ok ? 0 : 1);
-}
 
 struct BrokenCase {
   const char* name;
@@ -55,7 +24,6 @@ struct BrokenCase {
 };
 
 TEST(BattlefieldsManifest, BrokenManifestIsAPackagingError) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const BrokenCase cases[] = {
       {"missing", std::nullopt, ""},
       {"empty", std::string{}, ""},
@@ -67,10 +35,41 @@ TEST(BattlefieldsManifest, BrokenManifestIsAPackagingError) {
        "arena_block"},
   };
   for (const auto& c : cases) {
-    const fs::path root = fixture_root(c.name, c.manifest);
-    EXPECT_EXIT(check_refused(root, c.model), ::testing::ExitedWithCode(0), "") << c.name;
-    fs::remove_all(root);
+    MapData::ManifestBytes bytes = testing_support::packaged_manifests();
+    bytes.sizes = c.manifest;
+    const auto maps = MapData::from_bytes(bytes);
+    const std::string error = maps->sizes_error();
+    EXPECT_NE(error.find("assets/battlefields/models.json"), std::string::npos) << c.name << ": " << error;
+    if (*c.model) {
+      EXPECT_NE(error.find(std::string{"\""} + c.model + "\""), std::string::npos) << c.name;
+    }
+    for (const auto id : battlefields::LEGACY_IDS) {
+      EXPECT_TRUE(battlefields::placements(*maps, id, "duel").empty()) << c.name << " " << id;
+      EXPECT_TRUE(battlefields::obstacles(*maps, id, "duel").empty()) << c.name << " " << id;
+      EXPECT_FALSE(battlefields::placement_clear(*maps, id, "duel", 0, 0)) << c.name << " " << id;
+      EXPECT_EQ(maps->manifest_error(id), error) << c.name << " " << id;
+    }
+    EXPECT_EQ(battlefields::dimensions(*maps, "arena_block"), battlefields::ModelDimensions{}) << c.name;
+    // The plain field and the image maps need no props.
+    EXPECT_TRUE(battlefields::placement_clear(*maps, "", "duel", 0, 0)) << c.name;
+    EXPECT_EQ(maps->manifest_error("supplied32_swamp_huts"), "") << c.name;
   }
+}
+
+TEST(BattlefieldsManifest, TablesBuiltInMemoryAreCheckedLikeTheManifest) {
+  const auto& packaged = *testing_support::packaged_maps();
+  EXPECT_EQ(MapData::from_tables(packaged.sizes(), packaged.image_layouts(), packaged.three_player_layouts())
+                ->sizes_error(),
+            "");
+  auto missing = packaged.sizes();
+  missing.erase("arena_crate");
+  EXPECT_NE(MapData::from_tables(missing, {}, {})->sizes_error().find("\"arena_crate\" is missing"),
+            std::string::npos);
+  auto flat = packaged.sizes();
+  flat["arena_block"].y = 0.0f;
+  const auto refused = MapData::from_tables(flat, {}, {});
+  EXPECT_NE(refused->sizes_error().find("\"arena_block\""), std::string::npos);
+  EXPECT_TRUE(refused->sizes().empty());
 }
 
 TEST(BattlefieldsManifest, ParseSizesRefusesWhole) {

@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/package.h"
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/terrain_shape42.h"
 #include "rules/maps/triangular_maps42.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -32,8 +32,11 @@ const std::vector<std::pair<std::string, int>> FORMATS = {{"duel", 2}, {"ffa3", 
 
 class MapManifests : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-  static json authored(std::string_view path) { return json::parse(*package::read(path)); }
+  static json authored(std::string_view path) {
+    const auto& bytes = testing_support::packaged_manifests();
+    if (path == supplied_maps32::MANIFEST_PATH) return json::parse(*bytes.image_layouts);
+    return json::parse(*bytes.three_player_layouts);
+  }
 };
 
 bool inside(const FieldRect& r, FieldPoint p) {
@@ -46,27 +49,27 @@ bool touches_any(FieldPoint p, FieldPoint clearance, const std::vector<FieldObst
 }
 
 TEST_F(MapManifests, ImageMapsMeetTheirRules) {
-  ASSERT_EQ(sm::manifest_error(), "");
+  ASSERT_EQ(testing_support::packaged_maps()->image_layouts_error(), "");
   std::vector<std::vector<SuppliedObstacle>> distinct;
   for (const auto id : sm::IDS) {
-    const auto layout = sm::definition(id);
+    const auto layout = sm::definition(*testing_support::packaged_maps(), id);
     ASSERT_FALSE(layout.empty()) << id;
     EXPECT_GE(layout.obstacles.size(), 3u) << id;
     EXPECT_EQ(std::count(distinct.begin(), distinct.end(), layout.obstacles), 0) << id << " repeats a layout";
     distinct.push_back(layout.obstacles);
     const double sine = layout.bounds.x / (2.0 * layout.bounds.y * layout.pixels.x / layout.pixels.y);
     EXPECT_LE(sine, 1.0) << id;
-    EXPECT_DOUBLE_EQ(sm::camera_elevation(id), std::asin(sine)) << id;
+    EXPECT_DOUBLE_EQ(sm::camera_elevation(*testing_support::packaged_maps(), id), std::asin(sine)) << id;
     EXPECT_FALSE(layout.image.empty()) << id;
-    const auto obstacles = sm::obstacles(id, "duel");
+    const auto obstacles = sm::obstacles(*testing_support::packaged_maps(), id, "duel");
     EXPECT_EQ(obstacles.size(), layout.obstacles.size() + 4) << id;
     for (const auto& [format, seats] : FORMATS) {
       std::set<std::pair<int, int>> taken;
       for (int s = 0; s < seats; ++s) {
-        const auto cells = sm::anchors(id, format, s);
+        const auto cells = sm::anchors(*testing_support::packaged_maps(), id, format, s);
         EXPECT_GE(cells.size(), 48u) << id << " " << format << " " << s;
         EXPECT_LE(cells.size(), 80u);
-        const auto zone = sm::zone(id, format, s);
+        const auto zone = sm::zone(*testing_support::packaged_maps(), id, format, s);
         for (const auto p : cells) {
           EXPECT_TRUE(inside(zone, p)) << id << " " << format << " " << s;
           EXPECT_FALSE(touches_any(p, PLACEMENT, obstacles)) << id << " " << format << " " << s;
@@ -142,7 +145,7 @@ int connected_pairs(const std::vector<FieldObstacle>& obstacles, FieldPoint clea
 }
 
 TEST_F(MapManifests, ThreePlayerMapsMeetTheirRules) {
-  ASSERT_EQ(tri::manifest_error(), "");
+  ASSERT_EQ(testing_support::packaged_maps()->three_player_layouts_error(), "");
   std::vector<std::vector<TriangularObstacle>> distinct;
   const auto middles = side_middles();
   // The middle: within 450 of the centre; the sides: within 420 of the middle
@@ -152,13 +155,13 @@ TEST_F(MapManifests, ThreePlayerMapsMeetTheirRules) {
     return std::any_of(middles.begin(), middles.end(), [&](FieldPointF m) { return plane_sq(p, m) <= 420.0 * 420.0; });
   };
   for (const auto id : tri::CURRENT_IDS) {
-    const auto layout = tri::definition(id);
+    const auto layout = tri::definition(*testing_support::packaged_maps(), id);
     ASSERT_FALSE(layout.image.empty()) << id;
     ASSERT_EQ(layout.uv_vertices.size(), 3u) << id;
     ASSERT_FALSE(layout.obstacles.empty()) << id;
     EXPECT_EQ(std::count(distinct.begin(), distinct.end(), layout.obstacles), 0) << id << " repeats a layout";
     distinct.push_back(layout.obstacles);
-    const auto obstacles = tri::obstacles(id);
+    const auto obstacles = tri::obstacles(*testing_support::packaged_maps(), id);
     EXPECT_EQ(obstacles.size(), layout.obstacles.size()) << id << ": every outline has three or more points";
     for (int s = 0; s < 3; ++s) {
       for (const auto p : tri::anchors(s, id)) EXPECT_FALSE(touches_any(p, PLACEMENT, obstacles)) << id << " " << s;

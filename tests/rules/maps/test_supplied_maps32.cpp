@@ -9,18 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/maps/triangular_maps41.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
 
 namespace sm = supplied_maps32;
 
-class SuppliedMaps : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class SuppliedMaps : public ::testing::Test {};
 
 // The worked example: 2000 x 1600, playable [0.05, 0.05, 0.9, 0.9], no
 // obstacles of its own.
@@ -122,10 +119,10 @@ TEST_F(SuppliedMaps, CameraElevation) {
   layout.pixels = {1000, 2000};  // 2000 / (3200 * 0.5) > 1
   EXPECT_FALSE(sm::camera_elevation(layout));
   EXPECT_FALSE(sm::camera_elevation(SuppliedLayout{}));
-  EXPECT_DOUBLE_EQ(sm::camera_elevation("pine_forest"), std::atan(1.0));
-  EXPECT_DOUBLE_EQ(sm::camera_elevation(""), std::atan(1.0));
-  for (const auto id : triangular_maps42::IDS) EXPECT_NEAR(sm::camera_elevation(id), std::asin(1024.0 / 1182.0), 1e-12);
-  EXPECT_NEAR(sm::camera_elevation("triangular42_desert_arena"), 1.0478, 1e-4);
+  EXPECT_DOUBLE_EQ(sm::camera_elevation(*testing_support::packaged_maps(), "pine_forest"), std::atan(1.0));
+  EXPECT_DOUBLE_EQ(sm::camera_elevation(*testing_support::packaged_maps(), ""), std::atan(1.0));
+  for (const auto id : triangular_maps42::IDS) EXPECT_NEAR(sm::camera_elevation(*testing_support::packaged_maps(), id), std::asin(1024.0 / 1182.0), 1e-12);
+  EXPECT_NEAR(sm::camera_elevation(*testing_support::packaged_maps(), "triangular42_desert_arena"), 1.0478, 1e-4);
 }
 
 TEST_F(SuppliedMaps, IdsAndNeutralAnswers) {
@@ -133,64 +130,64 @@ TEST_F(SuppliedMaps, IdsAndNeutralAnswers) {
   for (const auto id : triangular_maps42::IDS) EXPECT_TRUE(sm::is_supplied(id));
   for (const std::string id : {"", "pine_forest", "desert_arena", "supplied32_nowhere"}) {
     EXPECT_FALSE(sm::is_supplied(id));
-    EXPECT_TRUE(sm::definition(id).empty());
-    EXPECT_EQ(sm::bounds(id, "duel"), FieldPoint{});
-    EXPECT_EQ(sm::placement_count(id, "duel", 0), 0);
-    EXPECT_EQ(sm::spawn(id, "duel", 0, 0), (FieldPoint{-1, -1}));
-    EXPECT_TRUE(sm::obstacles(id, "duel").empty());
-    EXPECT_EQ(sm::image_path(id), "");
-    EXPECT_EQ(sm::playable_rect(id), FieldRectF{});
+    EXPECT_TRUE(sm::definition(*testing_support::packaged_maps(), id).empty());
+    EXPECT_EQ(sm::bounds(*testing_support::packaged_maps(), id, "duel"), FieldPoint{});
+    EXPECT_EQ(sm::placement_count(*testing_support::packaged_maps(), id, "duel", 0), 0);
+    EXPECT_EQ(sm::spawn(*testing_support::packaged_maps(), id, "duel", 0, 0), (FieldPoint{-1, -1}));
+    EXPECT_TRUE(sm::obstacles(*testing_support::packaged_maps(), id, "duel").empty());
+    EXPECT_EQ(sm::image_path(*testing_support::packaged_maps(), id), "");
+    EXPECT_EQ(sm::playable_rect(*testing_support::packaged_maps(), id), FieldRectF{});
   }
 }
 
 TEST_F(SuppliedMaps, ManifestMapsAndCaches) {
-  ASSERT_EQ(sm::manifest_error(), "");
+  ASSERT_EQ(testing_support::packaged_maps()->image_layouts_error(), "");
   const std::string id = "supplied32_military_base";
-  EXPECT_EQ(sm::placement_count(id, "duel", 2), 0);
-  EXPECT_EQ(sm::spawn(id, "duel", 0, 2), (FieldPoint{-1, -1}));
-  EXPECT_EQ(sm::placement_count(id, "ffa4", 4), 0);
-  const int duel = sm::placement_count(id, "duel", 0);
+  EXPECT_EQ(sm::placement_count(*testing_support::packaged_maps(), id, "duel", 2), 0);
+  EXPECT_EQ(sm::spawn(*testing_support::packaged_maps(), id, "duel", 0, 2), (FieldPoint{-1, -1}));
+  EXPECT_EQ(sm::placement_count(*testing_support::packaged_maps(), id, "ffa4", 4), 0);
+  const int duel = sm::placement_count(*testing_support::packaged_maps(), id, "duel", 0);
   EXPECT_GE(duel, 48);
-  EXPECT_EQ(sm::spawn(id, "duel", duel, 0), (FieldPoint{-1, -1}));
-  EXPECT_EQ(sm::spawn(id, "duel", -1, 0), (FieldPoint{-1, -1}));
-  EXPECT_NE(sm::anchors(id, "duel", 0), sm::anchors(id, "ffa4", 0));
-  EXPECT_EQ(sm::anchors(id, "ffa4", 2), sm::anchors(id, "teams", 2));
-  EXPECT_EQ(sm::spawn(id, "duel", 5, 0), sm::anchors(id, "duel", 0)[5]);
+  EXPECT_EQ(sm::spawn(*testing_support::packaged_maps(), id, "duel", duel, 0), (FieldPoint{-1, -1}));
+  EXPECT_EQ(sm::spawn(*testing_support::packaged_maps(), id, "duel", -1, 0), (FieldPoint{-1, -1}));
+  EXPECT_NE(sm::anchors(*testing_support::packaged_maps(), id, "duel", 0), sm::anchors(*testing_support::packaged_maps(), id, "ffa4", 0));
+  EXPECT_EQ(sm::anchors(*testing_support::packaged_maps(), id, "ffa4", 2), sm::anchors(*testing_support::packaged_maps(), id, "teams", 2));
+  EXPECT_EQ(sm::spawn(*testing_support::packaged_maps(), id, "duel", 5, 0), sm::anchors(*testing_support::packaged_maps(), id, "duel", 0)[5]);
   // The manifest entry and the cached lists agree with the layout-based answers.
-  const auto layout = sm::definition(id);
-  EXPECT_EQ(sm::anchors(id, "ffa3", 1), *sm::anchors(layout, "ffa3", 1));
-  EXPECT_EQ(sm::obstacles(id, "duel"), sm::obstacles(layout));
-  EXPECT_EQ(sm::zone(id, "ffa4", 3), sm::zone(layout, "ffa4", 3));
+  const auto layout = sm::definition(*testing_support::packaged_maps(), id);
+  EXPECT_EQ(sm::anchors(*testing_support::packaged_maps(), id, "ffa3", 1), *sm::anchors(layout, "ffa3", 1));
+  EXPECT_EQ(sm::obstacles(*testing_support::packaged_maps(), id, "duel"), sm::obstacles(layout));
+  EXPECT_EQ(sm::zone(*testing_support::packaged_maps(), id, "ffa4", 3), sm::zone(layout, "ffa4", 3));
 }
 
 TEST_F(SuppliedMaps, ThreePlayerIdsGoToTheirModule) {
-  const auto derived = sm::definition("triangular41_swamp_huts");
-  const auto swamp = sm::definition("supplied32_swamp_huts");
+  const auto derived = sm::definition(*testing_support::packaged_maps(), "triangular41_swamp_huts");
+  const auto swamp = sm::definition(*testing_support::packaged_maps(), "supplied32_swamp_huts");
   EXPECT_EQ(derived.bounds, (FieldPoint{3000, 1500}));
   EXPECT_EQ(derived.pixels, (FieldPoint{1182, 1024}));
   EXPECT_EQ(derived.playable_bounds, (FieldRectF{0.02f, 0.02f, 0.96f, 0.96f}));
   EXPECT_EQ(derived.obstacles, swamp.obstacles);
   EXPECT_EQ(derived.image, swamp.image);
   EXPECT_GE(derived.obstacles.size(), 3u);
-  EXPECT_EQ(sm::image_path("triangular41_swamp_huts"), swamp.image);
-  EXPECT_EQ(sm::image_path("triangular42_swamp_huts"), triangular_maps42::definition("triangular42_swamp_huts").image);
-  EXPECT_NE(sm::image_path("triangular42_swamp_huts"), swamp.image);
+  EXPECT_EQ(sm::image_path(*testing_support::packaged_maps(), "triangular41_swamp_huts"), swamp.image);
+  EXPECT_EQ(sm::image_path(*testing_support::packaged_maps(), "triangular42_swamp_huts"), triangular_maps42::definition(*testing_support::packaged_maps(), "triangular42_swamp_huts").image);
+  EXPECT_NE(sm::image_path(*testing_support::packaged_maps(), "triangular42_swamp_huts"), swamp.image);
 
   for (int s = 0; s < 3; ++s) {
-    EXPECT_EQ(sm::placement_count("triangular42_desert_arena", "ffa3", s), 55);
-    EXPECT_EQ(sm::placement_count("triangular41_desert_arena", "ffa3", s), 61);
-    EXPECT_EQ(sm::placement_count("triangular42_desert_arena", "duel", s), 0);
-    EXPECT_EQ(sm::spawn("triangular42_desert_arena", "duel", 0, s), (FieldPoint{-1, -1}));
-    EXPECT_EQ(sm::spawn("triangular42_desert_arena", "ffa3", 54, s), triangular_maps42::anchors(s)[54]);
-    EXPECT_EQ(sm::zone("triangular42_desert_arena", "ffa3", s), triangular_maps42::zone(s));
-    EXPECT_EQ(sm::staging_area("triangular41_desert_arena", "ffa3", s), triangular_maps41::zone(s));
+    EXPECT_EQ(sm::placement_count(*testing_support::packaged_maps(), "triangular42_desert_arena", "ffa3", s), 55);
+    EXPECT_EQ(sm::placement_count(*testing_support::packaged_maps(), "triangular41_desert_arena", "ffa3", s), 61);
+    EXPECT_EQ(sm::placement_count(*testing_support::packaged_maps(), "triangular42_desert_arena", "duel", s), 0);
+    EXPECT_EQ(sm::spawn(*testing_support::packaged_maps(), "triangular42_desert_arena", "duel", 0, s), (FieldPoint{-1, -1}));
+    EXPECT_EQ(sm::spawn(*testing_support::packaged_maps(), "triangular42_desert_arena", "ffa3", 54, s), triangular_maps42::anchors(s)[54]);
+    EXPECT_EQ(sm::zone(*testing_support::packaged_maps(), "triangular42_desert_arena", "ffa3", s), triangular_maps42::zone(s));
+    EXPECT_EQ(sm::staging_area(*testing_support::packaged_maps(), "triangular41_desert_arena", "ffa3", s), triangular_maps41::zone(s));
   }
-  EXPECT_EQ(sm::placement_count("triangular42_desert_arena", "ffa3", 3), 0);
-  EXPECT_EQ(sm::cell_extent("triangular41_colorful_forest", "ffa3"), (FieldPointF{105.0f, 45.0f}));
-  EXPECT_EQ(sm::obstacles("triangular41_colorful_forest", "ffa3"), triangular_maps41::obstacles());
-  EXPECT_EQ(sm::obstacles("triangular42_colorful_forest", "ffa3"),
-            triangular_maps42::obstacles("triangular42_colorful_forest"));
-  EXPECT_EQ(sm::bounds("triangular42_colorful_forest", "ffa3"), (FieldPoint{3000, 1500}));
+  EXPECT_EQ(sm::placement_count(*testing_support::packaged_maps(), "triangular42_desert_arena", "ffa3", 3), 0);
+  EXPECT_EQ(sm::cell_extent(*testing_support::packaged_maps(), "triangular41_colorful_forest", "ffa3"), (FieldPointF{105.0f, 45.0f}));
+  EXPECT_EQ(sm::obstacles(*testing_support::packaged_maps(), "triangular41_colorful_forest", "ffa3"), triangular_maps41::obstacles());
+  EXPECT_EQ(sm::obstacles(*testing_support::packaged_maps(), "triangular42_colorful_forest", "ffa3"),
+            triangular_maps42::obstacles(*testing_support::packaged_maps(), "triangular42_colorful_forest"));
+  EXPECT_EQ(sm::bounds(*testing_support::packaged_maps(), "triangular42_colorful_forest", "ffa3"), (FieldPoint{3000, 1500}));
 }
 
 }  // namespace

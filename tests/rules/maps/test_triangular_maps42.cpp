@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/maps/triangular_maps41.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -22,10 +22,7 @@ namespace older = triangular_maps41;
 // Recorded from the geometry as written; any change of arithmetic shows here.
 constexpr std::uint64_t GOLDEN_CELLS_HASH = 17944556598065419043ull;
 
-class TriangularMaps : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class TriangularMaps : public ::testing::Test {};
 
 double field_distance_sq(FieldPoint a, FieldPointF b) {
   const double dx = a.x - static_cast<double>(b.x);
@@ -96,7 +93,7 @@ TEST_F(TriangularMaps, OlderSeatsLatticesAndLandmarks) {
   EXPECT_TRUE(older::anchors(3).empty());
   EXPECT_TRUE(tri::anchors(3, "triangular41_desert_arena").empty());
 
-  const auto landmarks = tri::obstacles("triangular41_painted_forest");
+  const auto landmarks = tri::obstacles(*testing_support::packaged_maps(), "triangular41_painted_forest");
   const std::vector<FieldPoint> at = {{1500, 823}, {1374, 714}, {1626, 714}};
   ASSERT_EQ(landmarks.size(), 3u);
   for (int i = 0; i < 3; ++i) {
@@ -205,8 +202,8 @@ TEST_F(TriangularMaps, OutlinesBecomeBoundedObstacles) {
   EXPECT_EQ((FieldPoint{made[1].x, made[1].y}), (FieldPoint{320, 315}));
   EXPECT_EQ((FieldPoint{made[1].obstacle_x, made[1].obstacle_y}), (FieldPoint{20, 15}));
   EXPECT_TRUE(tri::obstacles(TriangularLayout{}).empty());
-  EXPECT_TRUE(tri::obstacles("supplied32_desert_arena").empty());
-  EXPECT_TRUE(tri::obstacles("").empty());
+  EXPECT_TRUE(tri::obstacles(*testing_support::packaged_maps(), "supplied32_desert_arena").empty());
+  EXPECT_TRUE(tri::obstacles(*testing_support::packaged_maps(), "").empty());
 }
 
 // Mean field distance (y weighing double) of cells to the field's middle.
@@ -357,7 +354,7 @@ TEST_F(TriangularMaps, EveryBuildGetsTheSameCells) {
       all.insert(all.end(), cells.begin(), cells.end());
     }
   }
-  for (const auto& o : tri::obstacles("triangular41_desert_arena")) all.push_back({o.x, o.y});
+  for (const auto& o : tri::obstacles(*testing_support::packaged_maps(), "triangular41_desert_arena")) all.push_back({o.x, o.y});
   ASSERT_EQ(all.size(), 3u * (61 + 55) + 3);
   EXPECT_EQ(points_hash(all), GOLDEN_CELLS_HASH);
 }

@@ -21,7 +21,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/maps/battlefields.h"
@@ -30,6 +29,7 @@
 #include "rules/catalogue/roster.h"
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/triangular_maps42.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -41,11 +41,7 @@ using nlohmann::json;
 constexpr int HASH_EVERY = 10;
 constexpr const char* UPDATE_VARIABLE = "BREVANOX_UPDATE_GOLDENS";
 
-// Maps read their manifests once, on first use: the package root must be set
-// before any set-up is read, hence here and not in a fixture.
 fs::path _golden_dir() {
-  static const bool root_set = (package::set_root(BREVANOX_ASSET_ROOT), true);
-  (void)root_set;
   return fs::path(BREVANOX_SOURCE_DIR) / "tests" / "rules" / "golden";
 }
 
@@ -71,8 +67,7 @@ std::vector<std::string> _match_names() { return _names_in(_match_dir()); }
 // Without the packaged manifests the maps would silently lose their props,
 // layouts and anchors, and every map golden would fight another battle.
 std::string _package_faults() {
-  _golden_dir();
-  return battlefields::manifest_error() + supplied_maps32::manifest_error() + triangular_maps42::manifest_error();
+  return testing_support::packaged_maps()->sizes_error() + testing_support::packaged_maps()->image_layouts_error() + testing_support::packaged_maps()->three_player_layouts_error();
 }
 
 std::string _read(const fs::path& p) {
@@ -113,7 +108,7 @@ json _report(const battle_sim& battle) {
 
 // A golden battle's whole expected record.
 json _fight(const BattleSetup& s) {
-  auto battle = battle_sim::create(s.armies, s.format, s.map, s.seconds, s.teams);
+  auto battle = battle_sim::create(testing_support::packaged_maps(), s.armies, s.format, s.map, s.seconds, s.teams);
   if (!battle) return json{{"refused", true}};
   json hashes = _step_to_end(*battle);
   json report = _report(*battle);
@@ -184,7 +179,7 @@ std::string _hex(std::uint64_t value) {
 // A whole match of computer seats, played as the match runner plays it.
 json _play(const MatchSetup& m) {
   const std::string map = triangular_maps42::resolve(m.map, m.format);
-  match_session session(m.seed, m.rules, m.format, m.rewards, m.walls, m.cash, map, m.seconds);
+  match_session session(testing_support::packaged_maps(), m.seed, m.rules, m.format, m.rewards, m.walls, m.cash, map, m.seconds);
   json out = {{"battlefield", session.state().battlefield}, {"start_hash", _hex(session.state_hash())}};
   if (!match_autoplay::choose_factions(session)) return json{{"refused", "faction choice"}};
   out["factions"] = session.state().factions;
@@ -269,7 +264,7 @@ TEST_P(GoldenBattle, PlaysAsRecorded) {
   ASSERT_EQ(_package_faults(), "") << "build the package first (target package_assets)";
   const fs::path setup_path = _golden_dir() / (GetParam() + ".json");
   std::string why;
-  const std::optional<BattleSetup> setup = battle_setup::parse(_read(setup_path), &why);
+  const std::optional<BattleSetup> setup = battle_setup::parse(*testing_support::packaged_maps(), _read(setup_path), &why);
   ASSERT_TRUE(setup) << setup_path << ": " << why;
   const json actual = _fight(*setup);
   ASSERT_FALSE(actual.contains("refused")) << setup_path << ": the battle cannot be fought";
@@ -313,7 +308,7 @@ TEST(GoldenSet, CoversEveryFormatMapKindAndUnitBehaviour) {
   ASSERT_EQ(_package_faults(), "") << "build the package first (target package_assets)";
   std::set<std::string> seen;
   for (const std::string& name : _golden_names()) {
-    const auto setup = battle_setup::parse(_read(_golden_dir() / (name + ".json")));
+    const auto setup = battle_setup::parse(*testing_support::packaged_maps(), _read(_golden_dir() / (name + ".json")));
     ASSERT_TRUE(setup) << name;
     seen.insert("format " + setup->format);
     switch (battlefields::kind(setup->map)) {

@@ -12,6 +12,7 @@
 #include "rules/session/match_session.h"
 #include "rules/catalogue/roster.h"
 #include "support_match.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -23,7 +24,7 @@ using testing_support::drafting;
 using testing_support::give;
 
 TEST(MatchSessionSetup, ConstructorFallsBackOnValuesThatDoNotFit) {
-  const match_session fallback(-5, "casual", "melee", false, false, 4999, "moon", 50);
+  const match_session fallback(testing_support::packaged_maps(), -5, "casual", "melee", false, false, 4999, "moon", 50);
   EXPECT_EQ(fallback.state().match_seed, match_session::MAX_SEED + 1 - 5);  // brought into 0 .. MAX_SEED
   EXPECT_EQ(fallback.state().rules, "ranked");
   EXPECT_EQ(fallback.state().format, "duel");
@@ -33,7 +34,7 @@ TEST(MatchSessionSetup, ConstructorFallsBackOnValuesThatDoNotFit) {
   EXPECT_FALSE(fallback.state().kill_rewards_enabled);
   EXPECT_FALSE(fallback.state().walls_enabled);
 
-  const match_session kept(9, "open", "teams", true, true, 12500, "desert_arena", 180);
+  const match_session kept(testing_support::packaged_maps(), 9, "open", "teams", true, true, 12500, "desert_arena", 180);
   EXPECT_EQ(kept.state().rules, "open");
   EXPECT_EQ(kept.state().player_count, 4);
   EXPECT_EQ(kept.state().teams, (std::vector<int>{0, 0, 1, 1}));
@@ -64,7 +65,7 @@ TEST(MatchSessionSetup, Seeds) {
   };
   for (const auto& s : seeds) {
     EXPECT_EQ(match_session::reduced_seed(s.given), s.kept) << s.given;
-    match_session session(s.given, "ranked", "ffa4");
+    match_session session(testing_support::packaged_maps(), s.given, "ranked", "ffa4");
     EXPECT_EQ(session.state().match_seed, s.kept) << s.given;
     // The deal and the computer seats work from the seed without overflow.
     ASSERT_TRUE(match_autoplay::choose_factions(session)) << s.given;
@@ -85,7 +86,7 @@ TEST(MatchSessionSetup, StartingCashCheck) {
 }
 
 TEST(MatchSessionSetup, TeamsChangeOnlyInFfa4BeforeAnyChoice) {
-  match_session ffa4(1, "ranked", "ffa4");
+  match_session ffa4(testing_support::packaged_maps(), 1, "ranked", "ffa4");
   EXPECT_TRUE(ffa4.set_team(3, 0));
   EXPECT_EQ(ffa4.state().teams, (std::vector<int>{0, 1, 2, 0}));
   EXPECT_FALSE(ffa4.set_team(4, 0));
@@ -94,13 +95,13 @@ TEST(MatchSessionSetup, TeamsChangeOnlyInFfa4BeforeAnyChoice) {
   EXPECT_TRUE(ffa4.select_faction("Dune"));
   EXPECT_FALSE(ffa4.set_team(1, 0));
   for (const char* format : {"duel", "ffa3", "teams"}) {
-    match_session other(1, "ranked", format);
+    match_session other(testing_support::packaged_maps(), 1, "ranked", format);
     EXPECT_FALSE(other.set_team(0, 1)) << format;
   }
 }
 
 TEST(MatchSessionSetup, FactionsInSeatOrderThenDraft) {
-  match_session session(1, "ranked", "ffa3");
+  match_session session(testing_support::packaged_maps(), 1, "ranked", "ffa3");
   EXPECT_FALSE(session.select_faction("Shared"));
   EXPECT_FALSE(session.select_faction("aegis"));
   EXPECT_TRUE(session.select_faction("Forge"));
@@ -174,7 +175,7 @@ TEST(MatchSessionDraft, OpenRulesOfferTheWholeFactionList) {
   const auto pool = roster::for_faction("Forge");
   EXPECT_EQ(session.offers(), std::vector<std::string>(pool.begin(), pool.end()));
   EXPECT_EQ(session.offers().size(), 16u);
-  EXPECT_TRUE(match_session(1).offers().empty());
+  EXPECT_TRUE(match_session(testing_support::packaged_maps(), 1).offers().empty());
 }
 
 TEST(MatchSessionDraft, RevisionRestoresCashAndDealsTheFirstCardsAgain) {

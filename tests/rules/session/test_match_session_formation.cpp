@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
 #include "support_match.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -74,7 +74,7 @@ TEST(MatchSessionWalls, RefusalsLeaveTheSessionAlone) {
   EXPECT_FALSE(session.cancel_wall(4));  // nothing there
   EXPECT_EQ(session, before);
 
-  match_session no_walls(1, "open", "duel", true, false);
+  match_session no_walls(testing_support::packaged_maps(), 1, "open", "duel", true, false);
   no_walls.select_faction("Aegis");
   no_walls.select_faction("Aegis");
   change(no_walls, [&](MatchState& m) { m.phase = "formation"; });
@@ -239,10 +239,7 @@ TEST(MatchSessionAutoDeploy, FreeCellsOnlyAndNothingOutsideFormation) {
   EXPECT_EQ(session.state().armies[0].size(), 2u);
 }
 
-class CurrentThreePlayerMaps : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class CurrentThreePlayerMaps : public ::testing::Test {};
 
 // On the current three-player maps cell 0 lies at the seat's corner; the
 // front row is the one nearest the middle of the field.

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/session/match_autoplay.h"
 #include "rules/format/match_format.h"
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
 #include "support_match.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -27,7 +27,7 @@ struct Played {
 
 Played play(std::int64_t seed, std::string_view rules, std::string_view format, std::string_view map) {
   Played out;
-  match_session session(seed, rules, format, true, true, 5000, triangular_maps42::resolve(map, format));
+  match_session session(testing_support::packaged_maps(), seed, rules, format, true, true, 5000, triangular_maps42::resolve(map, format));
   if (!match_autoplay::choose_factions(session)) return {{}, -2, "factions"};
   while (session.state().phase != "complete") {
     const std::string where = "round " + std::to_string(session.state().round_number) + ": ";
@@ -37,17 +37,14 @@ Played play(std::int64_t seed, std::string_view rules, std::string_view format, 
     if (!battle) return {out.hashes, -2, where + "no battle"};
     if (!match_autoplay::finish_round(session, *battle)) return {out.hashes, -2, where + "results refused"};
     out.hashes.push_back(session.state_hash());
-    const std::string fault = match_session::state_fault(session.state());
+    const std::string fault = session.state_fault(session.state());
     if (!fault.empty()) return {out.hashes, -2, where + fault};
   }
   out.winner = session.match_winner();
   return out;
 }
 
-class HeadlessMatches : public ::testing::TestWithParam<std::string_view> {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class HeadlessMatches : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(HeadlessMatches, PlayToTheirEnd) {
   const std::string_view format = GetParam();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/package.h"
 #include "platform/core/seeded_random.h"
 #include "platform/core/text_hash.h"
 #include "rules/format/match_format.h"
@@ -18,6 +17,7 @@
 #include "rules/maps/triangular_maps42.h"
 #include "rules/catalogue/unit_progression.h"
 #include "support_match.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -138,10 +138,7 @@ Outcome random_operation(match_session& session, seeded_random& rng) {
   }
 }
 
-class MatchSessionProperty : public ::testing::TestWithParam<std::string_view> {
- protected:
-  static void SetUpTestSuite() { package::set_root(BREVANOX_SOURCE_DIR); }
-};
+class MatchSessionProperty : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
   const std::string_view format = GetParam();
@@ -152,7 +149,7 @@ TEST_P(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
     for (const char* rules : {"ranked", "open"}) {
       for (const char* map : {"", "desert_arena", "supplied32_military_base"}) {
         for (std::int64_t seed = 1; seed <= 2; ++seed) {
-          match_session session(seed * 7919, rules, format, seed != 2, seed != 1, 5000,
+          match_session session(testing_support::packaged_maps(), seed * 7919, rules, format, seed != 2, seed != 1, 5000,
                                 triangular_maps42::resolve(map, format));
           seeded_random rng(seed * 1000003 + text_hash32(format));
           for (int step = 0; step < 600 && session.state().phase != "complete"; ++step) {
@@ -166,7 +163,7 @@ TEST_P(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
               ++applied;
             }
             ASSERT_TRUE(session.money_conserved()) << format << " " << rules << " " << map << " step " << step;
-            ASSERT_EQ(match_session::state_fault(session.state()), "") << format << " " << rules << " " << map << " step " << step;
+            ASSERT_EQ(session.state_fault(session.state()), "") << format << " " << rules << " " << map << " step " << step;
           }
           rounds += session.paid_rounds();
         }

@@ -68,7 +68,7 @@ TEST(MatchSessionRestore, RefusesWhatTheRulesCouldNotHaveMadeWithTheReason) {
   for (const auto& c : cases) {
     MatchState state = source.state();
     c.edit(state);
-    EXPECT_EQ(match_session::state_fault(state), c.reason);
+    EXPECT_EQ(source.state_fault(state), c.reason);
     match_session target = source;
     std::string why;
     EXPECT_FALSE(target.restore(state, &why)) << c.reason;

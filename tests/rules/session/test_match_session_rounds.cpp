@@ -7,6 +7,7 @@
 
 #include "rules/session/match_session.h"
 #include "support_match.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -60,7 +61,7 @@ TEST(MatchSessionRounds, AppliedRoundPaysAndStartsTheNextDraft) {
   EXPECT_EQ(session.state().armies[0][0].purchased, 0);
   EXPECT_EQ(session.state().picks, (std::vector<int>{0, 0}));
   EXPECT_TRUE(session.money_conserved());
-  EXPECT_EQ(match_session::state_fault(session.state()), "");
+  EXPECT_EQ(session.state_fault(session.state()), "");
 }
 
 TEST(MatchSessionRounds, RefusedResultsChangeNothing) {
@@ -162,7 +163,7 @@ TEST(MatchSessionRounds, TeamCreditDrawsAndDisabledRewards) {
   EXPECT_EQ(draw.state().last_rewards, (std::vector<std::int64_t>{700, 800}));
   EXPECT_TRUE(draw.money_conserved());
 
-  match_session quiet(1, "open", "duel", false);
+  match_session quiet(testing_support::packaged_maps(), 1, "open", "duel", false);
   quiet.select_faction("Aegis");
   quiet.select_faction("Aegis");
   change(quiet, [&](MatchState& m) { m.phase = "ready"; });
@@ -210,7 +211,7 @@ TEST(MatchSessionRounds, MatchEndsAtThreeWinsOrAfterRoundSeven) {
 }
 
 TEST(MatchSessionRounds, MatchWinnerNeedsOneLeadingTeam) {
-  match_session session(1, "ranked", "teams");
+  match_session session(testing_support::packaged_maps(), 1, "ranked", "teams");
   change(session, [&](MatchState& m) { m.wins = {2, 2, 1, 0}; });
   EXPECT_EQ(session.match_winner(), 0);  // seats 0 and 1 are one team
   change(session, [&](MatchState& m) { m.wins = {0, 2, 2, 0}; });

@@ -13,6 +13,7 @@
 #include "rules/format/match_format.h"
 #include "rules/catalogue/roster.h"
 #include "rules/catalogue/unit_progression.h"
+#include "support_maps.h"
 
 namespace brevanox::testing_support {
 
@@ -105,7 +106,7 @@ RandomSetup random_setup(std::uint32_t seed, int max_groups, int max_count) {
   const int seats = match_format::count(s.format);
   if (s.format == "ffa4" && pick(2) == 1) s.teams = {0, 0, 1, 1};
   for (int seat = 0; seat < seats; ++seat) {
-    const int cells = battlefields::placement_cells(s.map, s.format, seat);
+    const int cells = battlefields::placement_cells(*testing_support::packaged_maps(), s.map, s.format, seat);
     std::vector<ArmyGroup> army;
     const int groups = 1 + pick(max_groups);
     for (int g = 0; g < groups; ++g) {

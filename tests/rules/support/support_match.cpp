@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "rules/catalogue/unit_progression.h"
+#include "support_maps.h"
 
 namespace brevanox::testing_support {
 
 match_session drafting(std::string_view rules, std::string_view format, std::string_view map, std::int64_t seed,
                        std::string_view faction, std::int64_t opening_cash) {
-  match_session session(seed, rules, format, true, true, opening_cash, map);
+  match_session session(testing_support::packaged_maps(), seed, rules, format, true, true, opening_cash, map);
   while (session.state().phase == "faction") session.select_faction(faction);
   return session;
 }
