@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
                  refused.c_str());
     return EXIT_USAGE;
   }
-  const std::filesystem::path package_root = options.assets.empty() ? package_near_executable() : std::filesystem::path(options.assets);
+  const std::filesystem::path package_root =
+      options.assets.empty() ? package_near_executable() : std::filesystem::path(options.assets);
   if (package_root.empty()) {
     std::fprintf(stderr, "match_runner: no package beside the executable; give --assets DIR\n");
     return EXIT_USAGE;
@@ -168,14 +169,15 @@ int main(int argc, char** argv) {
     return EXIT_INCOMPLETE;
   }
   match_session& session = *opened;
+  const MatchState& state = session.state();  // follows the session
   std::printf("match seed %lld format %s map \"%s\" rules %s cash %lld seconds %d hash %016llx\n",
-              static_cast<long long>(session.state().match_seed), session.state().format.c_str(), session.state().battlefield.c_str(),
-              session.state().rules.c_str(), static_cast<long long>(session.state().starting_cash), session.state().round_seconds,
+              static_cast<long long>(state.match_seed), state.format.c_str(), state.battlefield.c_str(),
+              state.rules.c_str(), static_cast<long long>(state.starting_cash), state.round_seconds,
               static_cast<unsigned long long>(session.state_hash()));
-  for (int s = 0; s < session.state().player_count; ++s) {
+  for (int s = 0; s < state.player_count; ++s) {
     if (session.placement_count(s) <= 0) {
-      std::printf("map \"%s\" gives seat %d no deployment cells under format %s\n", session.state().battlefield.c_str(), s,
-                  session.state().format.c_str());
+      std::printf("map \"%s\" gives seat %d no deployment cells under format %s\n", state.battlefield.c_str(),
+                  s, state.format.c_str());
       return EXIT_INCOMPLETE;
     }
   }
@@ -184,10 +186,10 @@ int main(int argc, char** argv) {
     return EXIT_INCOMPLETE;
   }
 
-  while (session.state().phase != "complete") {
-    const int round = session.state().round_number;
+  while (state.phase != "complete") {
+    const int round = state.round_number;
     if (!match_autoplay::prepare_round(session)) {
-      std::printf("round %d: seat %d cannot confirm (phase %s)\n", round, session.state().seat, session.state().phase.c_str());
+      std::printf("round %d: seat %d cannot confirm (phase %s)\n", round, state.seat, state.phase.c_str());
       return EXIT_INCOMPLETE;
     }
     auto battle = match_autoplay::make_battle(session);
@@ -205,9 +207,9 @@ int main(int argc, char** argv) {
       return EXIT_INCOMPLETE;
     }
     std::printf("  session hash %016llx phase %s money %s\n", static_cast<unsigned long long>(session.state_hash()),
-                session.state().phase.c_str(), session.money_conserved() ? "conserved" : "NOT CONSERVED");
+                state.phase.c_str(), session.money_conserved() ? "conserved" : "NOT CONSERVED");
     if (!session.money_conserved()) return EXIT_INCOMPLETE;
   }
-  std::printf("match winner %d after round %d\n", session.match_winner(), session.state().round_number);
+  std::printf("match winner %d after round %d\n", session.match_winner(), state.round_number);
   return 0;
 }

@@ -21,19 +21,20 @@ bool choose_factions(match_session& session) {
 }
 
 bool prepare_round(match_session& session) {
-  while (session.state().phase == "draft" || session.state().phase == "formation" || session.state().phase == "handoff") {
-    if (session.state().phase == "handoff") {
+  const std::string& phase = session.state().phase;  // follows the session
+  while (phase == "draft" || phase == "formation" || phase == "handoff") {
+    if (phase == "handoff") {
       // A hand-over at the last seat (a state written from outside) has no
       // next seat: stop there rather than spin.
       session.begin_second_draft();
-      if (session.state().phase == "handoff") return false;
+      if (phase == "handoff") return false;
       continue;
     }
-    if (session.state().phase == "draft") session.auto_buy();
-    if (session.state().phase == "formation") session.auto_deploy();
+    if (phase == "draft") session.auto_buy();
+    if (phase == "formation") session.auto_deploy();
     if (!session.confirm_formation()) return false;
   }
-  return session.state().phase == "ready";
+  return phase == "ready";
 }
 
 std::unique_ptr<battle_sim> make_battle(const match_session& session) {
