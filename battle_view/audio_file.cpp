@@ -1,6 +1,9 @@
 #include "battle_view/audio_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace brevanox {
 
@@ -8,7 +11,16 @@ namespace {
 
 SNDFILE* _open(const std::filesystem::path& path, SF_INFO& info) {
     info = {};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // Opened without blocking and checked on the descriptor, so a FIFO or a
+    // device under a sound's name is refused instead of waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // takes the descriptor over
     if (file == nullptr) return nullptr;
     if ((info.channels != 1 && info.channels != 2) || info.samplerate < 8000 || info.samplerate > 192000 ||
         info.frames <= 0) {

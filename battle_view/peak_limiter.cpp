@@ -18,7 +18,7 @@ peak_limiter::peak_limiter(int rate, int channels, double ceiling_db, double rel
 
 void peak_limiter::process(std::span<float> interleaved) {
     const std::size_t frames = interleaved.size() / channels_;
-    const double ceiling = ceiling_;
+    const double ceiling = static_cast<double>(ceiling_);
     for (std::size_t f = 0; f < frames; ++f) {
         float* frame = interleaved.data() + f * channels_;
         float peak = 0.0f;

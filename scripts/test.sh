@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the main build (g++), the ASan+UBSan build, and
-# the clang build of the rules with a short fuzzing pass.
+# Builds and runs every test: the main build (g++), the ASan+UBSan build, the
+# whole project with clang (Qt included), the clang build of the rules with its
+# tests, and a short pass of every fuzzer from the fuzz build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -30,11 +31,17 @@ cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 run_ctest asan -L 'core|rules'
 ASAN_OPTIONS=detect_leaks=0 run_ctest asan -LE 'core|rules'
 
-echo "== clang build of the rules, tools and fuzzers"
+echo "== whole project with clang (Qt included)"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
+
+echo "== clang build of the rules and tools"
 cmake --preset clang-rules >/dev/null
 cmake --build --preset clang-rules -j "$jobs"
 ctest --preset clang-rules --output-on-failure -j "$jobs"
-bash scripts/fuzz.sh 10
+
+echo "== fuzzers (every target with coverage, ASan and UBSan)"
+FUZZ_BUILD_JOBS="$jobs" bash scripts/fuzz.sh 10
 
 if [ -x scripts/cross_check.sh ]; then
   echo "== cross-build determinism check"

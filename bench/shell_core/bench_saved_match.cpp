@@ -113,7 +113,7 @@ struct _folder {
 };
 
 const match_session& _session() {
-  static const match_session session = session_from_save(_largest(), _maps());
+  static const match_session session = session_from_save(_largest(), _maps()).value();
   return session;
 }
 

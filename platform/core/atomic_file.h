@@ -1,7 +1,8 @@
 #pragma once
 // Whole-file reading and writing for the per-user data folder. A write goes to
-// "<name>.tmp" beside the target, is flushed to disk and checked, then renamed
-// over the target, so a reader sees either the old file or the new one.
+// a temporary sibling of its own ("<name>.tmp." and a random suffix), is
+// flushed to disk and checked, then renamed over the target, so a reader sees
+// either the old file or the new one, and two writers never share a temporary.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -10,17 +11,22 @@
 
 namespace brevanox {
 
-// The sibling a write goes through first: the target's name with ".tmp" appended.
-std::filesystem::path temporary_sibling(const std::filesystem::path& target);
+// True when name is what write_file_atomic names a temporary sibling of
+// target_name: target_name, ".tmp." and the suffix.
+bool is_temporary_sibling(std::string_view target_name, std::string_view name);
 
-// Writes bytes to the .tmp sibling (never through a symbolic link), fsyncs it,
-// reads it back to compare, and renames it over target. On any failure the old
-// target is left untouched, the .tmp sibling is removed, and false is returned.
+// Writes bytes to a new temporary sibling (created exclusively, so never
+// through a link or into another writer's file), fsyncs it, reads it back to
+// compare, renames it over target and fsyncs the folder. On any failure the old
+// target is left untouched, the temporary is removed, and false is returned.
 // The folder must exist already.
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // The whole file, or empty when it is missing, not a regular file, unreadable,
-// or longer than max_bytes.
-std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes);
+// or longer than max_bytes; *why then says which ("missing", "not a regular
+// file", "larger than N bytes", "cannot be read"). The file is opened without
+// blocking, so a FIFO or a device in its place is refused at once.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes,
+                                     std::string* why = nullptr);
 
 }  // namespace brevanox

@@ -211,29 +211,50 @@ std::string _format(const ConfigValue& value) {
 }  // namespace
 
 config_file::status config_file::load(const std::filesystem::path& path) {
-  _sections.clear();
+  _clear();
   std::error_code ec;
   const auto kind = std::filesystem::symlink_status(path, ec);
-  if (ec && kind.type() != std::filesystem::file_type::not_found) return status::unreadable;
-  if (kind.type() == std::filesystem::file_type::not_found) return status::missing;
+  if (ec && kind.type() != std::filesystem::file_type::not_found) return _refuse(status::unreadable, "cannot be read");
+  if (kind.type() == std::filesystem::file_type::not_found) return _refuse(status::missing, "missing");
   // A dangling link is no file either.
-  if (std::filesystem::is_symlink(kind) && !std::filesystem::exists(path, ec) && !ec) return status::missing;
-  const auto bytes = read_file(path, MAX_BYTES);
-  if (!bytes) return status::unreadable;
+  if (std::filesystem::is_symlink(kind) && !std::filesystem::exists(path, ec) && !ec) {
+    return _refuse(status::missing, "missing");
+  }
+  std::string why;
+  const auto bytes = read_file(path, MAX_BYTES, &why);
+  if (!bytes) return _refuse(status::unreadable, why);
   return parse(*bytes);
 }
 
 config_file::status config_file::parse(std::string_view text) {
+  _clear();
+  return _parse_lines(text);  // a refusal leaves the contents empty
+}
+
+void config_file::_clear() {
   _sections.clear();
-  const status result = _parse_lines(text);
-  if (result != status::ok) _sections.clear();
+  _section_at.clear();
+  _error.clear();
+}
+
+config_file::status config_file::_refuse(status result, std::string reason) {
+  _sections.clear();
+  _section_at.clear();
+  _error = std::move(reason);
   return result;
 }
 
 config_file::status config_file::_parse_lines(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return status::malformed;
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return _refuse(status::malformed, "NUL byte at byte " + std::to_string(nul));
+  }
   std::optional<std::size_t> current;
+  std::size_t number = 0;
+  const auto refuse = [this, &number](const char* reason) {
+    return _refuse(status::malformed, "line " + std::to_string(number) + ": " + reason);
+  };
   while (!text.empty()) {
+    ++number;
     const std::size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
@@ -241,32 +262,30 @@ config_file::status config_file::_parse_lines(std::string_view text) {
     line = _trim(line);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
-      if (line.back() != ']') return status::malformed;
+      if (line.back() != ']') return refuse("a section header without ']'");
       const std::string_view name = _trim(line.substr(1, line.size() - 2));
-      if (!_valid_name(name)) return status::malformed;
+      if (!_valid_name(name)) return refuse("not a section name");
       current = _section_index(name);
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return status::malformed;
+    if (equals == std::string_view::npos) return refuse("no '=' after the key");
     const std::string_view key = _trim(line.substr(0, equals));
-    if (!_valid_name(key)) return status::malformed;
+    if (!_valid_name(key)) return refuse("not a key name");
     auto value = _parse_value(_trim(line.substr(equals + 1)));
-    if (!value) return status::malformed;
+    if (!value) return refuse("not a value");
     if (!current) current = _section_index("");
-    _put(_sections[*current].entries, key, std::move(*value));
+    _put(_sections[*current], key, std::move(*value));
   }
   return status::ok;
 }
 
 const ConfigValue* config_file::_find(std::string_view section, std::string_view key) const {
-  for (const auto& s : _sections) {
-    if (s.name != section) continue;
-    for (const auto& [name, value] : s.entries) {
-      if (name == key) return &value;
-    }
-  }
-  return nullptr;
+  const auto s = _section_at.find(section);
+  if (s == _section_at.end()) return nullptr;
+  const _section& found = _sections[s->second];
+  const auto k = found.keys.find(key);
+  return k == found.keys.end() ? nullptr : &found.entries[k->second].second;
 }
 
 std::optional<ConfigValue> config_file::get(std::string_view section, std::string_view key) const {
@@ -309,29 +328,28 @@ std::vector<std::string> config_file::sections() const {
 
 std::vector<std::string> config_file::keys(std::string_view section) const {
   std::vector<std::string> names;
-  for (const auto& s : _sections) {
-    if (s.name != section) continue;
-    for (const auto& entry : s.entries) names.push_back(entry.first);
-  }
+  const auto s = _section_at.find(section);
+  if (s == _section_at.end()) return names;
+  for (const auto& entry : _sections[s->second].entries) names.push_back(entry.first);
   return names;
 }
 
 std::size_t config_file::_section_index(std::string_view name) {
-  for (std::size_t i = 0; i < _sections.size(); ++i) {
-    if (_sections[i].name == name) return i;
-  }
-  _sections.push_back(_section{std::string(name), {}});
+  const auto found = _section_at.find(name);
+  if (found != _section_at.end()) return found->second;
+  _sections.push_back(_section{std::string(name), {}, {}});
+  _section_at.emplace(std::string(name), _sections.size() - 1);
   return _sections.size() - 1;
 }
 
-void config_file::_put(_entries& entries, std::string_view key, ConfigValue value) {
-  for (auto& [name, current] : entries) {
-    if (name == key) {
-      current = std::move(value);
-      return;
-    }
+void config_file::_put(_section& section, std::string_view key, ConfigValue value) {
+  const auto found = section.keys.find(key);
+  if (found != section.keys.end()) {
+    section.entries[found->second].second = std::move(value);
+    return;
   }
-  entries.emplace_back(std::string(key), std::move(value));
+  section.entries.emplace_back(std::string(key), std::move(value));
+  section.keys.emplace(std::string(key), section.entries.size() - 1);
 }
 
 bool config_file::set(std::string_view section, std::string_view key, ConfigValue value) {
@@ -340,7 +358,7 @@ bool config_file::set(std::string_view section, std::string_view key, ConfigValu
   if (const auto* text = std::get_if<std::string>(&value); text && text->find('\0') != std::string::npos) {
     return false;
   }
-  _put(_sections[_section_index(section)].entries, key, std::move(value));
+  _put(_sections[_section_index(section)], key, std::move(value));
   return true;
 }
 

@@ -21,6 +21,8 @@
 // byte) makes the whole file malformed.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,15 +38,20 @@ class config_file {
  public:
   enum class status { ok, missing, unreadable, malformed };
 
-  // Files above this size are refused as unreadable.
-  static constexpr std::size_t MAX_BYTES = 1u << 20;
+  // Files above this size are refused as unreadable. A settings file holds a
+  // few dozen short keys; 64 KiB leaves ample room and bounds the work.
+  static constexpr std::size_t MAX_BYTES = 64 * 1024;
 
   // Replaces the contents with the file's. Anything but ok leaves the contents
   // empty: missing when no file exists, unreadable when it exists but cannot
-  // be read (or is too large), malformed when it does not parse.
+  // be read (not a regular file, or too large), malformed when it does not
+  // parse. A FIFO or device in the file's place is refused without waiting.
   status load(const std::filesystem::path& path);
   // The same for text in memory: ok or malformed.
   status parse(std::string_view text);
+  // Why the last load or parse refused (for instance "larger than 65536
+  // bytes" or "line 3: no '=' after the key"); empty after ok.
+  const std::string& error() const { return _error; }
 
   std::optional<ConfigValue> get(std::string_view section, std::string_view key) const;
   // An integer or a real, as a real.
@@ -71,19 +78,27 @@ class config_file {
   bool save(const std::filesystem::path& path) const;
 
  private:
+  // Names keep their file order in the lists; the maps beside them find a
+  // name without a scan, so reading stays linear in the size of the file.
+  using _index = std::map<std::string, std::size_t, std::less<>>;
   using _entries = std::vector<std::pair<std::string, ConfigValue>>;
   struct _section {
     std::string name;
     _entries entries;
+    _index keys;
   };
   status _parse_lines(std::string_view text);
+  status _refuse(status result, std::string reason);
   const ConfigValue* _find(std::string_view section, std::string_view key) const;
   // Index of the named section, added last when new.
   std::size_t _section_index(std::string_view name);
   // Sets key in place, or appends it.
-  static void _put(_entries& entries, std::string_view key, ConfigValue value);
+  static void _put(_section& section, std::string_view key, ConfigValue value);
+  void _clear();
 
   std::vector<_section> _sections;
+  _index _section_at;
+  std::string _error;
 };
 
 // Read-modify-write of one section that keeps every other section and key:

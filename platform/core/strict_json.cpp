@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -154,14 +155,22 @@ std::optional<json> parse(std::string_view bytes, std::size_t max_bytes, std::si
     // nlohmann skips a byte-order mark silently; JSON from peers and our own
     // files never carries one.
     if (bytes.starts_with("\xEF\xBB\xBF")) return _refuse(why, "byte-order mark");
+    // The underlying parser takes a NUL byte for the end of the text, so
+    // whatever follows one would never be looked at. JSON has no place for a
+    // raw NUL (inside a string it must be escaped), so one anywhere refuses.
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
+      return _refuse(why, "NUL byte at byte " + std::to_string(nul));
+    }
     _builder builder(max_depth);
     const bool ok = json::sax_parse(bytes.begin(), bytes.end(), &builder, json::input_format_t::json,
                                     /*strict=*/true, /*ignore_comments=*/false);
     if (!ok) return _refuse(why, builder.reason().empty() ? "syntax error" : builder.reason());
     if (why) why->clear();
     return std::move(builder.result());
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return _refuse(why, "out of memory");
+  } catch (...) {
+    return _refuse(why, "internal error");
   }
 }
 

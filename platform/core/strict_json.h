@@ -13,7 +13,7 @@ namespace brevanox::strict_json {
 
 // Refuses, with a short English reason in *why:
 // - more than max_bytes bytes;
-// - invalid UTF-8 anywhere, and a leading byte-order mark;
+// - invalid UTF-8 anywhere, a NUL byte anywhere, and a leading byte-order mark;
 // - nesting of arrays and objects deeper than max_depth (a scalar has depth 0,
 //   "[]" depth 1, "[{}]" depth 2);
 // - a key repeated in one object;
@@ -22,7 +22,9 @@ namespace brevanox::strict_json {
 //   turned into a float);
 // - anything but whitespace after the value, and empty input.
 // Integers stay integers (number_integer, or number_unsigned when positive);
-// numbers with a fraction or an exponent are floats. Never throws.
+// numbers with a fraction or an exponent are floats. Never throws: running
+// out of memory is refused as "out of memory", anything else unexpected as
+// "internal error".
 std::optional<nlohmann::json> parse(std::string_view bytes, std::size_t max_bytes, std::size_t max_depth = 32,
                                     std::string* why = nullptr);
 

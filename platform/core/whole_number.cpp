@@ -6,7 +6,7 @@
 namespace brevanox {
 namespace {
 
-std::optional<std::int64_t> _as_int64(const nlohmann::json& value) {
+std::optional<std::int64_t> _as_int64(const nlohmann::json& value, number_rule rule) {
   switch (value.type()) {
     case nlohmann::json::value_t::number_integer:
       return value.get<std::int64_t>();
@@ -18,6 +18,7 @@ std::optional<std::int64_t> _as_int64(const nlohmann::json& value) {
       return static_cast<std::int64_t>(unsigned_value);
     }
     case nlohmann::json::value_t::number_float: {
+      if (rule != number_rule::stored_floats) return std::nullopt;
       const double real = value.get<double>();
       if (!std::isfinite(real) || std::trunc(real) != real) return std::nullopt;
       // [-2^63, 2^63) holds exactly the doubles that convert to int64.
@@ -32,14 +33,11 @@ std::optional<std::int64_t> _as_int64(const nlohmann::json& value) {
 
 }  // namespace
 
-std::optional<std::int64_t> whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi) {
-  const auto number = _as_int64(value);
+std::optional<std::int64_t> whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi,
+                                         number_rule rule) {
+  const auto number = _as_int64(value, rule);
   if (!number || *number < lo || *number > hi) return std::nullopt;
   return number;
-}
-
-bool is_whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi) {
-  return whole_number(value, lo, hi).has_value();
 }
 
 }  // namespace brevanox

@@ -1,6 +1,12 @@
 #pragma once
-// The one check every number from a file or a peer passes before use: an
-// integer, or a float that is finite and integral, within inclusive bounds.
+// The one check every number from a file or a peer passes before use.
+//
+// The rule for every record from outside: a whole number is written as a JSON
+// integer; a float is refused, even one with a whole value such as 3.0, so a
+// record means exactly what it says and reads back as it was written. Only a
+// reader of an older stored format that wrote whole numbers as floats (the
+// saved match's earlier versions and the groups and round lengths inside them)
+// passes number_rule::stored_floats, and says so where it does.
 #include <cstdint>
 #include <optional>
 
@@ -8,11 +14,15 @@
 
 namespace brevanox {
 
-// The value as a whole number when it is a JSON integer, or a finite integral
-// float, in [lo, hi]. Booleans, texts, null, arrays and objects are not
-// numbers; unsigned integers above INT64_MAX are refused.
-std::optional<std::int64_t> whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi);
+enum class number_rule {
+  integers,       // JSON integers only
+  stored_floats,  // also finite integral floats, for older stored formats
+};
 
-bool is_whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi);
+// The value as a whole number in [lo, hi] under the rule. Booleans, texts,
+// null, arrays and objects are not numbers; unsigned integers above INT64_MAX
+// are refused.
+std::optional<std::int64_t> whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi,
+                                         number_rule rule = number_rule::integers);
 
 }  // namespace brevanox

@@ -1,11 +1,13 @@
 #include "rules/battle/battle_setup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/strict_json.h"
 #include "platform/core/whole_number.h"
+#include "rules/battle/army_record.h"
 #include "rules/maps/battlefields.h"
 #include "rules/format/match_format.h"
 #include "rules/format/round_duration.h"
@@ -15,8 +17,8 @@ namespace brevanox::battle_setup {
 
 namespace {
 
-std::optional<BattleSetup> _refuse(std::string* why, const char* reason) {
-  if (why != nullptr) *why = reason;
+std::optional<BattleSetup> _refuse(std::string* why, std::string reason) {
+  if (why != nullptr) *why = std::move(reason);
   return std::nullopt;
 }
 
@@ -74,11 +76,11 @@ std::optional<BattleSetup> from_json(const MapData& maps, const nlohmann::json& 
     for (const nlohmann::json& raw : army) {
       std::optional<ArmyGroup> group = unit_progression::restore(raw, setup.round);
       if (!group) return _refuse(why, "a group is refused");
-      if (group->cell >= battlefields::placement_cells(maps, setup.map, setup.format, static_cast<int>(seat))) {
-        return _refuse(why, "a group stands outside the seat's cells");
-      }
       groups.push_back(std::move(*group));
     }
+    const std::string fault =
+        army_record::fault(maps, groups, setup.map, setup.format, static_cast<int>(seat), setup.round);
+    if (!fault.empty()) return _refuse(why, fault);
     setup.armies.push_back(std::move(groups));
   }
   return setup;

@@ -33,8 +33,10 @@ inline constexpr int MAX_ROUND = 7;
 // An object with `armies` and `format`, and optionally `map`, `seconds`,
 // `teams` and `round` (1 to 7, default 1); no other key. `armies` holds one
 // list per seat of the format, each group as the saved match stores it and
-// valid in `round`; `format` is a match format; `map` a battlefield id;
+// valid in `round`, each army passing army_record::fault (at most one group
+// per cell among them); `format` is a match format; `map` a battlefield id;
 // `seconds` a round length preset; `teams` a team list the format accepts.
+// Whole numbers are JSON integers: 3.0 as a count or a cell is refused.
 // Anything else refuses the whole set-up, with a short reason in *why.
 // Cells are checked against the seat's cells on `maps`.
 std::optional<BattleSetup> from_json(const MapData& maps, const nlohmann::json& value, std::string* why = nullptr);

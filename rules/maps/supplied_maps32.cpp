@@ -100,7 +100,9 @@ std::optional<FieldRectF> _read_fractions(const nlohmann::json& value) {
   for (std::size_t i = 0; i < 4; ++i) {
     const auto f = map_manifest::number(value[i], 0.0, 1.0);
     if (!f) return std::nullopt;
-    v[i] = *f;
+    // Checked as the 32-bit value the layout keeps, so that a layout written
+    // back out reads in again.
+    v[i] = static_cast<double>(static_cast<float>(*f));
   }
   if (v[2] <= 0.0 || v[3] <= 0.0 || v[0] + v[2] > 1.0 || v[1] + v[3] > 1.0) return std::nullopt;
   return FieldRectF{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/core/whole_number.h"
+#include "rules/battle/army_record.h"
 #include "rules/catalogue/roster.h"
 #include "rules/catalogue/unit_progression.h"
 #include "rules/format/match_format.h"
@@ -81,8 +82,11 @@ struct _state_hasher {
 match_session::match_session(std::shared_ptr<const MapData> maps, std::int64_t seed, std::string_view shop_rules,
                              std::string_view format_id, bool kill_rewards, bool walls, const json& opening_cash,
                              std::string_view battlefield_id, const json& seconds)
-    : match_seed(seed), kill_rewards_enabled(kill_rewards), walls_enabled(walls) {
+{
   set_map_data(std::move(maps));
+  match_seed = reduced_seed(seed);
+  kill_rewards_enabled = kill_rewards;
+  walls_enabled = walls;
   battlefield = battlefields::valid(battlefield_id) ? std::string(battlefield_id) : std::string();
   round_seconds = round_duration::normalize(seconds, DEFAULT_SECONDS);
   rules = shop_rules == "open" ? "open" : "ranked";
@@ -137,6 +141,12 @@ std::int64_t match_session::new_match_seed(std::int64_t clock_usec) {
 std::int64_t match_session::rematch_seed(std::int64_t previous_seed) {
   constexpr std::int64_t STEP = 104729;
   return ((previous_seed % MAX_SEED + MAX_SEED) % MAX_SEED + STEP) % MAX_SEED;
+}
+
+std::int64_t match_session::reduced_seed(std::int64_t seed) {
+  if (seed >= 0 && seed <= MAX_SEED) return seed;
+  constexpr std::int64_t SPAN = MAX_SEED + 1;
+  return (seed % SPAN + SPAN) % SPAN;
 }
 
 bool match_session::valid_starting_cash(const json& value) {
@@ -300,6 +310,86 @@ bool match_session::money_conserved(int side) const {
   for (int s = 0; s < player_count; ++s) {
     if (!balanced(s)) return false;
   }
+  return true;
+}
+
+// --- the whole state ---------------------------------------------------------------
+
+std::string match_session::state_fault(const MatchState& state) const {
+  static constexpr std::string_view PHASES[] = {"faction", "draft",   "formation", "handoff",
+                                                "waiting", "ready",   "complete"};
+  const bool known_format =
+      std::find(match_format::IDS.begin(), match_format::IDS.end(), state.format) != match_format::IDS.end();
+  if (!known_format) return "unknown format";
+  if (state.player_count != match_format::count(state.format)) return "seats do not fit the format";
+  if (state.rules != "ranked" && state.rules != "open") return "unknown rules";
+  if (!battlefields::valid(state.battlefield)) return "unknown battlefield";
+  if (!round_duration::valid(state.round_seconds)) return "round length is no preset";
+  if (!valid_starting_cash(state.starting_cash)) return "opening cash out of range";
+  if (state.match_seed < 0 || state.match_seed > MAX_SEED) return "seed out of range";
+  if (state.round_number < 1 || state.round_number > LAST_ROUND) return "round out of range";
+  if (std::find(std::begin(PHASES), std::end(PHASES), state.phase) == std::end(PHASES)) return "unknown phase";
+  if (state.seat < 0 || state.seat >= state.player_count) return "acting seat out of range";
+  const auto seats = _index(state.player_count);
+  const bool lists_fit = state.wins.size() == seats && state.armies.size() == seats &&
+                         state.factions.size() == seats && state.picks.size() == seats &&
+                         state.cash.size() == seats && state.teams.size() == seats &&
+                         state.legacy_sapper_credit.size() == seats && state.legacy_sapper_refundable.size() == seats &&
+                         state.reward_total.size() == seats && state.last_rewards.size() == seats &&
+                         state.income_total.size() == seats && state.last_income.size() == seats;
+  if (!lists_fit) return "a per-seat list does not hold one entry per seat";
+  if (!match_format::valid_teams(state.format, json(state.teams), false)) return "teams refused by the format";
+
+  match_session probe(maps_.data);
+  static_cast<MatchState&>(probe) = state;
+  const bool complete = state.phase == "complete";
+  const std::int64_t paid = probe.paid_rounds();
+  if (state.legacy_income_rounds < 0 || state.legacy_income_rounds > paid) return "legacy rounds out of range";
+  for (int s = 0; s < state.player_count; ++s) {
+    const auto i = _index(s);
+    const std::string where = "seat " + std::to_string(s) + ": ";
+    const std::string& faction = state.factions[i];
+    if (!faction.empty() && std::find(roster::FACTIONS.begin(), roster::FACTIONS.end(), faction) == roster::FACTIONS.end()) {
+      return where + "unknown faction";
+    }
+    if (state.wins[i] < 0 || state.wins[i] > LAST_ROUND) return where + "wins out of range";
+    if (state.picks[i] < 0 || (state.rules == "ranked" && state.picks[i] > RANKED_PICKS)) return where + "picks";
+    const std::string army = army_record::fault(*maps_.data, state.armies[i], state.battlefield, state.format, s,
+                                                state.round_number);
+    if (!army.empty()) return where + army;
+    for (const ArmyGroup& group : state.armies[i]) {
+      if (!roster::allowed(group.id, faction, state.walls_enabled)) return where + "a unit outside the faction";
+    }
+    if (probe.total_units(s) > MAX_ARMY_UNITS) return where + "army too large";
+    if (probe.income_buildings(s) > 1) return where + "two income buildings";
+    if (state.cash[i] < 0) return where + "negative cash";
+    if (state.legacy_sapper_credit[i] < 0 || state.legacy_sapper_refundable[i] < 0) return where + "legacy credit";
+    const std::int64_t budget =
+        max_budget(state.format, complete ? state.round_number + 1 : state.round_number, state.kill_rewards_enabled,
+                   state.starting_cash, state.legacy_income_rounds, state.round_seconds, 3,
+                   state.legacy_sapper_credit[i]);
+    if (_sum(state.cash[i], probe.army_value(s)) > budget) return where + "more money than the match can give";
+    int building_round = 0;
+    for (const ArmyGroup& group : state.armies[i]) {
+      if (_is_income_building(group.id)) building_round = group.bought_round;
+    }
+    if (!valid_income(state.income_total[i], state.last_income[i], paid, 1, state.round_seconds) ||
+        !valid_income(state.income_total[i], state.last_income[i], paid, building_round, state.round_seconds)) {
+      return where + "impossible building income";
+    }
+    if (state.reward_total[i] < 0 || state.last_rewards[i] < 0 || state.last_rewards[i] > state.reward_total[i]) {
+      return where + "rewards out of range";
+    }
+  }
+  if (!probe.money_conserved()) return "money not conserved";
+  return {};
+}
+
+bool match_session::restore(const MatchState& state, std::string* why) {
+  std::string fault = state_fault(state);
+  if (why != nullptr) *why = fault;
+  if (!fault.empty()) return false;
+  static_cast<MatchState&>(*this) = state;
   return true;
 }
 

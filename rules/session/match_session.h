@@ -6,8 +6,9 @@
 // or changes nothing: each one checks everything first and only then writes.
 // Values that arrive from outside (screens, saved matches, peers) are taken
 // as JSON, so a float such as 2.0 where a count belongs is refused, not
-// rounded. The fields are public because the saved-match loader, the online
-// state mirror and the room referee write them directly after their checks.
+// rounded. The state is read through state(); the saved-match loader, the
+// online state mirror and the room referee put a whole state in place only
+// through restore(), which refuses any state the rules could not have made.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,7 +27,40 @@ namespace brevanox {
 
 class MapData;
 
-class match_session {
+// The whole rules state of one match, field by field as a saved match or a
+// room snapshot carries it. One list entry per seat in every per-seat list.
+struct MatchState {
+  int round_number = 1;
+  std::vector<int> wins;
+  std::vector<std::vector<ArmyGroup>> armies;
+  std::vector<std::string> factions;
+  std::vector<int> picks;
+  int seat = 0;
+  std::string phase = "faction";
+  std::int64_t match_seed = 1;
+  std::string rules = "ranked";
+  std::vector<std::int64_t> cash;
+  std::string format = "duel";
+  std::string battlefield;
+  int player_count = 2;
+  std::vector<int> teams;
+  bool kill_rewards_enabled = true;
+  bool walls_enabled = true;
+  std::int64_t starting_cash = 5000;
+  int round_seconds = 45;
+  int legacy_income_rounds = 0;
+  std::vector<std::int64_t> legacy_sapper_credit;
+  std::vector<std::int64_t> legacy_sapper_refundable;
+  std::vector<std::int64_t> reward_total;
+  std::vector<std::int64_t> last_rewards;
+  std::vector<std::int64_t> income_total;
+  std::vector<std::int64_t> last_income;
+  friend bool operator==(const MatchState&, const MatchState&) = default;
+};
+
+// The state is a private base, so the rules read and write its fields by
+// name while everyone else sees them only through state() and restore().
+class match_session : private MatchState {
  public:
   // Group limit of every unit that is not stationary.
   static constexpr int MAX_GROUP_UNITS = roster::MAX_GROUP;
@@ -50,20 +84,25 @@ class match_session {
   // rematch that follows a match.
   static std::int64_t new_match_seed(std::int64_t clock_usec);
   static std::int64_t rematch_seed(std::int64_t previous_seed);
+  // The seed itself when it lies in 0 .. MAX_SEED, else its remainder modulo
+  // MAX_SEED + 1, so every seed the session keeps is one a peer accepts and
+  // the seed arithmetic of the draft and the computer seats cannot overflow.
+  static std::int64_t reduced_seed(std::int64_t seed);
 
   // A session on the map data `maps` (nullptr: no data, which serves the
   // plain field only). Options that do not fit fall back: an unknown
   // battlefield to the plain field, rules other than "open" to "ranked", an
   // unknown format to "duel", opening cash failing valid_starting_cash to
-  // 5000, a round length that is no preset to 45. The seed and the switches
-  // are kept as given. A battlefield whose data is missing or broken is kept
+  // 5000, a round length that is no preset to 45. A seed outside
+  // 0 .. MAX_SEED is brought into it (reduced_seed); the switches are kept
+  // as given. A battlefield whose data is missing or broken is kept
   // and shows in map_error(); `open` refuses it, and so does every battle.
   explicit match_session(std::shared_ptr<const MapData> maps, std::int64_t seed = 1,
                          std::string_view shop_rules = "ranked", std::string_view format_id = "duel",
                          bool kill_rewards = true, bool walls = true, const nlohmann::json& opening_cash = 5000,
                          std::string_view battlefield_id = "", const nlohmann::json& seconds = 45);
   // The plain-field session with every default, no map data: the start of a
-  // saved or received match, whose fields the loader then writes.
+  // saved or received match, whose loader then restore()s its state.
   match_session() : match_session(nullptr) {}
 
   // The session as the constructor makes it, or nullopt with the manifest's
@@ -83,8 +122,7 @@ class match_session {
 
   // --- static checks and money bounds (need no session) ---------------------
 
-  // An integer, or a finite float with a whole value, from 1000 to 50000 and
-  // a multiple of 500.
+  // An integer from 1000 to 50000 and a multiple of 500.
   static bool valid_starting_cash(const nlohmann::json& value);
   // (seconds / interval) x 200: the most building income of one round.
   static std::int64_t max_building_income(std::int64_t seconds = 45, std::int64_t interval_seconds = 3);
@@ -175,40 +213,25 @@ class match_session {
   // The team leading in wins alone, or -1.
   int match_winner() const;
 
+  // --- the whole state ----------------------------------------------------------
+
+  const MatchState& state() const { return *this; }
+  // "" when the state is one the rules could have made: every per-seat list
+  // one entry per seat, options the session accepts, a known phase and an
+  // acting seat, each army whole (army_record::fault), money conserved and
+  // within max_budget, possible income and rewards; else the first fault.
+  // Cells are counted on this session's map data.
+  std::string state_fault(const MatchState& state) const;
+  // Puts the whole state in place when state_fault finds nothing; otherwise
+  // changes nothing and gives the fault in *why.
+  bool restore(const MatchState& state, std::string* why = nullptr);
+
   // --- identity ----------------------------------------------------------------
 
   // 64-bit FNV-1a over a canonical serialization of every field, in
   // declaration order; equal sessions hash alike on every peer and build.
   std::uint64_t state_hash() const;
   friend bool operator==(const match_session&, const match_session&) = default;
-
-  // --- fields ------------------------------------------------------------------
-
-  int round_number = 1;
-  std::vector<int> wins;
-  std::vector<std::vector<ArmyGroup>> armies;
-  std::vector<std::string> factions;
-  std::vector<int> picks;
-  int seat = 0;
-  std::string phase = "faction";
-  std::int64_t match_seed = 1;
-  std::string rules = "ranked";
-  std::vector<std::int64_t> cash;
-  std::string format = "duel";
-  std::string battlefield;
-  int player_count = 2;
-  std::vector<int> teams;
-  bool kill_rewards_enabled = true;
-  bool walls_enabled = true;
-  std::int64_t starting_cash = 5000;
-  int round_seconds = 45;
-  int legacy_income_rounds = 0;
-  std::vector<std::int64_t> legacy_sapper_credit;
-  std::vector<std::int64_t> legacy_sapper_refundable;
-  std::vector<std::int64_t> reward_total;
-  std::vector<std::int64_t> last_rewards;
-  std::vector<std::int64_t> income_total;
-  std::vector<std::int64_t> last_income;
 
  private:
   // The data the session reads, not part of its state: two sessions in the

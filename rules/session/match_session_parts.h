@@ -18,7 +18,6 @@ using nlohmann::json;
 // A value taken from outside as a count, index, cell or money amount: it must
 // be held as an integer (a float, even 2.0, is refused) within [lo, hi].
 inline std::optional<std::int64_t> _integer(const json& value, std::int64_t lo, std::int64_t hi) {
-  if (!value.is_number_integer()) return std::nullopt;
   return whole_number(value, lo, hi);
 }
 

@@ -58,8 +58,10 @@ const json& _at(const json& object, std::string_view key) {
 
 // The whole-number test of every stored number: an integer, or a float with
 // a whole value, within the bounds; texts and booleans never pass.
+// Earlier versions wrote whole numbers as floats (3.0), so the saved match
+// takes integral floats wherever it takes a whole number.
 std::optional<std::int64_t> _integer(const json& value, std::int64_t lo, std::int64_t hi) {
-  return whole_number(value, lo, hi);
+  return whole_number(value, lo, hi, number_rule::stored_floats);
 }
 
 bool _one_of(const json& value, std::initializer_list<std::string_view> texts) {
@@ -139,7 +141,7 @@ bool _read_army(const Match& match, MatchSave& save, int s, json& army, std::int
       group.erase("modules");
     }
     // Key set, `purchased`, veterancy and the whole-number form.
-    auto restored = unit_progression::restore(group, save.round);
+    auto restored = unit_progression::restore(group, save.round, number_rule::stored_floats);
     if (!restored) return false;
     ArmyGroup& g = *restored;
     const bool bought_now = g.bought_round == save.round;
@@ -315,7 +317,7 @@ std::optional<SavedMatch> _restore(json record, const std::shared_ptr<const MapD
   MatchSave save;
 
   if (v <= 9) record["round_seconds"] = round_duration::OFFLINE;
-  if (!round_duration::valid(record["round_seconds"])) return std::nullopt;
+  if (!round_duration::valid(record["round_seconds"], number_rule::stored_floats)) return std::nullopt;
   save.round_seconds = static_cast<int>(*_integer(record["round_seconds"], 0, 300));
 
   if (v == 2) record["format"] = "duel";
@@ -431,7 +433,9 @@ std::optional<SavedMatch> _restore(json record, const std::shared_ptr<const MapD
     if (!_read_seat(match, record, save, s)) return std::nullopt;
   }
   if (!_wins_and_phases(match, save)) return std::nullopt;
-  return SavedMatch{save.mode, session_from_save(save, maps)};
+  auto session = session_from_save(save, maps);
+  if (!session) return std::nullopt;
+  return SavedMatch{save.mode, std::move(*session)};
 }
 
 }  // namespace

@@ -7,54 +7,58 @@ namespace brevanox {
 using nlohmann::json;
 
 MatchSave session_to_save(const match_session& session, std::string_view mode) {
+  const MatchState& state = session.state();
   MatchSave save;
-  save.armies = session.armies;
-  save.battlefield = session.battlefield;
-  save.cash = session.cash;
-  save.factions = session.factions;
-  save.format = session.format;
-  save.income_total = session.income_total;
-  save.kill_rewards_enabled = session.kill_rewards_enabled;
-  save.last_income = session.last_income;
-  save.last_rewards = session.last_rewards;
-  save.legacy_income_rounds = session.legacy_income_rounds;
-  save.legacy_sapper_credit = session.legacy_sapper_credit;
-  save.legacy_sapper_refundable = session.legacy_sapper_refundable;
+  save.armies = state.armies;
+  save.battlefield = state.battlefield;
+  save.cash = state.cash;
+  save.factions = state.factions;
+  save.format = state.format;
+  save.income_total = state.income_total;
+  save.kill_rewards_enabled = state.kill_rewards_enabled;
+  save.last_income = state.last_income;
+  save.last_rewards = state.last_rewards;
+  save.legacy_income_rounds = state.legacy_income_rounds;
+  save.legacy_sapper_credit = state.legacy_sapper_credit;
+  save.legacy_sapper_refundable = state.legacy_sapper_refundable;
+  save.phase = state.phase;
+  save.picks = state.picks;
+  save.reward_total = state.reward_total;
+  save.round_seconds = state.round_seconds;
+  save.rules = state.rules;
+  save.seat = state.seat;
+  save.starting_cash = state.starting_cash;
+  save.teams = state.teams;
+  save.walls_enabled = state.walls_enabled;
+  save.wins = state.wins;
   save.mode = std::string(mode);
-  save.phase = session.phase;
-  save.picks = session.picks;
-  save.reward_total = session.reward_total;
-  save.round = session.round_number;
-  save.round_seconds = session.round_seconds;
-  save.rules = session.rules;
-  save.seat = session.seat;
-  save.seed = session.match_seed;
-  save.starting_cash = session.starting_cash;
-  save.teams = session.teams;
-  save.walls_enabled = session.walls_enabled;
-  save.wins = session.wins;
+  save.round = state.round_number;
+  save.seed = state.match_seed;
   return save;
 }
 
-match_session session_from_save(const MatchSave& save, std::shared_ptr<const MapData> maps) {
-  match_session session(std::move(maps), save.seed, save.rules, save.format, save.kill_rewards_enabled, save.walls_enabled,
-                        save.starting_cash, save.battlefield, save.round_seconds);
-  session.teams = save.teams;
-  session.round_number = save.round;
-  session.seat = save.seat;
-  session.phase = save.phase;
-  session.legacy_income_rounds = save.legacy_income_rounds;
-  session.armies = save.armies;
-  session.factions = save.factions;
-  session.picks = save.picks;
-  session.wins = save.wins;
-  session.cash = save.cash;
-  session.reward_total = save.reward_total;
-  session.last_rewards = save.last_rewards;
-  session.income_total = save.income_total;
-  session.last_income = save.last_income;
-  session.legacy_sapper_credit = save.legacy_sapper_credit;
-  session.legacy_sapper_refundable = save.legacy_sapper_refundable;
+std::optional<match_session> session_from_save(const MatchSave& save, std::shared_ptr<const MapData> maps) {
+  match_session session(std::move(maps), save.seed, save.rules, save.format, save.kill_rewards_enabled,
+                        save.walls_enabled, save.starting_cash, save.battlefield, save.round_seconds);
+  MatchState state = session.state();
+  state.teams = save.teams;
+  state.seat = save.seat;
+  state.phase = save.phase;
+  state.legacy_income_rounds = save.legacy_income_rounds;
+  state.armies = save.armies;
+  state.factions = save.factions;
+  state.picks = save.picks;
+  state.wins = save.wins;
+  state.cash = save.cash;
+  state.reward_total = save.reward_total;
+  state.last_rewards = save.last_rewards;
+  state.income_total = save.income_total;
+  state.last_income = save.last_income;
+  state.legacy_sapper_credit = save.legacy_sapper_credit;
+  state.legacy_sapper_refundable = save.legacy_sapper_refundable;
+  state.round_number = save.round;
+  // The rules' own whole-record check has the last word.
+  if (!session.restore(state)) return std::nullopt;
   return session;
 }
 

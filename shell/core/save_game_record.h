@@ -4,6 +4,7 @@
 // fields for saving happens in save_game_record.cpp.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ MatchSave session_to_save(const match_session& session, std::string_view mode);
 
 // A new session holding the record's state. The record must have passed the
 // reader's checks; nothing is checked here.
-match_session session_from_save(const MatchSave& save, std::shared_ptr<const MapData> maps);
+std::optional<match_session> session_from_save(const MatchSave& save, std::shared_ptr<const MapData> maps);
 
 // The stored object: exactly the 26 keys, groups as unit_progression stores them.
 nlohmann::json to_json(const MatchSave& save);

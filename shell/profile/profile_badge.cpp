@@ -2,6 +2,7 @@
 
 #include "platform/core/whole_number.h"
 #include "platform/qt/ui_factory.h"
+#include "shell/core/player_profile.h"
 #include "shell/profile/profile_photo_image.h"
 
 #include <algorithm>
@@ -71,8 +72,11 @@ void profile_badge::setup(const nlohmann::json& card, const portrait_textures& t
   const std::string name = _text_of(card, "name");
   caption_->setProperty("text", name.empty() ? QString::fromUtf8(NO_NAME) : QString::fromStdString(name));
   _set_line(caption_, CAPTION_SIZE, badge_look::TEXT);
+  // Cards count 1.0 as 1, as the profile record does.
   std::int64_t level = 1;
-  if (card.is_object() && card.contains("level")) level = whole_number(card["level"], 1, 100).value_or(1);
+  if (card.is_object() && card.contains("level")) {
+    level = whole_number(card["level"], 1, PlayerProfile::MAX_LEVEL, number_rule::stored_floats).value_or(1);
+  }
   level_label_->setProperty("text", QString::fromUtf8(LEVEL_TEXT).arg(level));
   _set_line(level_label_, LEVEL_SIZE, accent);
   arrange();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <limits>
 
 #include "support_temp_folder.h"
@@ -105,20 +107,79 @@ TEST(ConfigFile, SetRefusesWhatCannotBeWrittenBack) {
   EXPECT_TRUE(file.sections().empty());
 }
 
-TEST(ConfigFile, LoadTellsMissingFromUnreadableFromMalformed) {
+TEST(ConfigFile, LoadTellsMissingFromUnreadableFromMalformedWithTheReason) {
   temp_folder folder;
-  config_file file;
-  EXPECT_EQ(file.load(folder / "settings.cfg"), status::missing);
-  EXPECT_EQ(file.load(folder.path()), status::unreadable);
+  ASSERT_EQ(::mkfifo((folder / "fifo.cfg").c_str(), 0600), 0);
   write_plain(folder / "big.cfg", std::string(config_file::MAX_BYTES + 1, ';'));
-  EXPECT_EQ(file.load(folder / "big.cfg"), status::unreadable);
+  write_plain(folder / "mib.cfg", "[audio]\n" + std::string(1 << 20, ';'));
+  write_plain(folder / "limit.cfg", std::string(config_file::MAX_BYTES, ';'));
   write_plain(folder / "bad.cfg", "[audio]\nmusic=loud\n");
-  EXPECT_EQ(file.load(folder / "bad.cfg"), status::malformed);
+  const struct {
+    const char* name;
+    status expected;
+    const char* reason;
+  } cases[] = {
+      {"settings.cfg", status::missing, "missing"},
+      {"", status::unreadable, "not a regular file"},  // the folder itself
+      {"fifo.cfg", status::unreadable, "not a regular file"},  // refused without waiting for a writer
+      {"big.cfg", status::unreadable, "larger than 65536 bytes"},
+      {"mib.cfg", status::unreadable, "larger than 65536 bytes"},
+      {"limit.cfg", status::ok, ""},
+      {"bad.cfg", status::malformed, "line 2: not a value"},
+  };
+  config_file file;
+  for (const auto& c : cases) {
+    ASSERT_EQ(file.set("audio", "music", 0.5), true);
+    EXPECT_EQ(file.load(folder / c.name), c.expected) << c.name;
+    EXPECT_EQ(file.error(), c.reason) << c.name;
+    EXPECT_TRUE(file.sections().empty()) << c.name;
+  }
   write_plain(folder / "good.cfg", "[audio]\nmusic=0.5\n");
   ASSERT_EQ(file.load(folder / "good.cfg"), status::ok);
   EXPECT_EQ(file.get_real("audio", "music"), 0.5);
-  EXPECT_EQ(file.load(folder / "settings.cfg"), status::missing);
-  EXPECT_TRUE(file.sections().empty());
+}
+
+TEST(ConfigFile, MalformedTextsSayWhichLineAndWhy) {
+  const struct {
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"[audio\nmusic=1\n", "line 1: a section header without ']'"},
+      {"\n\n[a b]\n", "line 3: not a section name"},
+      {"[audio]\nmusic\n", "line 2: no '=' after the key"},
+      {"[audio]\r\nmy key=1\r\n", "line 2: not a key name"},
+      {"; note\nsize=Vector2(3, 4)\n", "line 2: not a value"},
+      {"a=\"open\n\"\n", "line 1: not a value"},
+      {std::string("a=1\n\0b=2\n", 9), "NUL byte at byte 4"},
+  };
+  for (const auto& c : cases) {
+    config_file file;
+    EXPECT_EQ(file.parse(c.text), status::malformed) << c.text;
+    EXPECT_EQ(file.error(), c.reason) << c.text;
+  }
+}
+
+// A file at the size cap holding as many distinct sections and keys as fit
+// reads whole, with every name found again.
+TEST(ConfigFile, ManyNamesReadBackThroughTheIndex) {
+  std::string text;
+  int sections = 0;
+  while (text.size() + 64 < config_file::MAX_BYTES) {
+    text += "[s" + std::to_string(sections) + "]\n";
+    for (int k = 0; k < 20; ++k) text += "k" + std::to_string(k) + "=" + std::to_string(sections * 100 + k) + "\n";
+    ++sections;
+  }
+  text += "[s0]\nk3=-1\n";  // a repeated section continues it, the last value wins
+  config_file file;
+  ASSERT_EQ(file.parse(text), status::ok) << file.error();
+  ASSERT_EQ(file.sections().size(), static_cast<std::size_t>(sections));
+  for (int s = 0; s < sections; s += 7) {
+    EXPECT_EQ(file.keys("s" + std::to_string(s)).size(), 20u);
+    EXPECT_EQ(file.get_int("s" + std::to_string(s), "k19"), s * 100 + 19);
+  }
+  EXPECT_EQ(file.get_int("s0", "k3"), -1);
+  EXPECT_EQ(file.keys("s0")[3], "k3");
+  EXPECT_FALSE(file.get("s1", "k20"));
 }
 
 TEST(ConfigFile, UpdatingOneSectionKeepsEveryOtherAndNeverOverwritesABadFile) {

@@ -11,7 +11,9 @@ using nlohmann::json;
 constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
 
-TEST(WholeNumber, AcceptsIntegralNumbersWithinInclusiveBounds) {
+// Floats are read only under the rule for older stored formats; every other
+// reader refuses them, 3.0 included.
+TEST(WholeNumber, AcceptsIntegersWithinInclusiveBoundsAndFloatsOnlyFromOlderStoredFormats) {
   const struct {
     json value;
     std::int64_t lo, hi;
@@ -42,8 +44,10 @@ TEST(WholeNumber, AcceptsIntegralNumbersWithinInclusiveBounds) {
       {json(1), 3, 0, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(whole_number(c.value, c.lo, c.hi), c.expected) << c.value.dump();
-    EXPECT_EQ(is_whole_number(c.value, c.lo, c.hi), c.expected.has_value()) << c.value.dump();
+    const auto stored = number_rule::stored_floats;
+    EXPECT_EQ(whole_number(c.value, c.lo, c.hi, stored), c.expected) << c.value.dump();
+    const auto strict = c.value.is_number_float() ? std::nullopt : c.expected;
+    EXPECT_EQ(whole_number(c.value, c.lo, c.hi), strict) << c.value.dump();
   }
 }
 

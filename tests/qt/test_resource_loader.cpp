@@ -10,8 +10,12 @@
 #include <QImage>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace brevanox {
 namespace {
@@ -90,11 +94,35 @@ TEST_F(ResourceLoader, FailuresAreReportedFailedNeverDone) {
   EXPECT_EQ(loader.poll(12345), status::failed);
 }
 
+// A FIFO under a packaged name fails at once instead of stalling the worker,
+// so the requests queued behind it still complete.
+TEST_F(ResourceLoader, AFifoFailsWithoutStallingTheQueue) {
+  ASSERT_EQ(::mkfifo((root_ / "assets/pipe.png").c_str(), 0600), 0);
+  resource_loader loader;
+  const auto pipe = loader.request("assets/pipe.png", resource_loader::kind::image);
+  const auto after = loader.request("assets/notes.txt");
+  ASSERT_NE(pipe, 0u);
+  EXPECT_EQ(settle(loader, pipe), status::failed);
+  EXPECT_EQ(settle(loader, after), status::done);
+}
+
 TEST_F(ResourceLoader, StopsCleanlyWithRequestsInFlight) {
   auto loader = std::make_unique<resource_loader>();
-  for (int i = 0; i < 50; ++i) loader->request("assets/red.png", resource_loader::kind::image);
-  loader.reset();  // joins the worker; nothing left running
-  SUCCEED();
+  std::vector<resource_loader::request_id> ids;
+  for (int i = 0; i < 50; ++i) ids.push_back(loader->request("assets/red.png", resource_loader::kind::image));
+  // While the worker runs, every request is waiting or done with its picture.
+  for (const auto id : ids) {
+    ASSERT_NE(id, 0u);
+    EXPECT_NE(loader->poll(id), status::failed);
+  }
+  const auto first = settle(*loader, ids.front());
+  ASSERT_EQ(first, status::done);
+  EXPECT_EQ(loader->take(ids.front())->image.size(), QSize(4, 2));
+  loader.reset();  // joins the worker with most requests still queued
+  // A loader made afterwards serves as before.
+  resource_loader again;
+  const auto id = again.request("assets/red.png", resource_loader::kind::image);
+  EXPECT_EQ(settle(again, id), status::done);
 }
 
 }  // namespace

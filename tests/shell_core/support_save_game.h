@@ -9,6 +9,7 @@
 
 #include "rules/session/match_session.h"
 #include "support_maps.h"
+#include "support_match.h"
 
 namespace brevanox::testing_support {
 

@@ -227,8 +227,7 @@ TEST_F(SaveGameReader, ReadGivesAnIndependentSessionEachTime) {
   auto first = save_game::read(target, testing_support::packaged_maps());
   const auto second = save_game::read(target, testing_support::packaged_maps());
   ASSERT_TRUE(first && second);
-  first->session.auto_deploy();
-  first->session.cash[0] = 0;
+  first->session.begin_second_draft();
   EXPECT_NE(first->session, second->session);
   EXPECT_EQ(*second, *save_game::read(target, testing_support::packaged_maps()));
 }

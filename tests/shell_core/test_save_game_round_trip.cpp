@@ -41,7 +41,7 @@ struct Tally {
 
 // The cell of another placed group of the same unit, for a merge; -1 for none.
 int partner_cell(const match_session& s, int group) {
-  const auto& army = s.armies[static_cast<std::size_t>(s.seat)];
+  const auto& army = s.state().armies[static_cast<std::size_t>(s.state().seat)];
   for (std::size_t i = 0; i < army.size(); ++i) {
     const auto& moved = army[static_cast<std::size_t>(group)];
     if (static_cast<int>(i) != group && army[i].id == moved.id && army[i].cell >= 0) return army[i].cell;
@@ -52,14 +52,14 @@ int partner_cell(const match_session& s, int group) {
 // One operation a player could choose now, with arguments drawn from what
 // the session offers; returns whether the session accepted it.
 bool play_one(match_session& s, seeded_random& rng, Tally& tally) {
-  const int groups = s.seat < s.player_count ? static_cast<int>(s.armies[static_cast<std::size_t>(s.seat)].size()) : 0;
+  const int groups = s.state().seat < s.state().player_count ? static_cast<int>(s.state().armies[static_cast<std::size_t>(s.state().seat)].size()) : 0;
   const int group = groups > 0 ? pick(rng, 0, groups - 1) : 0;
   const int cell = pick(rng, 0, std::max(s.placement_count() - 1, 0));
-  if (s.phase == "faction") {
-    if (s.format == "ffa4" && pick(rng, 0, 2) == 0) return s.set_team(pick(rng, 0, 3), pick(rng, 0, 3));
+  if (s.state().phase == "faction") {
+    if (s.state().format == "ffa4" && pick(rng, 0, 2) == 0) return s.set_team(pick(rng, 0, 3), pick(rng, 0, 3));
     return s.select_faction(one_of(rng, roster::FACTIONS));
   }
-  if (s.phase == "draft") {
+  if (s.state().phase == "draft") {
     switch (pick(rng, 0, 9)) {
       case 0: return s.skip();
       case 1: return s.finish_buying();
@@ -78,7 +78,7 @@ bool play_one(match_session& s, seeded_random& rng, Tally& tally) {
       }
     }
   }
-  if (s.phase == "formation") {
+  if (s.state().phase == "formation") {
     static constexpr std::array<std::string_view, 5> KEYS = {"armor", "training", "sentry", "drone", "missiles"};
     switch (pick(rng, 0, 13)) {
       case 0:
@@ -86,7 +86,7 @@ bool play_one(match_session& s, seeded_random& rng, Tally& tally) {
       case 2: {
         const int partner = groups > 0 ? partner_cell(s, group) : -1;
         if (partner < 0 || !s.place_unit(group, partner)) return false;
-        tally.merges += static_cast<int>(s.armies[static_cast<std::size_t>(s.seat)].size()) < groups ? 1 : 0;
+        tally.merges += static_cast<int>(s.state().armies[static_cast<std::size_t>(s.state().seat)].size()) < groups ? 1 : 0;
         return true;
       }
       case 3: {
@@ -107,12 +107,12 @@ bool play_one(match_session& s, seeded_random& rng, Tally& tally) {
       default: return s.confirm_formation();
     }
   }
-  if (s.phase == "handoff") {
+  if (s.state().phase == "handoff") {
     if (pick(rng, 0, 5) == 0) return s.revise_purchases();
     s.begin_second_draft();
     return true;
   }
-  if (s.phase == "ready") {
+  if (s.state().phase == "ready") {
     auto battle = match_autoplay::make_battle(s);
     return battle && match_autoplay::finish_round(s, *battle);
   }
@@ -121,7 +121,7 @@ bool play_one(match_session& s, seeded_random& rng, Tally& tally) {
 
 void check_round_trip(const match_session& live, const std::string& mode, Tally& tally) {
   const auto bytes = save_game::encode(live, mode);
-  if (!match_format::valid_teams(live.format, live.teams, true)) {
+  if (!match_format::valid_teams(live.state().format, live.state().teams, true)) {
     ASSERT_FALSE(bytes) << "teams without opponents are not saved";
     return;
   }
@@ -153,24 +153,24 @@ TEST_P(SaveGameRoundTrip, EveryReachableStateReadsBackEqual) {
       const std::string mode = pick(rng, 0, 1) == 0 ? "training" : "local";
       match_session live(testing_support::packaged_maps(), rng.range(0, match_session::MAX_SEED), rules, format, pick(rng, 0, 1) == 0,
                          pick(rng, 0, 3) != 0, one_of(rng, CASH), map, one_of(rng, round_duration::PRESETS));
-      std::string phase = live.phase;
-      for (int step = 0; step < 1500 && live.phase != "complete"; ++step) {
-        const int round = live.round_number;
+      std::string phase = live.state().phase;
+      for (int step = 0; step < 1500 && live.state().phase != "complete"; ++step) {
+        const int round = live.state().round_number;
         if (!play_one(live, rng, tally)) continue;
         check_round_trip(live, mode, tally);
         if (::testing::Test::HasFatalFailure()) {
-          FAIL() << format << " " << rules << " seed " << seed << " step " << step << " phase " << live.phase;
+          FAIL() << format << " " << rules << " seed " << seed << " step " << step << " phase " << live.state().phase;
         }
-        tally.rounds += live.round_number - round;
-        if (live.phase != phase && (live.phase == "ready" || live.phase == "complete") &&
+        tally.rounds += live.state().round_number - round;
+        if (live.state().phase != phase && (live.state().phase == "ready" || live.state().phase == "complete") &&
             save_game::write(live, mode, target)) {
           // The same through the file before every battle and at the end.
           const auto saved = save_game::read(target, testing_support::packaged_maps());
           ASSERT_TRUE(saved);
           ASSERT_EQ(saved->session, live);
         }
-        phase = live.phase;
-        for (const auto& army : live.armies) {
+        phase = live.state().phase;
+        for (const auto& army : live.state().armies) {
           for (const ArmyGroup& g : army) {
             tally.veterans += g.has_veterancy() ? 1 : 0;
           }

@@ -50,7 +50,11 @@ TEST_F(SaveGameWriter, FreshDuelHasTheExactBytesEveryTime) {
 
 TEST_F(SaveGameWriter, VeterancyKeysOnlyOnGroupsThatCarryIt) {
   match_session session = testing_support::drafted_duel();
-  session.round_number = 2;
+  testing_support::change(session, [](MatchState& m) {
+    // Round 2 of a duel: the round's income is in both seats' cash.
+    m.round_number = 2;
+    for (auto& cash : m.cash) cash += 2500;
+  });
   ArmyGroup veteran = bought("aegis_rifle", 0, 2, 1, 0, {600, 0});
   veteran.modules.set(upgrade_module::armor, 1);
   testing_support::give(session, 0, {veteran, bought("aegis_at", 1, 3, 1, 0)});
@@ -68,8 +72,9 @@ TEST_F(SaveGameWriter, RefusesWhatMayNotBeSavedWithoutTouchingAFile) {
   const match_session duel(testing_support::packaged_maps(), 7);
   match_session same_teams(testing_support::packaged_maps(), 7, "ranked", "ffa4");
   for (int s = 0; s < 4; ++s) same_teams.set_team(s, 1);
+  // A round length that is no preset cannot reach a session: the rules refuse it.
   match_session odd_length(testing_support::packaged_maps(), 7);
-  odd_length.round_seconds = 50;
+  EXPECT_NE(testing_support::put(odd_length, [](MatchState& m) { m.round_seconds = 50; }), "");
   struct Case {
     const char* what;
     const match_session* session;
@@ -82,7 +87,6 @@ TEST_F(SaveGameWriter, RefusesWhatMayNotBeSavedWithoutTouchingAFile) {
       {"empty mode", &duel, "", target},
       {"empty path", &duel, "training", std::filesystem::path()},
       {"ffa4 without opponents", &same_teams, "local", target},
-      {"round length no preset", &odd_length, "training", target},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(save_game::write(*c.session, c.mode, c.path)) << c.what;
@@ -98,18 +102,15 @@ TEST_F(SaveGameWriter, FailedWriteKeepsThePreviousSave) {
   ASSERT_TRUE(save_game::write(first, "training", target));
   const std::string kept = file_bytes(target);
 
-  // The temporary name taken by a folder: nothing can be written.
-  std::filesystem::create_directories(target.string() + ".tmp/inside");
-  EXPECT_FALSE(save_game::write(second, "training", target));
-  EXPECT_EQ(file_bytes(target), kept);
-  std::filesystem::remove_all(target.string() + ".tmp");
-
   // The target itself a folder: the rename fails and no temporary is left.
   const auto blocked = folder / "blocked.json";
   std::filesystem::create_directories(blocked / "inside");
   EXPECT_FALSE(save_game::write(second, "training", blocked));
   EXPECT_TRUE(std::filesystem::is_directory(blocked));
-  EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.root())) {
+    EXPECT_EQ(entry.path().filename().string().find("blocked.json.tmp"), std::string::npos) << entry.path();
+  }
+  EXPECT_EQ(file_bytes(target), kept);
 
   const auto again = save_game::read(target, testing_support::packaged_maps());
   ASSERT_TRUE(again);

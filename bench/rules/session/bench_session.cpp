@@ -51,7 +51,7 @@ void BM_AutoBuy(benchmark::State& state, std::string_view rules) {
       state.ResumeTiming();
     }
     copies[next].auto_buy();
-    benchmark::DoNotOptimize(copies[next++].cash);
+    benchmark::DoNotOptimize(copies[next++].state().cash);
   }
 }
 BENCHMARK_CAPTURE(BM_AutoBuy, ranked, "ranked");
@@ -68,12 +68,12 @@ void BM_HeadlessMatch(benchmark::State& state) {
   for (auto _ : state) {
     match_session s = _at_draft("ranked", format, map, 11);
     ticks = 0;
-    while (s.phase != "complete" && match_autoplay::prepare_round(s)) {
+    while (s.state().phase != "complete" && match_autoplay::prepare_round(s)) {
       auto battle = match_autoplay::make_battle(s);
       if (!battle || !match_autoplay::finish_round(s, *battle)) break;
       ticks += battle->tick();
     }
-    rounds = s.round_number;
+    rounds = s.state().round_number;
     benchmark::DoNotOptimize(s.match_winner());
   }
   state.counters["rounds"] = rounds;

@@ -69,7 +69,7 @@ json _value(Bytes& in, int depth = 0) {
 json _experience(Bytes& in, const match_session& s) {
   if (in.below(3) == 0) return _value(in);
   json seats = json::array();
-  for (const auto& army : s.armies) {
+  for (const auto& army : s.state().armies) {
     json groups = json::array();
     for (const ArmyGroup& g : army) {
       json xp = json::array();
@@ -86,7 +86,7 @@ json _experience(Bytes& in, const match_session& s) {
 json _per_seat(Bytes& in, const match_session& s) {
   if (in.below(3) == 0) return _value(in);
   json list = json::array();
-  for (int i = 0; i < s.player_count; ++i) list.push_back(json(static_cast<int>(in.below(20)) * 100));
+  for (int i = 0; i < s.state().player_count; ++i) list.push_back(json(static_cast<int>(in.below(20)) * 100));
   return list;
 }
 
@@ -103,8 +103,13 @@ void _require(bool ok, const char* what) {
 
 void _check_invariants(const match_session& s) {
   _require(s.money_conserved(), "money conserved");
-  for (int side = 0; side < s.player_count; ++side) {
-    const auto& army = s.armies[static_cast<std::size_t>(side)];
+  // Every operation leaves a state the record check (what a saved match or a
+  // room snapshot must pass) accepts.
+  const std::string fault = s.state_fault(s.state());
+  if (!fault.empty()) std::fprintf(stderr, "state fault: %s\n", fault.c_str());
+  _require(fault.empty(), "the state passes the record check");
+  for (int side = 0; side < s.state().player_count; ++side) {
+    const auto& army = s.state().armies[static_cast<std::size_t>(side)];
     _require(static_cast<int>(army.size()) <= s.cell_count(), "at most cell_count() groups");
     for (const ArmyGroup& g : army) {
       _require(g.count >= 1 && g.count <= roster::group_limit(g.id), "group count within its limit");
@@ -224,8 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 23: {
         // The referee acts for a seat in that seat's stage.
-        s.seat = static_cast<int>(in.below(static_cast<std::size_t>(s.player_count)));
-        s.phase = std::string(PHASES[in.below(std::size(PHASES))]);
+        MatchState state = s.state();
+        state.seat = static_cast<int>(in.below(static_cast<std::size_t>(state.player_count)));
+        state.phase = std::string(PHASES[in.below(std::size(PHASES))]);
+        _require(s.restore(state), "a referee's seat and stage restore");
         break;
       }
       case 24: {
@@ -233,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // its battle cut short so its results are partial.
         // prepare_round spins forever on "handoff" at the last seat, a stage
         // only direct field writes produce; left out here and reported.
-        if (s.phase == "handoff" && s.seat + 1 >= s.player_count) break;
+        if (s.state().phase == "handoff" && s.state().seat + 1 >= s.state().player_count) break;
         if (fought || !match_autoplay::choose_factions(s) || !match_autoplay::prepare_round(s)) break;
         fought = true;
         if (auto battle = match_autoplay::make_battle(s)) {

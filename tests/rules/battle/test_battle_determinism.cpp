@@ -1,13 +1,13 @@
-// The same set-up always gives the same battle: twice in one process, in a
-// forked process, with the target index or a search over every unit, and
+// The same set-up always gives the same battle: twice in one process, in
+// another process, with the target index or a search over every unit, and
 // through any slicing of the fast-forward.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "rules/battle/battle_sim.h"
@@ -61,33 +61,34 @@ TEST_F(BattleDeterminism, SameSetupTwiceGivesTheSameHashes) {
   }
 }
 
-TEST_F(BattleDeterminism, ForkedProcessGivesTheSameHashes) {
-  const RandomSetup s = random_setup(7, 12, 40);
-  auto here = fight(s);
-  const std::vector<std::uint64_t> expected = run_hashes(*here);
-
-  int pipe_fd[2];
-  ASSERT_EQ(pipe(pipe_fd), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_fd[0]);
-    auto there = battle_sim::create(testing_support::packaged_maps(), s.armies, s.format, s.map, 45, s.teams);
-    const std::vector<std::uint64_t> hashes = run_hashes(*there);
-    const std::size_t bytes = hashes.size() * sizeof(std::uint64_t);
-    const bool ok = write(pipe_fd[1], hashes.data(), bytes) == static_cast<ssize_t>(bytes);
-    close(pipe_fd[1]);
-    _exit(ok ? 0 : 1);
+// Another process made by exec, not fork: it lays out its memory afresh, so
+// anything that hangs on addresses (pointer order, hash seeds) shows.
+TEST_F(BattleDeterminism, AnotherProcessGivesTheSameHashes) {
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("brevanox_random_setup_" + std::to_string(::getpid()) + ".json");
+  for (const std::uint32_t seed : {7u, 8u, 9u}) {
+    const RandomSetup s = random_setup(seed, 12, 40);
+    // As a stored set-up: bought this round, at most one group per cell.
+    BattleSetup setup{{}, s.format, s.map, 45, s.teams, 1};
+    for (const auto& army : s.armies) {
+      std::vector<ArmyGroup> kept;
+      for (ArmyGroup group : army) {
+        const bool taken = std::any_of(kept.begin(), kept.end(), [&](const ArmyGroup& k) { return k.cell == group.cell; });
+        if (group.cell >= 0 && taken) continue;
+        group.purchased = group.count;
+        kept.push_back(group);
+      }
+      setup.armies.push_back(std::move(kept));
+    }
+    auto here = fight({s.format, s.map, s.teams, setup.armies});
+    ASSERT_TRUE(here);
+    // The runner prints the hash before the first tick too.
+    std::vector<std::uint64_t> expected = {here->state_hash()};
+    for (const std::uint64_t hash : run_hashes(*here)) expected.push_back(hash);
+    ASSERT_GT(expected.size(), 10u);
+    EXPECT_EQ(testing_support::runner_hashes(setup, scratch), expected) << "seed " << seed;
   }
-  close(pipe_fd[1]);
-  std::vector<std::uint64_t> received;
-  std::uint64_t value = 0;
-  while (read(pipe_fd[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) received.push_back(value);
-  close(pipe_fd[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(received, expected);
+  std::filesystem::remove(scratch);
 }
 
 TEST_F(BattleDeterminism, FastForwardInAnySlicingReachesTheSameEnd) {

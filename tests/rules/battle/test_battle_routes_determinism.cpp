@@ -4,16 +4,12 @@
 // process.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/core/compact_json.h"
 #include "rules/battle/battle_routes.h"
 #include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
@@ -96,31 +92,6 @@ Fought fight(const BattleSetup& setup) {
   return run;
 }
 
-// The runner's "hash <tick> <hex>" lines for the set-up, fought in a child
-// process.
-std::vector<std::uint64_t> runner_hashes(const BattleSetup& setup, const std::filesystem::path& scratch) {
-  const std::filesystem::path runner = std::filesystem::path(BREVANOX_ASSET_ROOT).parent_path() / "tools" / "battle_runner";
-  EXPECT_TRUE(std::filesystem::exists(runner)) << runner;
-  {
-    std::ofstream file(scratch);
-    file << compact_dump(battle_setup::to_json(setup));
-  }
-  const std::string command =
-      runner.string() + " --hash-every 1 --package " + std::string(BREVANOX_ASSET_ROOT) + " " + scratch.string();
-  std::vector<std::uint64_t> hashes;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  if (pipe == nullptr) return hashes;
-  char line[256];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    int tick = 0;
-    std::uint64_t hash = 0;
-    if (std::sscanf(line, "hash %d %" SCNx64, &tick, &hash) == 2) hashes.push_back(hash);
-  }
-  EXPECT_EQ(::pclose(pipe), 0) << command;
-  return hashes;
-}
-
 class BattleRoutesDeterminism : public ::testing::Test {};
 
 TEST_F(BattleRoutesDeterminism, FortifiedBattlesRepeatTickForTick) {
@@ -139,7 +110,7 @@ TEST_F(BattleRoutesDeterminism, AnotherProcessGivesTheSameHashes) {
   const std::filesystem::path scratch =
       std::filesystem::temp_directory_path() / ("brevanox_routes_setup_" + std::to_string(::getpid()) + ".json");
   for (const Fortified& f : setups()) {
-    EXPECT_EQ(runner_hashes(f.setup, scratch), fight(f.setup).hashes) << f.name;
+    EXPECT_EQ(testing_support::runner_hashes(f.setup, scratch), fight(f.setup).hashes) << f.name;
   }
   std::filesystem::remove(scratch);
 }

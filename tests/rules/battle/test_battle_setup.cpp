@@ -30,7 +30,7 @@ TEST(BattleSetup, ReadsAndWritesBack) {
   nlohmann::json ffa4 = duel();
   ffa4["format"] = "ffa4";
   ffa4["teams"] = {0, 1, 1, 0};
-  ffa4["seconds"] = 120.0;
+  ffa4["seconds"] = 120;
   ffa4["armies"].push_back(nlohmann::json::array());
   ffa4["armies"].push_back(nlohmann::json::array());
   const auto four = battle_setup::from_json(*testing_support::packaged_maps(), ffa4, &why);
@@ -39,35 +39,58 @@ TEST(BattleSetup, ReadsAndWritesBack) {
   EXPECT_EQ(four->seconds, 120);
 }
 
-TEST(BattleSetup, RefusesWhole) {
-  const std::vector<std::pair<const char*, nlohmann::json>> changes = {
-      {"/extra", 1},
-      {"/format", "chess"},
-      {"/format", 2},
-      {"/map", "no_such_map"},
-      {"/seconds", 50},
-      {"/seconds", "45"},
-      {"/teams", {1, 0}},
-      {"/teams", "0,1"},
-      {"/round", 8},
-      {"/round", 0},
-      {"/armies/2", nlohmann::json::array()},
-      {"/armies/0/0/count", 74},
-      {"/armies/0/0/cell", 25},
-      {"/armies/0/0/id", "no_such_unit"},
-      {"/armies/0/0/bought_round", 2},
-      {"/armies/1", "army"},
+TEST(BattleSetup, RefusesWholeWithTheReason) {
+  const struct {
+    const char* pointer;
+    nlohmann::json value;
+    const char* reason;
+  } changes[] = {
+      {"/extra", 1, "unknown key"},
+      {"/format", "chess", "unknown format"},
+      {"/format", 2, "format is not a text"},
+      {"/map", "no_such_map", "unknown map"},
+      {"/seconds", 50, "seconds is no round length"},
+      {"/seconds", "45", "seconds is no round length"},
+      {"/teams", {1, 0}, "teams refused by the format"},
+      {"/teams", "0,1", "teams is not a list"},
+      {"/round", 8, "round out of range"},
+      {"/round", 0, "round out of range"},
+      {"/armies/2", nlohmann::json::array(), "armies is not one list per seat"},
+      {"/armies/0/0/count", 74, "a group is refused"},
+      {"/armies/0/0/cell", 25, "a group stands outside the seat's cells"},
+      {"/armies/0/0/id", "no_such_unit", "a group is refused"},
+      {"/armies/0/0/bought_round", 2, "a group is refused"},
+      {"/armies/1", "army", "an army is not a list of at most one group per cell"},
+      // 3 + 73 rifles on one cell would fight as 76 units.
+      {"/armies/0/1", {{"id", "aegis_rifle"}, {"cell", 0}, {"count", 73}, {"bought_round", 1}},
+       "two groups on cell 0: at most one group per cell"},
+      // Whole numbers are integers; a float is refused even when whole.
+      {"/armies/0/0/count", 3.0, "a group is refused"},
+      {"/armies/0/0/cell", 0.0, "a group is refused"},
+      {"/round", 1.0, "round out of range"},
+      {"/seconds", 45.0, "seconds is no round length"},
+      {"/teams", {0.0, 1.0}, "teams refused by the format"},
   };
-  for (const auto& [pointer, value] : changes) {
+  for (const auto& c : changes) {
     nlohmann::json bad = duel();
-    bad[nlohmann::json::json_pointer(pointer)] = value;
-    EXPECT_FALSE(battle_setup::from_json(*testing_support::packaged_maps(), bad)) << pointer;
+    bad[nlohmann::json::json_pointer(c.pointer)] = c.value;
+    std::string why;
+    EXPECT_FALSE(battle_setup::from_json(*testing_support::packaged_maps(), bad, &why)) << c.pointer;
+    EXPECT_EQ(why, c.reason) << c.pointer;
   }
-  nlohmann::json no_armies = duel();
-  no_armies.erase("armies");
-  EXPECT_FALSE(battle_setup::from_json(*testing_support::packaged_maps(), no_armies));
-  EXPECT_FALSE(battle_setup::parse(*testing_support::packaged_maps(), R"({"format":"duel","format":"duel","armies":[[],[]]})"));
-  EXPECT_FALSE(battle_setup::parse(*testing_support::packaged_maps(), "[]"));
+  const struct {
+    const char* text;
+    const char* reason;
+  } texts[] = {
+      {R"({"format":"duel"})", "armies or format missing"},
+      {R"({"format":"duel","format":"duel","armies":[[],[]]})", "duplicate key \"format\""},
+      {"[]", "the set-up is not an object"},
+  };
+  for (const auto& c : texts) {
+    std::string why;
+    EXPECT_FALSE(battle_setup::parse(*testing_support::packaged_maps(), c.text, &why)) << c.text;
+    EXPECT_EQ(why, c.reason) << c.text;
+  }
   EXPECT_TRUE(battle_setup::parse(*testing_support::packaged_maps(), R"({"format":"duel","armies":[[],[]]})"));
 }
 

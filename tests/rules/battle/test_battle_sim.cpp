@@ -26,6 +26,13 @@ std::unique_ptr<battle_sim> scene(std::vector<BattleUnit> units, std::string_vie
   return battle;
 }
 
+// Steps to the end, never past the round's last tick: a battle that would not
+// finish fails the test instead of hanging it.
+void run_to_end(battle_sim& battle) {
+  for (int t = 0; t <= battle.max_ticks() && !battle.finished(); ++t) battle.step();
+  ASSERT_TRUE(battle.finished()) << "still running at tick " << battle.tick();
+}
+
 TEST(BattleDamage, LandedDamageFollowsBonusArmourAndFloor) {
   struct Case {
     const char* target;
@@ -90,12 +97,13 @@ TEST(BattleDamage, ReloadCarriesFractionalPeriods) {
   for (const Case& c : cases) {
     auto battle = scene({unit_at(c.shooter, 0, 500, 600), inert_unit("forge_line", 1, 500, 520)});
     std::vector<int> shots;
-    while (shots.size() <= c.gaps.size()) {
+    for (int t = 0; shots.size() <= c.gaps.size() && t <= battle->max_ticks(); ++t) {
       battle->step();
       for (const BattleEvent& e : battle->events()) {
         if (e.source_uid == 0) shots.push_back(battle->tick());
       }
     }
+    ASSERT_GT(shots.size(), c.gaps.size()) << c.shooter << " stopped shooting";
     EXPECT_EQ(shots.front(), 1) << c.shooter;
     std::vector<int> gaps;
     for (std::size_t i = 1; i < shots.size(); ++i) gaps.push_back(shots[i] - shots[i - 1]);
@@ -185,7 +193,7 @@ TEST(BattleEnd, TimeLimitComparesExactRatios) {
       units.push_back(wall);
     }
     auto battle = scene(units, c.format);
-    while (!battle->finished()) battle->step();
+    run_to_end(*battle);
     EXPECT_EQ(battle->tick(), 900) << c.format;
     EXPECT_EQ(battle->winner(), c.winner) << c.format;
     battle->step();
@@ -197,7 +205,7 @@ TEST(BattleEnd, RoundLengthSetsTheLastTick) {
   auto battle = battle_sim::create(testing_support::packaged_maps(), {{group_of("field_wall", 0, 1)}, {group_of("field_wall", 0, 1)}}, "duel", "", 60);
   ASSERT_NE(battle, nullptr);
   EXPECT_EQ(battle->max_ticks(), 1200);
-  while (!battle->finished()) battle->step();
+  run_to_end(*battle);
   EXPECT_EQ(battle->tick(), 1200);
   EXPECT_EQ(battle->winner(), -1);
 }
@@ -223,7 +231,7 @@ TEST(BattleIncome, OnePaymentPerSeatAndInterval) {
   std::vector<BattleUnit> units = {unit_at("aegis_income", 0, 200, 700), unit_at("aegis_income", 0, 400, 700),
                                    inert_unit("aegis_guardian", 0, 800, 700), inert_unit("forge_anvil", 1, 500, 100)};
   auto battle = scene(units);
-  while (!battle->finished()) battle->step();
+  run_to_end(*battle);
   EXPECT_EQ(battle->income()[0], 15 * 200);
   EXPECT_EQ(battle->income()[1], 0);
   EXPECT_EQ(battle->report()[0].building_income, 3000);

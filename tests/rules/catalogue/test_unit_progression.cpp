@@ -278,9 +278,26 @@ TEST(UnitProgression, ValidReadsOutsideValuesStrictly) {
       {with({{"count", true}}), false, "boolean count"},
       {json::array(), false, "no object"},
   };
-  for (const Case& c : cases) EXPECT_EQ(up::valid(c.group, 3), c.expected) << c.why;
+  // Older stored matches wrote whole numbers as floats; their reader passes
+  // stored_floats. Every other reader refuses a float, 3.0 included.
+  const auto has_float = [](const json& group) {
+    bool found = false;
+    const auto visit = [&](const json& v, const auto& self) -> void {
+      if (v.is_number_float()) found = true;
+      if (v.is_structured()) {
+        for (const auto& item : v) self(item, self);
+      }
+    };
+    visit(group, visit);
+    return found;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(up::valid(c.group, 3, number_rule::stored_floats), c.expected) << c.why;
+    EXPECT_EQ(up::valid(c.group, 3), c.expected && !has_float(c.group)) << c.why;
+  }
 
-  EXPECT_TRUE(up::integer(json(7.0), 0, 7));
+  EXPECT_TRUE(up::integer(json(7.0), 0, 7, number_rule::stored_floats));
+  EXPECT_FALSE(up::integer(json(7.0), 0, 7));
   EXPECT_FALSE(up::integer(json(true), 0, 7));
   EXPECT_FALSE(up::integer(json(8), 0, 7));
   EXPECT_FALSE(up::integer(json("3"), 0, 7));
@@ -309,7 +326,10 @@ TEST(UnitProgression, RestoreNormalisesOrRefusesWhole) {
   ASSERT_TRUE(empty_xp);
   EXPECT_EQ(empty_xp->xp, (std::vector<int>{0, 0}));
 
-  const auto floats = up::restore(with({{"xp", {1.0, 600.0}}, {"modules", {{"drone", 2.0}}}, {"cell", -1.0}}), 2);
+  const json stored = with({{"xp", {1.0, 600.0}}, {"modules", {{"drone", 2.0}}}, {"cell", -1.0}});
+  EXPECT_FALSE(up::restore(stored, 2));
+  EXPECT_FALSE(up::restore(with({{"count", 3.0}}), 2));
+  const auto floats = up::restore(stored, 2, number_rule::stored_floats);
   ASSERT_TRUE(floats);
   EXPECT_EQ(floats->xp, (std::vector<int>{1, 600}));
   EXPECT_EQ(floats->modules, modules_of({{upgrade_module::drone, 2}}));

@@ -34,7 +34,7 @@ TEST(MatchFormat, ValidTeams) {
   };
   const Case cases[] = {
       {"duel", "[0, 1]", true, true},
-      {"duel", "[0.0, 1.0]", true, true},
+      {"duel", "[0.0, 1.0]", true, false},  // teams are integers, as every outside record's
       {"duel", "[1, 0]", true, false},
       {"duel", "[0, 1, 2]", true, false},
       {"duel", "[false, true]", true, false},
@@ -108,9 +108,9 @@ TEST(MatchFormat, MapsGoToTheCatalogue) {
 TEST(RoundDuration, Valid) {
   const std::pair<json, bool> cases[] = {
       {45, true},
-      {45.0, true},
+      {45.0, false},  // integers only; older saves read with stored_floats
       {300, true},
-      {300.0, true},
+      {300.0, false},
       {120, true},
       {90, false},
       {300.5, false},
@@ -127,16 +127,20 @@ TEST(RoundDuration, Valid) {
       {json(18446744073709551615ull), false},
   };
   for (const auto& [value, valid] : cases) EXPECT_EQ(round_duration::valid(value), valid) << value.dump();
+  EXPECT_TRUE(round_duration::valid(45.0, number_rule::stored_floats));
+  EXPECT_TRUE(round_duration::valid(300.0, number_rule::stored_floats));
+  EXPECT_FALSE(round_duration::valid(44.999999, number_rule::stored_floats));
 }
 
 TEST(RoundDuration, NormalizeAndLabel) {
   EXPECT_EQ(round_duration::normalize(90), 120);
   EXPECT_EQ(round_duration::normalize(90, 45), 45);
-  EXPECT_EQ(round_duration::normalize(180.0), 180);
+  EXPECT_EQ(round_duration::normalize(180.0), 120);
+  EXPECT_EQ(round_duration::normalize(180.0, round_duration::DEFAULT, number_rule::stored_floats), 180);
   EXPECT_EQ(round_duration::normalize("60", round_duration::OFFLINE), 45);
   EXPECT_EQ(round_duration::normalize(true, 7), 7);
   EXPECT_EQ(round_duration::label(60), "دقيقة واحدة");
-  EXPECT_EQ(round_duration::label(45.0), "٤٥ ثانية");
+  EXPECT_EQ(round_duration::label(45), "٤٥ ثانية");
   EXPECT_EQ(round_duration::label(300), "٥ دقائق");
   EXPECT_EQ(round_duration::label(91), "دقيقتان");
   EXPECT_EQ(round_duration::label("garbage"), "دقيقتان");

@@ -24,44 +24,67 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-bool image_maps_refused(const MapData& m, const std::string& entry) {
+// The names of the conditions that fail, so a failing case says which.
+struct checks {
+  std::string failed;
+  void operator()(bool ok, const std::string& what) {
+    if (!ok) failed += what + "; ";
+  }
+};
+
+void image_maps_refused(checks& expect, const MapData& m, const std::string& entry) {
   const std::string error = m.image_layouts_error();
-  bool ok = error.find(sm::MANIFEST_PATH) != std::string::npos;
-  ok = ok && (entry.empty() || error.find(entry) != std::string::npos);
+  expect(error.find(sm::MANIFEST_PATH) != std::string::npos, "the error names the file: " + error);
+  expect(entry.empty() || error.find(entry) != std::string::npos, "the error names " + entry + ": " + error);
   for (const auto id : sm::IDS) {
-    ok = ok && sm::definition(m, id).empty() && sm::obstacles(m, id, "duel").empty() && sm::image_path(m, id).empty();
-    ok = ok && sm::placement_count(m, id, "duel", 0) == 0 && sm::spawn(m, id, "ffa4", 0, 0) == FieldPoint{-1, -1};
-    ok = ok && sm::zone(m, id, "duel", 0) == FieldRect{} && sm::bounds(m, id, "duel") == FieldPoint{};
-    ok = ok && std::isfinite(sm::camera_elevation(m, id)) && sm::camera_elevation(m, id) == std::atan(1.0);
+    const std::string map{id};
+    expect(sm::definition(m, id).empty(), map + " has no layout");
+    expect(sm::obstacles(m, id, "duel").empty(), map + " has no obstacles");
+    expect(sm::image_path(m, id).empty(), map + " has no picture");
+    expect(sm::placement_count(m, id, "duel", 0) == 0, map + " has no cells");
+    expect(sm::spawn(m, id, "ffa4", 0, 0) == FieldPoint{-1, -1}, map + " spawns nowhere");
+    expect(sm::zone(m, id, "duel", 0) == FieldRect{}, map + " has no zone");
+    expect(sm::bounds(m, id, "duel") == FieldPoint{}, map + " has no size");
+    expect(std::isfinite(sm::camera_elevation(m, id)) && sm::camera_elevation(m, id) == std::atan(1.0),
+           map + " keeps a finite camera");
   }
   // The three-player maps keep their own size, camera and cells.
-  ok = ok && sm::bounds(m, "triangular41_desert_arena", "ffa3") == FieldPoint{3000, 1500};
-  ok = ok && std::abs(sm::camera_elevation(m, "triangular41_desert_arena") - std::asin(1024.0 / 1182.0)) < 1e-12;
-  ok = ok && sm::placement_count(m, "triangular41_desert_arena", "ffa3", 2) == 61;
-  ok = ok && sm::definition(m, "triangular41_desert_arena").obstacles.empty();
-  return ok;
+  expect(sm::bounds(m, "triangular41_desert_arena", "ffa3") == FieldPoint{3000, 1500}, "three-player size");
+  expect(std::abs(sm::camera_elevation(m, "triangular41_desert_arena") - std::asin(1024.0 / 1182.0)) < 1e-12,
+         "three-player camera");
+  expect(sm::placement_count(m, "triangular41_desert_arena", "ffa3", 2) == 61, "three-player cells");
+  expect(sm::definition(m, "triangular41_desert_arena").obstacles.empty(), "older three-player map without obstacles");
 }
 
-bool three_player_refused(const MapData& m, const std::string& entry) {
+void three_player_refused(checks& expect, const MapData& m, const std::string& entry) {
   const std::string error = m.three_player_layouts_error();
-  bool ok = error.find(tri::MANIFEST_PATH) != std::string::npos;
-  ok = ok && (entry.empty() || error.find(entry) != std::string::npos);
+  expect(error.find(tri::MANIFEST_PATH) != std::string::npos, "the error names the file: " + error);
+  expect(entry.empty() || error.find(entry) != std::string::npos, "the error names " + entry + ": " + error);
   for (const auto id : tri::CURRENT_IDS) {
-    ok = ok && tri::definition(m, id).empty() && tri::obstacles(m, id).empty() && sm::image_path(m, id).empty();
-    ok = ok && sm::placement_count(m, id, "ffa3", 1) == 55 && tri::anchors(0, id)[0] == FieldPoint{250, 1284};
+    const std::string map{id};
+    expect(tri::definition(m, id).empty(), map + " has no layout");
+    expect(tri::obstacles(m, id).empty(), map + " has no obstacles");
+    expect(sm::image_path(m, id).empty(), map + " has no picture");
+    expect(sm::placement_count(m, id, "ffa3", 1) == 55, map + " keeps its cells");
+    expect(tri::anchors(0, id)[0] == FieldPoint{250, 1284}, map + " keeps its anchors");
   }
-  return ok;
 }
 
 enum class Broken { image_maps, three_player };
 
-bool check(const MapData& m, Broken which, const std::string& entry) {
+// "" when every condition holds, else the ones that failed.
+std::string check(const MapData& m, Broken which, const std::string& entry) {
+  checks expect;
   if (which == Broken::image_maps) {
-    return image_maps_refused(m, entry) && m.three_player_layouts_error().empty() &&
-           !tri::obstacles(m, "triangular42_swamp_huts").empty();
+    image_maps_refused(expect, m, entry);
+    expect(m.three_player_layouts_error().empty(), "the three-player manifest still reads");
+    expect(!tri::obstacles(m, "triangular42_swamp_huts").empty(), "the three-player maps keep their obstacles");
+  } else {
+    three_player_refused(expect, m, entry);
+    expect(m.image_layouts_error().empty(), "the image-map manifest still reads");
+    expect(sm::placement_count(m, sm::IDS[0], "duel", 0) >= 48, "the image maps keep their cells");
   }
-  return three_player_refused(m, entry) && m.image_layouts_error().empty() &&
-         sm::placement_count(m, sm::IDS[0], "duel", 0) >= 48;
+  return expect.failed;
 }
 
 TEST(MapManifestsBroken, PackagingErrorsNameTheFileAndEntry) {
@@ -92,7 +115,7 @@ TEST(MapManifestsBroken, PackagingErrorsNameTheFileAndEntry) {
   for (const auto& c : cases) {
     const auto maps =
         MapData::from_bytes({testing_support::packaged_manifests().sizes, c.image_maps, c.three_player});
-    EXPECT_TRUE(check(*maps, c.which, c.entry)) << c.name;
+    EXPECT_EQ(check(*maps, c.which, c.entry), "") << c.name;
   }
 }
 

@@ -180,12 +180,12 @@ std::string _hex(std::uint64_t value) {
 json _play(const MatchSetup& m) {
   const std::string map = triangular_maps42::resolve(m.map, m.format);
   match_session session(testing_support::packaged_maps(), m.seed, m.rules, m.format, m.rewards, m.walls, m.cash, map, m.seconds);
-  json out = {{"battlefield", session.battlefield}, {"start_hash", _hex(session.state_hash())}};
+  json out = {{"battlefield", session.state().battlefield}, {"start_hash", _hex(session.state_hash())}};
   if (!match_autoplay::choose_factions(session)) return json{{"refused", "faction choice"}};
-  out["factions"] = session.factions;
+  out["factions"] = session.state().factions;
   json rounds = json::array();
-  while (session.phase != "complete") {
-    const int round = session.round_number;
+  while (session.state().phase != "complete") {
+    const int round = session.state().round_number;
     if (!match_autoplay::prepare_round(session)) return json{{"refused", "round " + std::to_string(round)}};
     auto battle = match_autoplay::make_battle(session);
     if (!battle) return json{{"refused", "battle of round " + std::to_string(round)}};
@@ -195,9 +195,9 @@ json _play(const MatchSetup& m) {
       return json{{"refused", "result of round " + std::to_string(round)}};
     }
     fought["session_hash"] = _hex(session.state_hash());
-    fought["phase"] = session.phase;
-    fought["cash"] = session.cash;
-    fought["wins"] = session.wins;
+    fought["phase"] = session.state().phase;
+    fought["cash"] = session.state().cash;
+    fought["wins"] = session.state().wins;
     fought["money_conserved"] = session.money_conserved();
     rounds.push_back(std::move(fought));
   }

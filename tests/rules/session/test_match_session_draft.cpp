@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "rules/session/match_autoplay.h"
 #include "rules/session/match_session.h"
 #include "rules/catalogue/roster.h"
 #include "support_match.h"
@@ -17,31 +18,32 @@ namespace brevanox {
 namespace {
 
 using nlohmann::json;
+using testing_support::change;
 using testing_support::bought;
 using testing_support::drafting;
 using testing_support::give;
 
 TEST(MatchSessionSetup, ConstructorFallsBackOnValuesThatDoNotFit) {
   const match_session fallback(testing_support::packaged_maps(), -5, "casual", "melee", false, false, 4999, "moon", 50);
-  EXPECT_EQ(fallback.match_seed, -5);
-  EXPECT_EQ(fallback.rules, "ranked");
-  EXPECT_EQ(fallback.format, "duel");
-  EXPECT_EQ(fallback.starting_cash, 5000);
-  EXPECT_EQ(fallback.battlefield, "");
-  EXPECT_EQ(fallback.round_seconds, 45);
-  EXPECT_FALSE(fallback.kill_rewards_enabled);
-  EXPECT_FALSE(fallback.walls_enabled);
+  EXPECT_EQ(fallback.state().match_seed, match_session::MAX_SEED + 1 - 5);  // brought into 0 .. MAX_SEED
+  EXPECT_EQ(fallback.state().rules, "ranked");
+  EXPECT_EQ(fallback.state().format, "duel");
+  EXPECT_EQ(fallback.state().starting_cash, 5000);
+  EXPECT_EQ(fallback.state().battlefield, "");
+  EXPECT_EQ(fallback.state().round_seconds, 45);
+  EXPECT_FALSE(fallback.state().kill_rewards_enabled);
+  EXPECT_FALSE(fallback.state().walls_enabled);
 
-  const match_session kept(testing_support::packaged_maps(), 9, "open", "teams", true, true, 12500.0, "desert_arena", 180);
-  EXPECT_EQ(kept.rules, "open");
-  EXPECT_EQ(kept.player_count, 4);
-  EXPECT_EQ(kept.teams, (std::vector<int>{0, 0, 1, 1}));
-  EXPECT_EQ(kept.starting_cash, 12500);
-  EXPECT_EQ(kept.battlefield, "desert_arena");
-  EXPECT_EQ(kept.round_seconds, 180);
-  EXPECT_EQ(kept.cash, (std::vector<std::int64_t>(4, 12500)));
-  EXPECT_EQ(kept.phase, "faction");
-  EXPECT_EQ(kept.armies.size(), 4u);
+  const match_session kept(testing_support::packaged_maps(), 9, "open", "teams", true, true, 12500, "desert_arena", 180);
+  EXPECT_EQ(kept.state().rules, "open");
+  EXPECT_EQ(kept.state().player_count, 4);
+  EXPECT_EQ(kept.state().teams, (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(kept.state().starting_cash, 12500);
+  EXPECT_EQ(kept.state().battlefield, "desert_arena");
+  EXPECT_EQ(kept.state().round_seconds, 180);
+  EXPECT_EQ(kept.state().cash, (std::vector<std::int64_t>(4, 12500)));
+  EXPECT_EQ(kept.state().phase, "faction");
+  EXPECT_EQ(kept.state().armies.size(), 4u);
   EXPECT_TRUE(kept.money_conserved());
 }
 
@@ -50,13 +52,34 @@ TEST(MatchSessionSetup, Seeds) {
   EXPECT_EQ(match_session::rematch_seed(1), 104730);
   EXPECT_EQ(match_session::rematch_seed(2147483640), 104722);
   EXPECT_EQ(match_session::rematch_seed(match_session::MAX_SEED), 104729);
+  // Seeds outside 0 .. MAX_SEED are brought into it; those inside stay.
+  const struct {
+    std::int64_t given, kept;
+  } seeds[] = {
+      {0, 0},
+      {match_session::MAX_SEED, match_session::MAX_SEED},
+      {match_session::MAX_SEED + 1, 0},
+      {-1, match_session::MAX_SEED},
+      {std::numeric_limits<std::int64_t>::max(), match_session::MAX_SEED},  // 2^63 - 1 modulo 2^31
+      {std::numeric_limits<std::int64_t>::min(), 0},
+  };
+  for (const auto& s : seeds) {
+    EXPECT_EQ(match_session::reduced_seed(s.given), s.kept) << s.given;
+    match_session session(testing_support::packaged_maps(), s.given, "ranked", "ffa4");
+    EXPECT_EQ(session.state().match_seed, s.kept) << s.given;
+    // The deal and the computer seats work from the seed without overflow.
+    ASSERT_TRUE(match_autoplay::choose_factions(session)) << s.given;
+    EXPECT_EQ(session.offers().size(), 4u) << s.given;
+  }
+  EXPECT_EQ(match_autoplay::computer_faction(std::numeric_limits<std::int64_t>::max(), 3),
+            match_autoplay::computer_faction(std::numeric_limits<std::int64_t>::max() % 3, 0));
 }
 
 TEST(MatchSessionSetup, StartingCashCheck) {
-  for (const json& good : {json(1000), json(50000), json(5500.0), json(1500)}) {
+  for (const json& good : {json(1000), json(50000), json(5500), json(1500)}) {
     EXPECT_TRUE(match_session::valid_starting_cash(good)) << good;
   }
-  for (const json& bad : {json(500), json(50500), json(5250), json(5000.5), json("5000"), json(true),
+  for (const json& bad : {json(500), json(50500), json(5250), json(5000.5), json(5500.0), json("5000"), json(true),
                           json(nullptr), json::array({5000})}) {
     EXPECT_FALSE(match_session::valid_starting_cash(bad)) << bad;
   }
@@ -65,7 +88,7 @@ TEST(MatchSessionSetup, StartingCashCheck) {
 TEST(MatchSessionSetup, TeamsChangeOnlyInFfa4BeforeAnyChoice) {
   match_session ffa4(testing_support::packaged_maps(), 1, "ranked", "ffa4");
   EXPECT_TRUE(ffa4.set_team(3, 0));
-  EXPECT_EQ(ffa4.teams, (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_EQ(ffa4.state().teams, (std::vector<int>{0, 1, 2, 0}));
   EXPECT_FALSE(ffa4.set_team(4, 0));
   EXPECT_FALSE(ffa4.set_team(0, 4));
   EXPECT_FALSE(ffa4.set_team(json(1.0), json(0)));
@@ -82,33 +105,37 @@ TEST(MatchSessionSetup, FactionsInSeatOrderThenDraft) {
   EXPECT_FALSE(session.select_faction("Shared"));
   EXPECT_FALSE(session.select_faction("aegis"));
   EXPECT_TRUE(session.select_faction("Forge"));
-  EXPECT_EQ(session.seat, 1);
+  EXPECT_EQ(session.state().seat, 1);
   EXPECT_TRUE(session.select_faction("Dune"));
   EXPECT_TRUE(session.select_faction("Aegis"));
-  EXPECT_EQ(session.seat, 0);
-  EXPECT_EQ(session.phase, "draft");
-  EXPECT_EQ(session.factions, (std::vector<std::string>{"Forge", "Dune", "Aegis"}));
+  EXPECT_EQ(session.state().seat, 0);
+  EXPECT_EQ(session.state().phase, "draft");
+  EXPECT_EQ(session.state().factions, (std::vector<std::string>{"Forge", "Dune", "Aegis"}));
   EXPECT_FALSE(session.select_faction("Forge"));
 }
 
 TEST(MatchSessionDraft, RankedDealIsFourDistinctCardsFromSeedRoundAndPicks) {
   for (const char* faction : {"Aegis", "Forge", "Dune"}) {
     const auto pool = roster::for_faction(faction);
-    for (std::int64_t seed : {0, 1, 31, 2147483647}) {
+    // Seeds whose neighbours below stay within 0 .. MAX_SEED.
+    for (std::int64_t seed : {101, 131, 2147483634}) {
       match_session a = drafting("ranked", "ffa3", "", seed, faction);
       const auto cards = a.offers();
       ASSERT_EQ(cards.size(), 4u);
       EXPECT_EQ(std::set<std::string>(cards.begin(), cards.end()).size(), 4u);
       for (const auto& id : cards) EXPECT_NE(std::find(pool.begin(), pool.end(), id), pool.end()) << id;
       // Another seat of the faction, another session: the same deal.
-      a.seat = 2;
+      change(a, [&](MatchState& m) { m.seat = 2; });
       EXPECT_EQ(a.offers(), cards);
       EXPECT_EQ(drafting("ranked", "duel", "", seed, faction).offers(), cards);
       // The deal is seeded by seed + 101 x round + 13 x picks alone.
-      a.picks[2] = 1;
+      change(a, [&](MatchState& m) { m.picks[2] = 1; });
       EXPECT_EQ(a.offers(), drafting("ranked", "duel", "", seed + 13, faction).offers());
       match_session later = drafting("ranked", "duel", "", seed - 101, faction);
-      later.round_number = 2;
+      change(later, [&](MatchState& m) {
+        m.round_number = 2;
+        for (auto& money : m.cash) money += later.round_income();
+      });
       EXPECT_EQ(later.offers(), cards);
     }
   }
@@ -138,7 +165,7 @@ TEST(MatchSessionDraft, GoldenDealsAndComputerPurchases) {
     EXPECT_EQ(session.offers(), golden.cards) << golden.faction;
     session.auto_buy();
     std::vector<std::pair<std::string, int>> bought_groups;
-    for (const ArmyGroup& group : session.armies[0]) bought_groups.emplace_back(group.id, group.count);
+    for (const ArmyGroup& group : session.state().armies[0]) bought_groups.emplace_back(group.id, group.count);
     EXPECT_EQ(bought_groups, golden.bought) << golden.faction;
   }
 }
@@ -154,34 +181,36 @@ TEST(MatchSessionDraft, OpenRulesOfferTheWholeFactionList) {
 TEST(MatchSessionDraft, RevisionRestoresCashAndDealsTheFirstCardsAgain) {
   match_session session = drafting("ranked", "duel", "", 77);
   const auto first = session.offers();
-  const auto cash = session.cash[0];
+  const auto cash = session.state().cash[0];
   ASSERT_TRUE(session.choose(first[0], 1));
   const auto second = session.offers();
   EXPECT_NE(second, first);
   ASSERT_TRUE(session.choose(second[0], session.max_affordable(second[0]) / 2 + 1) ||
               session.choose(second[1], 1) || session.choose(second[2], 1));
-  EXPECT_EQ(session.picks[0], 2);
-  EXPECT_LT(session.cash[0], cash);
+  EXPECT_EQ(session.state().picks[0], 2);
+  EXPECT_LT(session.state().cash[0], cash);
   ASSERT_TRUE(session.revise_purchases());
-  EXPECT_EQ(session.cash[0], cash);
-  EXPECT_EQ(session.picks[0], 0);
-  EXPECT_TRUE(session.armies[0].empty());
+  EXPECT_EQ(session.state().cash[0], cash);
+  EXPECT_EQ(session.state().picks[0], 0);
+  EXPECT_TRUE(session.state().armies[0].empty());
   EXPECT_EQ(session.offers(), first);
   EXPECT_TRUE(session.money_conserved());
 }
 
 TEST(MatchSessionDraft, RevisionKeepsEarlierRoundsAndRefundsThisRoundsModules) {
   match_session session = drafting("open");
-  session.round_number = 2;
-  for (auto& money : session.cash) money += session.round_income();
+  change(session, [&](MatchState& m) {
+    m.round_number = 2;
+    for (auto& money : m.cash) money += session.round_income();
+  });
   ArmyGroup kept = bought("aegis_rifle", 4, 5, 1, 2, {600, 0, 0, 0, 0});
   kept.modules.set(upgrade_module::armor, 1);
   kept.modules.set(upgrade_module::training, 2);
   give(session, 0, {kept, bought("aegis_medic", 7, 2, 2, 2)});
   ASSERT_TRUE(session.money_conserved());
   ASSERT_TRUE(session.revise_purchases());
-  ASSERT_EQ(session.armies[0].size(), 1u);
-  const ArmyGroup& left = session.armies[0][0];
+  ASSERT_EQ(session.state().armies[0].size(), 1u);
+  const ArmyGroup& left = session.state().armies[0][0];
   EXPECT_EQ(left.count, 3);
   EXPECT_EQ(left.purchased, 0);
   EXPECT_EQ(left.cell, 4);
@@ -189,34 +218,34 @@ TEST(MatchSessionDraft, RevisionKeepsEarlierRoundsAndRefundsThisRoundsModules) {
   EXPECT_TRUE(left.modules.contains(upgrade_module::armor));
   EXPECT_FALSE(left.modules.contains(upgrade_module::training));
   EXPECT_TRUE(session.money_conserved());
-  EXPECT_EQ(session.phase, "draft");
+  EXPECT_EQ(session.state().phase, "draft");
 }
 
 TEST(MatchSessionDraft, LegacySapperCreditIsTakenBackOnRevision) {
   match_session session = drafting("open", "duel", "", 1, "Dune");
   give(session, 0, {bought("dune_sapper", -1, 4, 1, 4)});
-  session.legacy_sapper_credit[0] = 600;
-  session.legacy_sapper_refundable[0] = 4;
-  session.cash[0] += 600;
+  change(session, [&](MatchState& m) {
+    m.legacy_sapper_credit[0] = 600;
+    m.legacy_sapper_refundable[0] = 4;
+    m.cash[0] += 600;
+  });
   ASSERT_TRUE(session.money_conserved());
   ASSERT_TRUE(session.revise_purchases());
-  EXPECT_EQ(session.cash[0], 5000);
-  EXPECT_EQ(session.legacy_sapper_credit[0], 0);
-  EXPECT_EQ(session.legacy_sapper_refundable[0], 0);
+  EXPECT_EQ(session.state().cash[0], 5000);
+  EXPECT_EQ(session.state().legacy_sapper_credit[0], 0);
+  EXPECT_EQ(session.state().legacy_sapper_refundable[0], 0);
   EXPECT_TRUE(session.money_conserved());
 }
 
 TEST(MatchSessionDraft, FullArmyJoinsAnExistingGroupOrRefuses) {
-  match_session session = drafting("open");
-  session.cash[0] += 95000;  // as if won in bounties
-  session.reward_total[0] += 95000;
+  match_session session = drafting("open", "duel", "", 1, "Aegis", 50000);
   std::vector<ArmyGroup> army;
   for (int i = 0; i < 24; ++i) army.push_back(bought("aegis_marksman", i, 1, 1, 1));
   ArmyGroup rifles = bought("aegis_rifle", 24, 70, 1, 70);
   rifles.modules.set(upgrade_module::training, 1);
   army.push_back(rifles);
   give(session, 0, army);
-  ASSERT_EQ(session.armies[0].size(), 25u);
+  ASSERT_EQ(session.state().armies[0].size(), 25u);
 
   EXPECT_EQ(session.max_affordable("aegis_at"), 0);  // no group of that id
   EXPECT_FALSE(session.choose("aegis_at", 1));
@@ -225,14 +254,14 @@ TEST(MatchSessionDraft, FullArmyJoinsAnExistingGroupOrRefuses) {
   EXPECT_EQ(session.purchase_price("aegis_rifle", 4), 225);  // no group takes four
   EXPECT_EQ(session.purchase_price("aegis_rifle", std::numeric_limits<int>::max()), 225);
   EXPECT_FALSE(session.choose("aegis_rifle", 4));
-  const auto cash = session.cash[0];
+  const auto cash = session.state().cash[0];
   ASSERT_TRUE(session.choose("aegis_rifle", 3));
-  const ArmyGroup& joined = session.armies[0][24];
+  const ArmyGroup& joined = session.state().armies[0][24];
   EXPECT_EQ(joined.count, 73);
   EXPECT_EQ(joined.purchased, 73);
   EXPECT_EQ(joined.xp.size(), 73u);
-  EXPECT_EQ(session.cash[0], cash - 3 * 375);
-  EXPECT_EQ(session.armies[0].size(), 25u);
+  EXPECT_EQ(session.state().cash[0], cash - 3 * 375);
+  EXPECT_EQ(session.state().armies[0].size(), 25u);
   EXPECT_TRUE(session.money_conserved());
 }
 
@@ -247,26 +276,26 @@ TEST(MatchSessionDraft, CountsMustBeHeldAsIntegers) {
   EXPECT_FALSE(session.choose("aegis_rifle", json(74)));
   EXPECT_EQ(session, before);
   EXPECT_TRUE(session.choose("aegis_rifle", json(2)));
-  EXPECT_EQ(session.armies[0].back().count, 2);
+  EXPECT_EQ(session.state().armies[0].back().count, 2);
 }
 
 TEST(MatchSessionDraft, SecondGroupOfAnIdWhileThereIsRoom) {
   match_session session = drafting("open");
   ASSERT_TRUE(session.choose("aegis_rifle", 2));
   ASSERT_TRUE(session.choose("aegis_rifle", 3));
-  ASSERT_EQ(session.armies[0].size(), 2u);
-  EXPECT_EQ(session.armies[0][1].count, 3);
-  EXPECT_EQ(session.cash[0], 5000 - 5 * 225);
+  ASSERT_EQ(session.state().armies[0].size(), 2u);
+  EXPECT_EQ(session.state().armies[0][1].count, 3);
+  EXPECT_EQ(session.state().cash[0], 5000 - 5 * 225);
 }
 
 TEST(MatchSessionDraft, ThirdRankedPickNeedsAFightingArmy) {
   match_session session = drafting("ranked");
   give(session, 0, {bought("aegis_income", -1, 1, 1, 1)});
-  session.picks[0] = 2;
+  change(session, [&](MatchState& m) { m.picks[0] = 2; });
   // Deal until the income building and a fighting unit are both offered.
   std::vector<std::string> cards;
   for (std::int64_t seed = 1; seed < 500; ++seed) {
-    session.match_seed = seed;
+    change(session, [&](MatchState& m) { m.match_seed = seed; });
     cards = session.offers();
     const bool has_rifle = std::find(cards.begin(), cards.end(), "aegis_rifle") != cards.end();
     const bool has_income = std::find(cards.begin(), cards.end(), "aegis_income") != cards.end();
@@ -279,7 +308,7 @@ TEST(MatchSessionDraft, ThirdRankedPickNeedsAFightingArmy) {
   EXPECT_FALSE(session.choose("aegis_income", 1));
   EXPECT_EQ(session, before);
   EXPECT_TRUE(session.choose("aegis_rifle", 1));
-  EXPECT_EQ(session.phase, "formation");
+  EXPECT_EQ(session.state().phase, "formation");
 }
 
 TEST(MatchSessionDraft, SkipsAndFinishFollowTheRules) {
@@ -288,14 +317,14 @@ TEST(MatchSessionDraft, SkipsAndFinishFollowTheRules) {
   EXPECT_TRUE(ranked.skip());
   EXPECT_TRUE(ranked.skip());
   EXPECT_FALSE(ranked.skip());  // third pick without an army
-  EXPECT_EQ(ranked.cash[0], 5000);
+  EXPECT_EQ(ranked.state().cash[0], 5000);
 
   match_session open = drafting("open");
   EXPECT_FALSE(open.skip());
   EXPECT_FALSE(open.finish_buying());
   ASSERT_TRUE(open.choose("aegis_rifle", 1));
   EXPECT_TRUE(open.finish_buying());
-  EXPECT_EQ(open.phase, "formation");
+  EXPECT_EQ(open.state().phase, "formation");
 }
 
 TEST(MatchSessionDraft, AutoBuyIsSeededAndEndsOpenBuying) {
@@ -304,15 +333,15 @@ TEST(MatchSessionDraft, AutoBuyIsSeededAndEndsOpenBuying) {
   open.auto_buy();
   again.auto_buy();
   EXPECT_EQ(open, again);
-  EXPECT_LE(open.armies[0].size(), 4u);
-  EXPECT_GE(open.armies[0].size(), 1u);
-  EXPECT_EQ(open.phase, "formation");
+  EXPECT_LE(open.state().armies[0].size(), 4u);
+  EXPECT_GE(open.state().armies[0].size(), 1u);
+  EXPECT_EQ(open.state().phase, "formation");
   EXPECT_TRUE(open.money_conserved());
 
   match_session ranked = drafting("ranked", "duel", "", 12);
   ranked.auto_buy();
-  EXPECT_EQ(ranked.phase, "formation");
-  EXPECT_EQ(ranked.picks[0], 3);
+  EXPECT_EQ(ranked.state().phase, "formation");
+  EXPECT_EQ(ranked.state().picks[0], 3);
   EXPECT_TRUE(ranked.money_conserved());
   const auto done = ranked;
   ranked.auto_buy();  // outside "draft": nothing

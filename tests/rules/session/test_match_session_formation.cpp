@@ -15,6 +15,7 @@ namespace brevanox {
 namespace {
 
 using nlohmann::json;
+using testing_support::change;
 using testing_support::bought;
 using testing_support::drafting;
 using testing_support::give;
@@ -22,33 +23,40 @@ using testing_support::give;
 match_session formation(std::string_view rules = "open", std::string_view format = "duel",
                         std::string_view map = "") {
   match_session session = drafting(rules, format, map);
-  session.phase = "formation";
-  if (session.rules == "ranked") session.picks[0] = 3;
+  change(session, [&](MatchState& m) {
+    m.phase = "formation";
+    if (m.rules == "ranked") m.picks[0] = 3;
+  });
   return session;
 }
 
 // Round 2 with its round income paid to every seat.
 match_session second_round(std::string_view rules = "open") {
   match_session session = formation(rules);
-  session.round_number = 2;
-  for (auto& money : session.cash) money += session.round_income();
+  change(session, [&](MatchState& m) {
+    m.round_number = 2;
+    for (auto& money : m.cash) money += session.round_income();
+  });
   return session;
 }
 
 TEST(MatchSessionWalls, ExactlyTwoHundredBuildsAWall) {
   match_session session = formation();
   give(session, 0, {bought("aegis_marksman", 0, 8, 1, 8)});
-  ASSERT_EQ(session.cash[0], 200);
+  ASSERT_EQ(session.state().cash[0], 200);
   ASSERT_TRUE(session.build_wall(5));
-  EXPECT_EQ(session.cash[0], 0);
-  EXPECT_EQ(session.armies[0].back().id, "field_wall");
-  EXPECT_EQ(session.armies[0].back().cell, 5);
+  EXPECT_EQ(session.state().cash[0], 0);
+  EXPECT_EQ(session.state().armies[0].back().id, "field_wall");
+  EXPECT_EQ(session.state().armies[0].back().cell, 5);
   EXPECT_TRUE(session.money_conserved());
   ASSERT_TRUE(session.cancel_wall(5));
-  EXPECT_EQ(session.cash[0], 200);
-  EXPECT_EQ(session.armies[0].size(), 1u);
+  EXPECT_EQ(session.state().cash[0], 200);
+  EXPECT_EQ(session.state().armies[0].size(), 1u);
 
-  session.cash[0] = 199;
+  // Less than 200 left (175 after these groups) builds nothing.
+  give(session, 0, {bought("aegis_marksman", 0, 5, 1, 5), bought("aegis_rifle", 1, 5, 1, 5),
+                    bought("aegis_scout", 2, 1, 1, 1)});
+  ASSERT_EQ(session.state().cash[0], 175);
   const auto before = session;
   EXPECT_FALSE(session.build_wall(5));
   EXPECT_EQ(session, before);
@@ -69,7 +77,7 @@ TEST(MatchSessionWalls, RefusalsLeaveTheSessionAlone) {
   match_session no_walls(testing_support::packaged_maps(), 1, "open", "duel", true, false);
   no_walls.select_faction("Aegis");
   no_walls.select_faction("Aegis");
-  no_walls.phase = "formation";
+  change(no_walls, [&](MatchState& m) { m.phase = "formation"; });
   EXPECT_FALSE(no_walls.build_wall(4));
 }
 
@@ -83,8 +91,8 @@ TEST(MatchSessionWalls, AnOlderWallMovesButCannotBeCancelled) {
   EXPECT_EQ(session, before);
   EXPECT_TRUE(session.place_unit(0, 7));
   EXPECT_TRUE(session.place_unit(0, 2));  // swaps with the rifles
-  EXPECT_EQ(session.armies[0][0].cell, 2);
-  EXPECT_EQ(session.armies[0][2].cell, 7);
+  EXPECT_EQ(session.state().armies[0][0].cell, 2);
+  EXPECT_EQ(session.state().armies[0][2].cell, 7);
 }
 
 TEST(MatchSessionPlacement, MergeOrdersKeptMembersFirst) {
@@ -103,8 +111,8 @@ TEST(MatchSessionPlacement, MergeOrdersKeptMembersFirst) {
     match_session session = second_round();
     give(session, 0, {c.resident, c.moved});
     ASSERT_TRUE(session.place_unit(1, 0));
-    ASSERT_EQ(session.armies[0].size(), 1u);
-    const ArmyGroup& merged = session.armies[0][0];
+    ASSERT_EQ(session.state().armies[0].size(), 1u);
+    const ArmyGroup& merged = session.state().armies[0][0];
     EXPECT_EQ(merged.xp, c.xp);
     EXPECT_EQ(merged.count, static_cast<int>(c.xp.size()));
     EXPECT_EQ(merged.purchased, c.purchased);
@@ -115,9 +123,8 @@ TEST(MatchSessionPlacement, MergeOrdersKeptMembersFirst) {
 }
 
 TEST(MatchSessionPlacement, MergeOverTheLimitOrUnplacedOntoAnotherIdIsRefused) {
-  match_session session = formation();
-  session.cash[0] += 40000;
-  session.reward_total[0] += 40000;
+  match_session session = testing_support::drafting("open", "duel", "", 1, "Aegis", 50000);
+  change(session, [&](MatchState& m) { m.phase = "formation"; });
   give(session, 0, {bought("aegis_rifle", 0, 40, 1, 40), bought("aegis_rifle", 1, 40, 1, 40),
                     bought("aegis_at", -1, 1, 1, 1), bought("aegis_medic", 2, 1, 1, 1)});
   const auto before = session;
@@ -129,8 +136,8 @@ TEST(MatchSessionPlacement, MergeOverTheLimitOrUnplacedOntoAnotherIdIsRefused) {
   EXPECT_TRUE(session.place_unit(0, 0));  // its own cell
   EXPECT_EQ(session, before);
   EXPECT_TRUE(session.place_unit(3, 0));  // placed onto another id: swap
-  EXPECT_EQ(session.armies[0][3].cell, 0);
-  EXPECT_EQ(session.armies[0][0].cell, 2);
+  EXPECT_EQ(session.state().armies[0][3].cell, 0);
+  EXPECT_EQ(session.state().armies[0][0].cell, 2);
 }
 
 TEST(MatchSessionReinforcement, RankedGrowsOnlyThisRoundsGroups) {
@@ -139,7 +146,7 @@ TEST(MatchSessionReinforcement, RankedGrowsOnlyThisRoundsGroups) {
     give(session, 0, {bought("aegis_rifle", 0, 3, 1, 0), bought("aegis_at", 1, 2, 2, 2),
                       bought("aegis_medic", -1, 2, 2, 2)});
     const bool ranked = std::string_view(rules) == "ranked";
-    EXPECT_EQ(session.max_reinforcement(0), ranked ? 0 : static_cast<int>(session.cash[0] / 225)) << rules;
+    EXPECT_EQ(session.max_reinforcement(0), ranked ? 0 : static_cast<int>(session.state().cash[0] / 225)) << rules;
     EXPECT_EQ(session.max_reinforcement(2), 0);  // unplaced
     const auto before = session;
     EXPECT_FALSE(session.reinforce(1, 2.0));
@@ -147,10 +154,10 @@ TEST(MatchSessionReinforcement, RankedGrowsOnlyThisRoundsGroups) {
     EXPECT_FALSE(session.reinforce(1, 72));
     EXPECT_EQ(session, before);
     ASSERT_TRUE(session.reinforce(1, 3));
-    EXPECT_EQ(session.armies[0][1].count, 5);
-    EXPECT_EQ(session.armies[0][1].purchased, 5);
-    EXPECT_EQ(session.armies[0][1].xp, (std::vector<int>{0, 0, 0, 0, 0}));
-    EXPECT_EQ(session.cash[0], before.cash[0] - 3 * 300);
+    EXPECT_EQ(session.state().armies[0][1].count, 5);
+    EXPECT_EQ(session.state().armies[0][1].purchased, 5);
+    EXPECT_EQ(session.state().armies[0][1].xp, (std::vector<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(session.state().cash[0], before.state().cash[0] - 3 * 300);
     EXPECT_TRUE(session.money_conserved());
   }
 }
@@ -158,13 +165,13 @@ TEST(MatchSessionReinforcement, RankedGrowsOnlyThisRoundsGroups) {
 TEST(MatchSessionUpgrades, CostReinforcementAndRefund) {
   match_session session = formation();
   give(session, 0, {bought("aegis_rifle", 0, 10, 1, 10)});
-  const auto start = session.cash[0];
+  const auto start = session.state().cash[0];
   ASSERT_TRUE(session.upgrade(0, "training"));
-  EXPECT_EQ(session.cash[0], start - 1500);
+  EXPECT_EQ(session.state().cash[0], start - 1500);
   ASSERT_TRUE(session.reinforce(0, 2));
-  EXPECT_EQ(session.cash[0], start - 1500 - 2 * (225 + 150));
+  EXPECT_EQ(session.state().cash[0], start - 1500 - 2 * (225 + 150));
   ASSERT_TRUE(session.cancel_upgrade(0, "training"));
-  EXPECT_EQ(session.cash[0], start - 1500 - 750 + 12 * 150);
+  EXPECT_EQ(session.state().cash[0], start - 1500 - 750 + 12 * 150);
   EXPECT_TRUE(session.money_conserved());
 
   const auto before = session;
@@ -173,7 +180,9 @@ TEST(MatchSessionUpgrades, CostReinforcementAndRefund) {
   EXPECT_FALSE(session.upgrade(0, "shield"));
   EXPECT_FALSE(session.upgrade(json(0.0), "armor"));
   EXPECT_FALSE(session.upgrade(1, "armor"));
-  session.cash[0] = 12 * 125 - 1;
+  // Two marksmen more leave 1100, short of 12 x 125 for the armour.
+  give(session, 0, {session.state().armies[0][0], bought("aegis_marksman", 1, 2, 1, 2)});
+  ASSERT_LT(session.state().cash[0], 12 * 125);
   const auto poor = session;
   EXPECT_FALSE(session.upgrade(0, "armor"));
   EXPECT_EQ(session, poor);
@@ -212,7 +221,7 @@ TEST(MatchSessionAutoDeploy, PlainFieldCellsByRole) {
     give(session, 0, army);
     session.auto_deploy();
     std::vector<int> cells;
-    for (const ArmyGroup& group : session.armies[0]) cells.push_back(group.cell);
+    for (const ArmyGroup& group : session.state().armies[0]) cells.push_back(group.cell);
     EXPECT_EQ(cells, c.cells) << c.ids.front();
   }
 }
@@ -220,14 +229,14 @@ TEST(MatchSessionAutoDeploy, PlainFieldCellsByRole) {
 TEST(MatchSessionAutoDeploy, FreeCellsOnlyAndNothingOutsideFormation) {
   match_session session = formation();
   give(session, 0, {bought("aegis_rifle", 12, 1, 1, 1), bought("aegis_rifle", -1, 1, 1, 1)});
-  session.phase = "draft";
+  change(session, [&](MatchState& m) { m.phase = "draft"; });
   const auto before = session;
   session.auto_deploy();
   EXPECT_EQ(session, before);
-  session.phase = "formation";
+  change(session, [&](MatchState& m) { m.phase = "formation"; });
   session.auto_deploy();
-  EXPECT_EQ(session.armies[0][1].cell, 11);
-  EXPECT_EQ(session.armies[0].size(), 2u);
+  EXPECT_EQ(session.state().armies[0][1].cell, 11);
+  EXPECT_EQ(session.state().armies[0].size(), 2u);
 }
 
 class CurrentThreePlayerMaps : public ::testing::Test {};
@@ -238,10 +247,10 @@ TEST_F(CurrentThreePlayerMaps, AutoDeployTakesRowsByTheSeatsFacing) {
   for (const auto map : triangular_maps42::CURRENT_IDS) {
     for (int seat = 0; seat < 3; ++seat) {
       match_session session = formation("open", "ffa3", map);
-      session.seat = seat;
+      change(session, [&](MatchState& m) { m.seat = seat; });
       give(session, seat, {bought("aegis_guardian", -1, 1, 1, 1), bought("aegis_horizon", -1, 1, 1, 1)});
       session.auto_deploy();
-      const auto& army = session.armies[static_cast<std::size_t>(seat)];
+      const auto& army = session.state().armies[static_cast<std::size_t>(seat)];
       const int front = army[0].cell;
       const int rear = army[1].cell;
       ASSERT_GE(front, 0) << map << " seat " << seat;
@@ -264,33 +273,42 @@ TEST_F(CurrentThreePlayerMaps, OtherMapsKeepTheWrittenRows) {
   match_session session = formation("open", "duel", "supplied32_desert_arena");
   give(session, 0, {bought("aegis_guardian", -1, 1, 1, 1), bought("aegis_horizon", -1, 1, 1, 1)});
   session.auto_deploy();
-  EXPECT_EQ(session.armies[0][0].cell / 8, 0);
-  EXPECT_EQ(session.armies[0][1].cell / 8, 5);
+  EXPECT_EQ(session.state().armies[0][0].cell / 8, 0);
+  EXPECT_EQ(session.state().armies[0][1].cell / 8, 5);
 }
 
 TEST(MatchSessionConfirm, ConditionsAndHandOver) {
   match_session ranked = formation("ranked", "ffa3");
   give(ranked, 0, {bought("aegis_rifle", 0, 2, 1, 2)});
-  ranked.picks[0] = 2;
+  change(ranked, [&](MatchState& m) { m.picks[0] = 2; });
   EXPECT_FALSE(ranked.can_confirm());
-  ranked.picks[0] = 3;
+  change(ranked, [&](MatchState& m) { m.picks[0] = 3; });
   EXPECT_TRUE(ranked.can_confirm());
 
+  // An army the rules could not have made never gets in: restore() refuses it
+  // with its reason, so confirming never meets it.
   const struct {
     std::vector<ArmyGroup> army;
     bool ok;
+    const char* refused;
   } cases[] = {
-      {{bought("aegis_rifle", 0, 2, 1, 2)}, true},
-      {{bought("aegis_income", 0, 1, 1, 1)}, false},  // no fighting army
-      {{bought("aegis_rifle", 0, 2, 1, 2), bought("aegis_rifle", -1, 1, 1, 1)}, false},
-      {{bought("aegis_rifle", 0, 2, 1, 2), bought("aegis_at", 0, 1, 1, 1)}, false},
+      {{bought("aegis_rifle", 0, 2, 1, 2)}, true, ""},
+      {{bought("aegis_income", 0, 1, 1, 1)}, false, ""},  // no fighting army
+      {{bought("aegis_rifle", 0, 2, 1, 2), bought("aegis_rifle", -1, 1, 1, 1)}, false, ""},
+      {{bought("aegis_rifle", 0, 2, 1, 2), bought("aegis_at", 0, 1, 1, 1)}, false,
+       "seat 0: two groups on cell 0: at most one group per cell"},
       {{bought("aegis_rifle", 0, 2, 1, 2), bought("aegis_income", 1, 1, 1, 1), bought("aegis_income", 2, 1, 1, 1)},
-       false},
-      {{bought("aegis_rifle", 25, 2, 1, 2)}, false},
+       false, "seat 0: two income buildings"},
+      {{bought("aegis_rifle", 25, 2, 1, 2)}, false, "seat 0: a group stands outside the seat's cells"},
   };
   for (const auto& c : cases) {
     match_session session = formation("open", "ffa3");
-    give(session, 0, c.army);
+    const match_session fresh = session;
+    ASSERT_EQ(testing_support::try_give(session, 0, c.army), c.refused);
+    if (*c.refused != '\0') {
+      EXPECT_EQ(session, fresh);
+      continue;
+    }
     EXPECT_EQ(session.can_confirm(), c.ok) << c.army.size();
     const auto before = session;
     EXPECT_EQ(session.confirm_formation(), c.ok);
@@ -300,18 +318,20 @@ TEST(MatchSessionConfirm, ConditionsAndHandOver) {
   }
 
   ASSERT_TRUE(ranked.confirm_formation());
-  EXPECT_EQ(ranked.phase, "handoff");
+  EXPECT_EQ(ranked.state().phase, "handoff");
   ranked.begin_second_draft();
-  EXPECT_EQ(ranked.seat, 1);
-  EXPECT_EQ(ranked.phase, "draft");
+  EXPECT_EQ(ranked.state().seat, 1);
+  EXPECT_EQ(ranked.state().phase, "draft");
   ranked.begin_second_draft();  // outside "handoff": nothing
-  EXPECT_EQ(ranked.seat, 1);
-  ranked.seat = 2;
-  ranked.phase = "formation";
-  ranked.picks[2] = 3;
+  EXPECT_EQ(ranked.state().seat, 1);
+  change(ranked, [&](MatchState& m) {
+    m.seat = 2;
+    m.phase = "formation";
+    m.picks[2] = 3;
+  });
   give(ranked, 2, {bought("aegis_rifle", 0, 2, 1, 2)});
   ASSERT_TRUE(ranked.confirm_formation());
-  EXPECT_EQ(ranked.phase, "ready");
+  EXPECT_EQ(ranked.state().phase, "ready");
 }
 
 }  // namespace

@@ -29,15 +29,15 @@ Played play(std::int64_t seed, std::string_view rules, std::string_view format, 
   Played out;
   match_session session(testing_support::packaged_maps(), seed, rules, format, true, true, 5000, triangular_maps42::resolve(map, format));
   if (!match_autoplay::choose_factions(session)) return {{}, -2, "factions"};
-  while (session.phase != "complete") {
-    const std::string where = "round " + std::to_string(session.round_number) + ": ";
-    if (session.round_number > match_session::LAST_ROUND) return {out.hashes, -2, where + "past the last round"};
+  while (session.state().phase != "complete") {
+    const std::string where = "round " + std::to_string(session.state().round_number) + ": ";
+    if (session.state().round_number > match_session::LAST_ROUND) return {out.hashes, -2, where + "past the last round"};
     if (!match_autoplay::prepare_round(session)) return {out.hashes, -2, where + "a seat could not confirm"};
     auto battle = match_autoplay::make_battle(session);
     if (!battle) return {out.hashes, -2, where + "no battle"};
     if (!match_autoplay::finish_round(session, *battle)) return {out.hashes, -2, where + "results refused"};
     out.hashes.push_back(session.state_hash());
-    const std::string fault = testing_support::audit(session);
+    const std::string fault = session.state_fault(session.state());
     if (!fault.empty()) return {out.hashes, -2, where + fault};
   }
   out.winner = session.match_winner();
@@ -75,11 +75,13 @@ TEST_P(HeadlessMatches, TheSameSeedPlaysTheSameMatch) {
 
 TEST(MatchAutoplay, HandOverAtTheLastSeatStopsTheRound) {
   match_session session = testing_support::drafting("ranked", "duel");
-  session.seat = 1;
-  session.phase = "handoff";
+  testing_support::change(session, [&](MatchState& m) {
+    m.seat = 1;
+    m.phase = "handoff";
+  });
   EXPECT_FALSE(match_autoplay::prepare_round(session));
-  EXPECT_EQ(session.seat, 1);
-  EXPECT_EQ(session.phase, "handoff");
+  EXPECT_EQ(session.state().seat, 1);
+  EXPECT_EQ(session.state().phase, "handoff");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, HeadlessMatches, ::testing::ValuesIn(match_format::IDS),

@@ -38,8 +38,8 @@ json outside(seeded_random& rng, int value) {
 
 // Plausible battle results, sometimes spoiled in one place.
 bool round_results(match_session& session, seeded_random& rng) {
-  const int seats = session.player_count;
-  int winner = pick(rng, 0, 3) == 0 ? -1 : session.teams[static_cast<std::size_t>(pick(rng, 0, seats - 1))];
+  const int seats = session.state().player_count;
+  int winner = pick(rng, 0, 3) == 0 ? -1 : session.state().teams[static_cast<std::size_t>(pick(rng, 0, seats - 1))];
   json rewards = json::array();
   json income = json::array();
   json experience = json::array();
@@ -47,7 +47,7 @@ bool round_results(match_session& session, seeded_random& rng) {
     rewards.push_back(pick(rng, 0, 1000));
     income.push_back(session.income_buildings(s) == 1 ? 200 * pick(rng, 0, 15) : 0);
     json groups = json::array();
-    for (const ArmyGroup& group : session.armies[static_cast<std::size_t>(s)]) {
+    for (const ArmyGroup& group : session.state().armies[static_cast<std::size_t>(s)]) {
       const bool veteran = unit_progression::eligible(group.id, upgrade_module::armor);
       json xp = json::array();
       for (int m = 0; m < group.count; ++m) {
@@ -67,7 +67,7 @@ bool round_results(match_session& session, seeded_random& rng) {
     case 4: income[0] = 100; break;
     default: break;
   }
-  const bool valid = spoil > 4 && session.phase == "ready";
+  const bool valid = spoil > 4 && session.state().phase == "ready";
   const bool applied = pick(rng, 0, 1) == 0 ? session.next_round(json(winner), rewards, experience, income)
                                              : session.next_round(json(winner), rewards, json::array(), json::array());
   EXPECT_TRUE(applied || !valid) << "plausible results were refused";
@@ -75,8 +75,8 @@ bool round_results(match_session& session, seeded_random& rng) {
 }
 
 Outcome random_operation(match_session& session, seeded_random& rng) {
-  const int army_size = session.seat < session.player_count
-                            ? static_cast<int>(session.armies[static_cast<std::size_t>(session.seat)].size())
+  const int army_size = session.state().seat < session.state().player_count
+                            ? static_cast<int>(session.state().armies[static_cast<std::size_t>(session.state().seat)].size())
                             : 0;
   const int cells = std::max(session.placement_count(), 1);
   const auto index = [&] { return pick(rng, -1, army_size); };
@@ -152,7 +152,7 @@ TEST_P(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
           match_session session(testing_support::packaged_maps(), seed * 7919, rules, format, seed != 2, seed != 1, 5000,
                                 triangular_maps42::resolve(map, format));
           seeded_random rng(seed * 1000003 + text_hash32(format));
-          for (int step = 0; step < 600 && session.phase != "complete"; ++step) {
+          for (int step = 0; step < 600 && session.state().phase != "complete"; ++step) {
             const match_session before = session;
             const Outcome outcome = random_operation(session, rng);
             if (outcome == Outcome::refused) {
@@ -163,7 +163,7 @@ TEST_P(MatchSessionProperty, EveryStepConservesMoneyAndRefusalsChangeNothing) {
               ++applied;
             }
             ASSERT_TRUE(session.money_conserved()) << format << " " << rules << " " << map << " step " << step;
-            ASSERT_EQ(testing_support::audit(session), "") << format << " " << rules << " " << map << " step " << step;
+            ASSERT_EQ(session.state_fault(session.state()), "") << format << " " << rules << " " << map << " step " << step;
           }
           rounds += session.paid_rounds();
         }

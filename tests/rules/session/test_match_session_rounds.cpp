@@ -13,6 +13,7 @@ namespace brevanox {
 namespace {
 
 using nlohmann::json;
+using testing_support::change;
 using testing_support::bought;
 using testing_support::drafting;
 using testing_support::give;
@@ -21,19 +22,21 @@ using testing_support::give;
 // building, seat 1 a group without experience data).
 match_session ready(std::string_view format = "duel") {
   match_session session = drafting("open", format);
-  for (int s = 0; s < session.player_count; ++s) {
+  for (int s = 0; s < session.state().player_count; ++s) {
     std::vector<ArmyGroup> army = {bought("aegis_rifle", 0, 2, 1, 2, {0, 100})};
     if (s == 0) army.push_back(bought("aegis_income", 1, 1, 1, 1));
     give(session, s, army);
   }
-  session.phase = "ready";
-  session.seat = session.player_count - 1;
+  change(session, [&](MatchState& m) {
+    m.phase = "ready";
+    m.seat = m.player_count - 1;
+  });
   return session;
 }
 
 std::vector<std::vector<GroupExperience>> experience_of(const match_session& session) {
   std::vector<std::vector<GroupExperience>> out;
-  for (const auto& army : session.armies) {
+  for (const auto& army : session.state().armies) {
     auto& seat = out.emplace_back();
     for (const ArmyGroup& group : army) {
       seat.push_back({group.id, group.xp.empty() ? std::vector<int>(static_cast<std::size_t>(group.count), 0)
@@ -48,17 +51,17 @@ TEST(MatchSessionRounds, AppliedRoundPaysAndStartsTheNextDraft) {
   auto xp = experience_of(session);
   xp[0][0].xp = {600, 3600};
   ASSERT_TRUE(session.next_round(0, {300, 50}, xp, {400, 0}));
-  EXPECT_EQ(session.round_number, 2);
-  EXPECT_EQ(session.phase, "draft");
-  EXPECT_EQ(session.seat, 0);
-  EXPECT_EQ(session.wins, (std::vector<int>{1, 0}));
-  EXPECT_EQ(session.last_rewards, (std::vector<std::int64_t>{300, 50}));
-  EXPECT_EQ(session.last_income, (std::vector<std::int64_t>{400, 0}));
-  EXPECT_EQ(session.armies[0][0].xp, (std::vector<int>{600, 3600}));
-  EXPECT_EQ(session.armies[0][0].purchased, 0);
-  EXPECT_EQ(session.picks, (std::vector<int>{0, 0}));
+  EXPECT_EQ(session.state().round_number, 2);
+  EXPECT_EQ(session.state().phase, "draft");
+  EXPECT_EQ(session.state().seat, 0);
+  EXPECT_EQ(session.state().wins, (std::vector<int>{1, 0}));
+  EXPECT_EQ(session.state().last_rewards, (std::vector<std::int64_t>{300, 50}));
+  EXPECT_EQ(session.state().last_income, (std::vector<std::int64_t>{400, 0}));
+  EXPECT_EQ(session.state().armies[0][0].xp, (std::vector<int>{600, 3600}));
+  EXPECT_EQ(session.state().armies[0][0].purchased, 0);
+  EXPECT_EQ(session.state().picks, (std::vector<int>{0, 0}));
   EXPECT_TRUE(session.money_conserved());
-  EXPECT_EQ(testing_support::audit(session), "");
+  EXPECT_EQ(session.state_fault(session.state()), "");
 }
 
 TEST(MatchSessionRounds, RefusedResultsChangeNothing) {
@@ -108,7 +111,7 @@ TEST(MatchSessionRounds, RefusedResultsChangeNothing) {
   EXPECT_TRUE(session.next_round(0, {reward_cap, 0}, xp, {3000, 0}));
 
   match_session drafting_session = base;
-  drafting_session.phase = "formation";
+  change(drafting_session, [&](MatchState& m) { m.phase = "formation"; });
   const auto before = drafting_session;
   EXPECT_FALSE(drafting_session.next_round(0));
   EXPECT_EQ(drafting_session, before);
@@ -145,40 +148,45 @@ TEST(MatchSessionRounds, OutsideResultsMustBeIntegers) {
   }
   match_session session = base;
   EXPECT_TRUE(session.next_round(json(1), json({100, 0}), xp, json({200, 0})));
-  EXPECT_EQ(session.cash[0], base.cash[0] + 2500 + 100 + 200);
+  EXPECT_EQ(session.state().cash[0], base.state().cash[0] + 2500 + 100 + 200);
 }
 
 TEST(MatchSessionRounds, TeamCreditDrawsAndDisabledRewards) {
   match_session ffa4 = ready("ffa4");
-  ffa4.teams = {0, 1, 2, 1};
+  change(ffa4, [&](MatchState& m) { m.teams = {0, 1, 2, 1}; });
   ASSERT_TRUE(ffa4.next_round(1));
-  EXPECT_EQ(ffa4.wins, (std::vector<int>{0, 1, 0, 1}));
+  EXPECT_EQ(ffa4.state().wins, (std::vector<int>{0, 1, 0, 1}));
 
   match_session draw = ready();
   ASSERT_TRUE(draw.next_round(-1, {700, 800}));
-  EXPECT_EQ(draw.wins, (std::vector<int>{0, 0}));
-  EXPECT_EQ(draw.last_rewards, (std::vector<std::int64_t>{700, 800}));
+  EXPECT_EQ(draw.state().wins, (std::vector<int>{0, 0}));
+  EXPECT_EQ(draw.state().last_rewards, (std::vector<std::int64_t>{700, 800}));
   EXPECT_TRUE(draw.money_conserved());
 
   match_session quiet(testing_support::packaged_maps(), 1, "open", "duel", false);
   quiet.select_faction("Aegis");
   quiet.select_faction("Aegis");
-  quiet.phase = "ready";
-  const auto cash = quiet.cash;
+  change(quiet, [&](MatchState& m) { m.phase = "ready"; });
+  const auto cash = quiet.state().cash;
   ASSERT_TRUE(quiet.next_round(0, {700, 800}));
-  EXPECT_EQ(quiet.last_rewards, (std::vector<std::int64_t>{0, 0}));
-  EXPECT_EQ(quiet.cash[0], cash[0] + 2500);
+  EXPECT_EQ(quiet.state().last_rewards, (std::vector<std::int64_t>{0, 0}));
+  EXPECT_EQ(quiet.state().cash[0], cash[0] + 2500);
   EXPECT_TRUE(quiet.money_conserved());
 }
 
 TEST(MatchSessionRounds, MatchEndsAtThreeWinsOrAfterRoundSeven) {
   match_session three = ready();
-  three.wins = {2, 0};
-  three.round_number = 3;
-  for (auto& money : three.cash) money += 2 * three.round_income();
+  change(three, [&](MatchState& m) {
+    m.wins = {2, 0};
+    m.round_number = 3;
+    for (auto& money : m.cash) money += 2 * three.round_income();
+    for (auto& army : m.armies) {
+      for (auto& group : army) group.purchased = 0;  // bought in an earlier round now
+    }
+  });
   ASSERT_TRUE(three.next_round(0));
-  EXPECT_EQ(three.phase, "complete");
-  EXPECT_EQ(three.round_number, 3);
+  EXPECT_EQ(three.state().phase, "complete");
+  EXPECT_EQ(three.state().round_number, 3);
   EXPECT_EQ(three.match_winner(), 0);
   EXPECT_TRUE(three.money_conserved());  // the last round's income is paid too
   const auto done = three;
@@ -187,11 +195,16 @@ TEST(MatchSessionRounds, MatchEndsAtThreeWinsOrAfterRoundSeven) {
   EXPECT_EQ(three, done);
 
   match_session seventh = ready("ffa3");
-  seventh.round_number = 7;
-  seventh.wins = {2, 2, 2};
-  for (auto& money : seventh.cash) money += 6 * seventh.round_income();
+  change(seventh, [&](MatchState& m) {
+    m.round_number = 7;
+    m.wins = {2, 2, 2};
+    for (auto& money : m.cash) money += 6 * seventh.round_income();
+    for (auto& army : m.armies) {
+      for (auto& group : army) group.purchased = 0;
+    }
+  });
   ASSERT_TRUE(seventh.next_round(-1));
-  EXPECT_EQ(seventh.phase, "complete");
+  EXPECT_EQ(seventh.state().phase, "complete");
   EXPECT_EQ(seventh.match_winner(), -1);
   EXPECT_EQ(seventh.base_income_total(), 7 * 2500);
   EXPECT_TRUE(seventh.money_conserved());
@@ -199,11 +212,11 @@ TEST(MatchSessionRounds, MatchEndsAtThreeWinsOrAfterRoundSeven) {
 
 TEST(MatchSessionRounds, MatchWinnerNeedsOneLeadingTeam) {
   match_session session(testing_support::packaged_maps(), 1, "ranked", "teams");
-  session.wins = {2, 2, 1, 0};
+  change(session, [&](MatchState& m) { m.wins = {2, 2, 1, 0}; });
   EXPECT_EQ(session.match_winner(), 0);  // seats 0 and 1 are one team
-  session.wins = {0, 2, 2, 0};
+  change(session, [&](MatchState& m) { m.wins = {0, 2, 2, 0}; });
   EXPECT_EQ(session.match_winner(), -1);
-  session.wins = {0, 0, 0, 0};
+  change(session, [&](MatchState& m) { m.wins = {0, 0, 0, 0}; });
   EXPECT_EQ(session.match_winner(), -1);
 }
 
@@ -258,7 +271,7 @@ TEST(MatchSessionMoney, IncomeHistories) {
       {600, 200, 2, 1, true},     {3200, 200, 2, 1, true},     {3400, 200, 2, 1, false},
       {200, 400, 2, 1, false},    {300, 0, 2, 1, false},       {6000, 3000, 2, 1, true},
       {6200, 3000, 2, 1, false},  {200, 200, 2, 3, false},     {200, 200, 2, 2, true},
-      {400.0, 200, 2, 1, true},   {"400", 200, 2, 1, false},   {400.5, 200, 2, 1, false},
+      {400.0, 200, 2, 1, false},  {"400", 200, 2, 1, false},   {400.5, 200, 2, 1, false},
       {3000, 3000, std::numeric_limits<std::int64_t>::max(), 1, true},
       {3000, 3000, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), true},
       {0, 0, -1, 0, false},

@@ -1,8 +1,14 @@
 #include "support_battle.h"
 
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 
+#include "platform/core/compact_json.h"
 #include "rules/maps/battlefields.h"
 #include "rules/format/match_format.h"
 #include "rules/catalogue/roster.h"
@@ -55,6 +61,29 @@ std::vector<std::uint64_t> run_hashes(battle_sim& battle, int limit) {
     battle.step();
     hashes.push_back(battle.state_hash());
   }
+  return hashes;
+}
+
+std::vector<std::uint64_t> runner_hashes(const BattleSetup& setup, const std::filesystem::path& scratch) {
+  const std::filesystem::path runner = std::filesystem::path(BREVANOX_ASSET_ROOT).parent_path() / "tools" / "battle_runner";
+  EXPECT_TRUE(std::filesystem::exists(runner)) << runner;
+  {
+    std::ofstream file(scratch);
+    file << compact_dump(battle_setup::to_json(setup));
+  }
+  const std::string command =
+      runner.string() + " --hash-every 1 --package " + std::string(BREVANOX_ASSET_ROOT) + " " + scratch.string();
+  std::vector<std::uint64_t> hashes;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  if (pipe == nullptr) return hashes;
+  char line[256];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    int tick = 0;
+    std::uint64_t hash = 0;
+    if (std::sscanf(line, "hash %d %" SCNx64, &tick, &hash) == 2) hashes.push_back(hash);
+  }
+  EXPECT_EQ(::pclose(pipe), 0) << command;
   return hashes;
 }
 

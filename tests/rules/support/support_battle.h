@@ -2,11 +2,13 @@
 // Small scenes for the battle tests: units placed by hand, armies of groups,
 // and runs that record the state hash of every tick.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "rules/catalogue/army_group.h"
+#include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
 
 namespace brevanox::testing_support {
@@ -26,6 +28,11 @@ ArmyGroup group_of(std::string_view id, int cell, int count);
 
 // Hashes after every tick until the battle finishes or `limit` ticks ran.
 std::vector<std::uint64_t> run_hashes(battle_sim& battle, int limit = 1 << 30);
+
+// The headless battle runner's hashes of every tick for the set-up, fought in
+// a process of its own (a fresh exec, so with its own address layout); the
+// set-up goes through the file at scratch.
+std::vector<std::uint64_t> runner_hashes(const BattleSetup& setup, const std::filesystem::path& scratch);
 
 // A seeded random set-up: format, map, teams and one army per seat.
 struct RandomSetup {
