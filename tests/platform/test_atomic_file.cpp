@@ -132,7 +132,8 @@ TEST(AtomicFile, KilledWriterLeavesOldOrNewWhole) {
   std::mt19937 draw(17);
   int old_seen = 0;
   int new_seen = 0;
-  for (int trial = 0; trial < 300; ++trial) {
+  int trial = 0;
+  const auto kill_after = [&](std::int64_t delay) {
     const std::string& old_bytes = patterns[trial % 2];
     const std::string& new_bytes = patterns[(trial + 1) % 2];
     const pid_t child = ::fork();
@@ -140,8 +141,7 @@ TEST(AtomicFile, KilledWriterLeavesOldOrNewWhole) {
     if (child == 0) {
       for (;;) write_file_atomic(target, new_bytes);  // killed while at it
     }
-    const auto delay = std::uniform_int_distribution<std::int64_t>(0, span * 3 / 2)(draw);
-    const timespec pause{0, delay * 1000};
+    const timespec pause{delay / 1000000, (delay % 1000000) * 1000};
     ::nanosleep(&pause, nullptr);
     ::kill(child, SIGKILL);
     int status = 0;
@@ -158,6 +158,15 @@ TEST(AtomicFile, KilledWriterLeavesOldOrNewWhole) {
       ASSERT_TRUE(is_temporary_sibling("match.json", name)) << name;
       fs::remove(folder / name);
     }
+    ++trial;
+  };
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_NO_FATAL_FAILURE(kill_after(std::uniform_int_distribution<std::int64_t>(0, span * 3 / 2)(draw)));
+  }
+  // On a loaded machine a child may not finish one write inside the span:
+  // wait longer until some kill lands after the rename.
+  for (std::int64_t delay = span * 2; new_seen == 0 && delay < 60'000'000; delay *= 2) {
+    ASSERT_NO_FATAL_FAILURE(kill_after(delay));
   }
   // The kills fell both before and after the rename.
   EXPECT_GT(old_seen, 0);
