@@ -58,7 +58,7 @@ BattleEffect _weapon_effect(std::string_view name) {
 std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> maps, std::string_view format,
                                                  std::string_view map_id, int seconds,
                                                  const std::vector<int>& selected_teams, std::size_t seats,
-                                                 std::string* why) {
+                                                 std::string* why, int threads) {
   if (std::find(match_format::IDS.begin(), match_format::IDS.end(), format) == match_format::IDS.end()) {
     return nullptr;
   }
@@ -77,6 +77,7 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> 
   battle_sim& b = *battle;
   b.maps_ = std::move(maps);
   b.work_ = std::make_unique<Scratch>();
+  b.work_->workers = std::make_unique<worker_pool>(threads > 0 ? threads : worker_pool::default_threads());
   b.format_ = std::string(format);
   b.battlefield_ = battlefields::valid(map_id) ? std::string(map_id) : std::string();
   b.plain_field_ = b.battlefield_.empty();
@@ -97,9 +98,10 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> 
 std::unique_ptr<battle_sim> battle_sim::create(std::shared_ptr<const MapData> maps,
                                                const std::vector<std::vector<ArmyGroup>>& armies,
                                                std::string_view format, std::string_view map_id, int seconds,
-                                               const std::vector<int>& selected_teams, std::string* why) {
+                                               const std::vector<int>& selected_teams, std::string* why,
+                                               int threads) {
   std::unique_ptr<battle_sim> battle =
-      _prepare(std::move(maps), format, map_id, seconds, selected_teams, armies.size(), why);
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, armies.size(), why, threads);
   if (battle) battle->_configure(armies);
   return battle;
 }
@@ -107,13 +109,15 @@ std::unique_ptr<battle_sim> battle_sim::create(std::shared_ptr<const MapData> ma
 std::unique_ptr<battle_sim> battle_sim::create_from_units(std::shared_ptr<const MapData> maps,
                                                           std::vector<BattleUnit> units, std::string_view format,
                                                           std::string_view map_id, int seconds,
-                                                          const std::vector<int>& selected_teams, std::string* why) {
+                                                          const std::vector<int>& selected_teams, std::string* why,
+                                                          int threads) {
   const int seats = match_format::count(format);
   for (const BattleUnit& u : units) {
     if (u.owner < 0 || u.owner >= seats || u.group < 0 || u.member < 0) return nullptr;
   }
   std::unique_ptr<battle_sim> battle =
-      _prepare(std::move(maps), format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats), why);
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats), why,
+               threads);
   if (!battle) return nullptr;
   battle->units_ = std::move(units);
   for (std::size_t i = 0; i < battle->units_.size(); ++i) {
@@ -231,7 +235,7 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
   work_->hit_tail.assign(count, -1);
   work_->queued_healing.assign(count, 0);
 
-  if (crowded) work_->spacing.resolve(units_, bounds_);
+  if (crowded) work_->spacing.resolve(units_, bounds_, battle_spacing::MAX_PASSES, work_->workers.get());
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(*maps_, battlefield_, format_), battlefield_);
   routes_ = std::make_unique<battle_routes>(*navigation_);
