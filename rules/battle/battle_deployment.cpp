@@ -234,6 +234,18 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
   work_->hit_head.assign(count, -1);
   work_->hit_tail.assign(count, -1);
   work_->queued_healing.assign(count, 0);
+  // Lists that a tick fills and empties, sized for a busy tick so that ticks
+  // after the first few allocate nothing: a unit is hit or healed at most
+  // once per list, and splash makes a few hits per shot.
+  work_->hit_targets.reserve(count);
+  work_->healed_targets.reserve(count);
+  work_->scratch.reserve(count);
+  work_->tick_hits.reserve(2 * count);
+  events_.reserve(2 * count);
+  work_->index.reserve(count);
+  work_->occupancy_next.reserve(count);
+  work_->scratch_seats.reserve(static_cast<std::size_t>(player_count_));
+  work_->occupancy_head.reserve(static_cast<std::size_t>((bounds_.x / OCCUPANCY_X + 3) * (bounds_.y / OCCUPANCY_Y + 3)));
 
   if (crowded) work_->spacing.resolve(units_, bounds_, battle_spacing::MAX_PASSES, work_->workers.get());
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
@@ -241,6 +253,7 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
   routes_ = std::make_unique<battle_routes>(*navigation_);
   sight_ = [this](const BattleUnit& unit, const BattleUnit& target) { return terrain_sight(unit, target); };
   if (settle) settle_start_positions();
+  routes_->prepare_grids();
 }
 
 void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
@@ -315,22 +328,32 @@ void battle_sim::_activate_reserves() {
     max_ky = std::max(max_ky, u.y / OCCUPANCY_Y);
   }
   const int grid_w = max_kx - min_kx + 3, grid_h = max_ky - min_ky + 3;
-  std::vector<std::vector<int>> occupancy(static_cast<std::size_t>(grid_w * grid_h));
-  auto bucket_of = [&](int kx, int ky) -> std::vector<int>& {
-    return occupancy[static_cast<std::size_t>((ky - min_ky + 1) * grid_w + (kx - min_kx + 1))];
+  // Each bucket is a list through `next` (by uid): arrivals join it without
+  // allocating, and a free test only asks whether any occupant is too close.
+  std::vector<int>& head = work_->occupancy_head;
+  std::vector<int>& next = work_->occupancy_next;
+  head.assign(static_cast<std::size_t>(grid_w * grid_h), -1);
+  next.assign(units_.size(), -1);
+  auto bucket_of = [&](int kx, int ky) -> int& {
+    return head[static_cast<std::size_t>((ky - min_ky + 1) * grid_w + (kx - min_kx + 1))];
+  };
+  auto occupy = [&](const BattleUnit& u) {
+    int& first = bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y);
+    next[static_cast<std::size_t>(u.uid)] = first;
+    first = u.uid;
   };
   auto inside = [&](int kx, int ky) {
     return kx >= min_kx - 1 && kx <= max_kx + 1 && ky >= min_ky - 1 && ky <= max_ky + 1;
   };
   for (const BattleUnit& u : units_) {
-    if (u.active && u.hp > 0 && !u.is_air()) bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y).push_back(u.uid);
+    if (u.active && u.hp > 0 && !u.is_air()) occupy(u);
   }
   auto free = [&](FieldPoint p) {
     const int bx = p.x / OCCUPANCY_X, by = p.y / OCCUPANCY_Y;
     for (int ix = bx - 1; ix <= bx + 1; ++ix) {
       for (int iy = by - 1; iy <= by + 1; ++iy) {
         if (!inside(ix, iy)) continue;  // off the field: the point is not clear anyway
-        for (int uid : bucket_of(ix, iy)) {
+        for (int uid = bucket_of(ix, iy); uid >= 0; uid = next[static_cast<std::size_t>(uid)]) {
           const BattleUnit& o = units_[static_cast<std::size_t>(uid)];
           const FieldPoint fp = battle_spacing::footprint(o);
           if (std::abs(o.x - p.x) < ARRIVAL_CLEARANCE.x + fp.x && std::abs(o.y - p.y) < ARRIVAL_CLEARANCE.y + fp.y) {
@@ -361,8 +384,8 @@ void battle_sim::_activate_reserves() {
     u.x = at.x;
     u.y = at.y;
     u.active = true;
-    bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y).push_back(u.uid);
-    events_.push_back(_event(u, u, BattleEffect::arrival));
+    occupy(u);
+    if (recording_events_) events_.push_back(_event(u, u, BattleEffect::arrival));
   }
   reserves_.clear();
   last_activity_tick_ = tick_;

@@ -285,10 +285,13 @@ void battle_sim::advance_resolution(const std::function<std::int64_t()>& clock_u
                                     std::int64_t max_usec) {
   if (!resolving_ || finished_) return;
   const std::int64_t start = clock_usec ? clock_usec() : 0;
+  // The fast-forward's events are dropped unseen, so they are not made.
+  recording_events_ = false;
   for (int i = 0; i < max_ticks && !finished_; ++i) {
     step();
     if (clock_usec && clock_usec() - start >= max_usec) break;
   }
+  recording_events_ = true;
   events_.clear();
 }
 

@@ -31,7 +31,9 @@ class battle_sim {
   static constexpr int BUILDING_INCOME = 200;
   static constexpr int DEFAULT_SECONDS = 45;
   static constexpr int ESCORT_FOLLOW = 80;
-  static constexpr std::size_t RETALIATION_RESERVE = 6;
+  // Room kept in every fighter's retaliation memory, so that a crowd's
+  // attackers rarely make it grow inside a tick.
+  static constexpr std::size_t RETALIATION_RESERVE = 64;
 
   // A battle of the given armies (one ArmyGroup list per seat of the format)
   // on the map data `maps`, or nullptr when it cannot be fought: a format the
@@ -251,6 +253,7 @@ class battle_sim {
   std::vector<std::int64_t> accrued_income_;
   std::vector<std::vector<GroupExperience>> earned_experience_;
   bool brute_force_ = false;
+  bool recording_events_ = true;  // false inside the fast-forward
   std::function<void(tick_phase)> phase_observer_;
   void _phase(tick_phase phase) const {
     if (phase_observer_) phase_observer_(phase);

@@ -39,6 +39,8 @@ struct battle_sim::Scratch {
   std::vector<int> income_units;  // uids of income buildings
   std::int64_t team_hp[target_index::MAX_TEAMS] = {};  // hit points that keep each team alive
   std::int64_t team_max_hp[target_index::MAX_TEAMS] = {};
+  std::vector<int> occupancy_head;  // ambush arrivals: per ground bucket, first uid
+  std::vector<int> occupancy_next;  // per uid, the next in its bucket
   std::vector<int> scratch;
   std::vector<std::uint8_t> scratch_seats;
 };

@@ -31,7 +31,10 @@ FieldPoint footprint(std::string_view category, std::string_view kind) {
   return {50, 35};
 }
 
-std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maximum) {
+namespace {
+
+// The body of push_axis, kept inline for the separation's inner loop.
+[[gnu::always_inline]] inline std::pair<int, int> _push(int a, int b, int overlap, int direction, int maximum) {
   const int first = (overlap + 1) / 2;  // the lower index takes the larger half
   int new_a = _clamp_margin(a + direction * first, maximum);
   int new_b = _clamp_margin(b - direction * (overlap - first), maximum);
@@ -43,6 +46,12 @@ std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maxi
     new_b = _clamp_margin(new_b - direction * remaining, maximum);
   }
   return {new_a, new_b};
+}
+
+}  // namespace
+
+std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maximum) {
+  return _push(a, b, overlap, direction, maximum);
 }
 
 CellWindow search_window(int x, int y, FieldPoint radius) {
@@ -123,7 +132,7 @@ int _next_mark(const std::uint64_t* marks, int from, std::size_t high_word) {
 
 }  // namespace
 
-int Workspace::_layer_slot(int layer) {
+int Workspace::_layer_slot(int layer, std::size_t units) {
   for (int slot = 0; slot < layer_count_; ++slot) {
     if (layers_[static_cast<std::size_t>(slot)].id == layer) return slot;
   }
@@ -134,15 +143,31 @@ int Workspace::_layer_slot(int layer) {
   fresh.passes = 0;
   fresh.members.clear();
   fresh.spot.clear();
+  // Room for every unit, so that a layer taking a slot that a smaller one
+  // held in an earlier tick does not grow it.
+  if (fresh.members.capacity() < units) {
+    fresh.members.reserve(units);
+    fresh.spot.reserve(units);
+    fresh.radius.reserve(units);
+    fresh.cell.reserve(units);
+    fresh.next.reserve(units);
+    fresh.previous.reserve(units);
+    fresh.marks.reserve((units + 63) / 64);
+  }
   return layer_count_++;
 }
 
-int Workspace::_cell_of(int x, int y) const {
+[[gnu::always_inline]] inline int Workspace::_cell_of(int x, int y) const {
   // Positions outside the field are kept in the edge cells, so a stray unit
   // can never index past the hash; windows are clamped the same way.
   const int column = std::clamp(x >> shift_x_, 0, columns_ - 1);
   const int row = std::clamp(y >> shift_y_, 0, rows_ - 1);
   return row * columns_ + column;
+}
+
+[[gnu::always_inline]] inline CellWindow Workspace::_window(int x, int y, FieldPoint radius) const {
+  return {(x - radius.x) >> shift_x_, (y - radius.y) >> shift_y_, (x + radius.x) >> shift_x_,
+          (y + radius.y) >> shift_y_};
 }
 
 void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds) {
@@ -171,7 +196,7 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
     if (!_takes_part(unit)) continue;
     // One layer per team and per ground or air; the pair (not team + 8) keeps
     // ground and air apart whatever the team ids are.
-    Layer& layer = layers_[static_cast<std::size_t>(_layer_slot(2 * unit.team + (unit.is_air() ? 1 : 0)))];
+    Layer& layer = layers_[static_cast<std::size_t>(_layer_slot(2 * unit.team + (unit.is_air() ? 1 : 0), units.size()))];
     const FieldPoint own = footprint(unit);
     layer.down_first = unit.team == 0;
     layer.largest.x = std::max(layer.largest.x, own.x);
@@ -301,12 +326,12 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
           (dx == 0 && dy == 0) ? ((i + members[lj]) & 1) != 0 : ox * extent_y <= oy * extent_x;
       if (horizontal) {
         const int direction = dx > 0 ? 1 : -1;
-        const auto [a, b] = push_axis(ax, other.x, ox, direction, max_x);
+        const auto [a, b] = _push(ax, other.x, ox, direction, max_x);
         ax = a;
         other.x = b;
       } else {
         const int direction = dy > 0 ? 1 : dy < 0 ? -1 : (layer.down_first ? 1 : -1);
-        const auto [a, b] = push_axis(ay, other.y, oy, direction, max_y);
+        const auto [a, b] = _push(ay, other.y, oy, direction, max_y);
         ay = a;
         other.y = b;
       }
@@ -326,11 +351,6 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
     spot[li].y = ay;
   }
   return changed;
-}
-
-CellWindow Workspace::_window(int x, int y, FieldPoint radius) const {
-  return {(x - radius.x) >> shift_x_, (y - radius.y) >> shift_y_, (x + radius.x) >> shift_x_,
-          (y + radius.y) >> shift_y_};
 }
 
 int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes, worker_pool* pool) {

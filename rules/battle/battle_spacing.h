@@ -124,7 +124,7 @@ class Workspace {
     std::vector<std::uint64_t> marks;  // candidate set of the member in turn
   };
 
-  int _layer_slot(int layer);
+  int _layer_slot(int layer, std::size_t units);
   int _cell_of(int x, int y) const;
   void _prepare(const std::vector<BattleUnit>& units, FieldPoint bounds);
   void _run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes) const;

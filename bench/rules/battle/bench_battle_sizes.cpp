@@ -139,8 +139,9 @@ Setup _sized(int units) {
   }
 }
 
-std::unique_ptr<battle_sim> _create(const Setup& s) {
-  return battle_sim::create(benchmarks::packaged_maps(), s.armies, s.format, s.map, 300);
+// threads 0: the battle's default worker count.
+std::unique_ptr<battle_sim> _create(const Setup& s, int threads = 0) {
+  return battle_sim::create(benchmarks::packaged_maps(), s.armies, s.format, s.map, 300, {}, nullptr, threads);
 }
 
 double _ms(std::chrono::steady_clock::duration d) {
@@ -152,7 +153,8 @@ double _ms(std::chrono::steady_clock::duration d) {
 // is any tick after the second of its battle.
 void BM_BattleTick(benchmark::State& state) {
   const Setup s = _sized(static_cast<int>(state.range(0)));
-  auto battle = _create(s);
+  const int threads = static_cast<int>(state.range(1));
+  auto battle = _create(s, threads);
   if (!battle) {
     state.SkipWithError("set-up refused");
     return;
@@ -165,7 +167,7 @@ void BM_BattleTick(benchmark::State& state) {
   for (auto _ : state) {
     if (battle->finished()) {
       state.PauseTiming();
-      battle = _create(s);
+      battle = _create(s, threads);
       state.ResumeTiming();
     }
     const std::int64_t allocations = g_allocations.load(std::memory_order_relaxed);
@@ -187,6 +189,7 @@ void BM_BattleTick(benchmark::State& state) {
   for (const double t : ticks) total += t;
   std::sort(ticks.begin(), ticks.end());
   state.counters["units"] = static_cast<double>(battle->units().size());
+  state.counters["threads"] = battle->threads();
   state.counters["median_ms"] = ticks[ticks.size() / 2];
   state.counters["mean_ms"] = total / static_cast<double>(ticks.size());
   state.counters["worst_ms"] = ticks.back();
@@ -194,8 +197,13 @@ void BM_BattleTick(benchmark::State& state) {
   state.counters["warm_allocs_per_tick"] =
       warm_ticks == 0 ? 0.0 : static_cast<double>(warm_allocations) / static_cast<double>(warm_ticks);
 }
-// 300 ticks cover the approach, the first clash and the ambush arrivals.
-BENCHMARK(BM_BattleTick)->Arg(1000)->Arg(3650)->Arg(14016)->Iterations(300)->UseManualTime()
+// 300 ticks cover the approach, the first clash and the ambush arrivals; on
+// the default worker count and on one thread.
+BENCHMARK(BM_BattleTick)
+    ->ArgsProduct({{1000, 3650, 14016}, {0, 1}})
+    ->ArgNames({"units", "threads"})
+    ->Iterations(300)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The share of each part of a tick over 300 ticks, in percent of the ticks'
