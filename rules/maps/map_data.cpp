@@ -103,11 +103,9 @@ std::string MapData::manifest_error(std::string_view map_id) const {
   return {};
 }
 
-const std::vector<DeploymentAnchor>& MapData::image_anchors(std::string_view id, std::string_view format,
-                                                            int owner) const {
-  static const std::vector<DeploymentAnchor> none;
+std::vector<DeploymentAnchor> MapData::image_anchors(std::string_view id, std::string_view format, int owner) const {
   const auto* it = std::find(supplied_maps32::IDS.begin(), supplied_maps32::IDS.end(), id);
-  if (it == supplied_maps32::IDS.end() || owner < 0 || owner >= 4) return none;
+  if (it == supplied_maps32::IDS.end() || owner < 0 || owner >= 4) return {};
   return anchors_[static_cast<std::size_t>(it - supplied_maps32::IDS.begin())][_format_index(format)]
                  [static_cast<std::size_t>(owner)];
 }

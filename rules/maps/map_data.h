@@ -61,8 +61,7 @@ class MapData {
 
   // The image map's anchors for the layout format ("duel", "ffa3", "ffa4")
   // and seat, computed once when the data is made; empty without a layout.
-  const std::vector<DeploymentAnchor>& image_anchors(std::string_view id, std::string_view format,
-                                                     int owner) const;
+  std::vector<DeploymentAnchor> image_anchors(std::string_view id, std::string_view format, int owner) const;
 
  private:
   void _index_anchors();
