@@ -247,6 +247,9 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
   work_->scratch_seats.reserve(static_cast<std::size_t>(player_count_));
   work_->occupancy_head.reserve(static_cast<std::size_t>((bounds_.x / OCCUPANCY_X + 3) * (bounds_.y / OCCUPANCY_Y + 3)));
 
+  // A battle big enough to share its separation starts its threads here,
+  // outside any tick.
+  if (count >= battle_spacing::PARALLEL_PARTICIPANTS) work_->workers->start();
   if (crowded) work_->spacing.resolve(units_, bounds_, battle_spacing::MAX_PASSES, work_->workers.get());
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(*maps_, battlefield_, format_), battlefield_);

@@ -115,9 +115,6 @@ void reindex(HashCells& cells, int index, int old, int current) {
 
 namespace {
 
-// Below this many units in all layers a tick is too short to share out.
-constexpr std::size_t PARALLEL_PARTICIPANTS = 256;
-
 // The lowest marked index from `from` on, or -1.
 int _next_mark(const std::uint64_t* marks, int from, std::size_t high_word) {
   auto word = static_cast<std::size_t>(from) >> 6;

@@ -25,6 +25,8 @@ inline constexpr int MAX_PASSES = 12;
 inline constexpr int CELL_SHIFT_X = 6;
 inline constexpr int CELL_SHIFT_Y = 5;
 inline constexpr FieldPoint DEFAULT_BOUNDS{1000, 900};
+// Below this many units in all layers a separation is too short to share out.
+inline constexpr std::size_t PARALLEL_PARTICIPANTS = 256;
 
 // Half width and half depth of a unit's box, from its category name
 // ("infantry", "vehicle", "air") and its unit id.

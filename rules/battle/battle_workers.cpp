@@ -9,10 +9,12 @@ int worker_pool::default_threads() {
   return std::clamp(static_cast<int>(hardware), 1, MAX_THREADS);
 }
 
-worker_pool::worker_pool(int threads) {
-  const int extra = std::clamp(threads, 1, MAX_THREADS) - 1;
-  workers_.reserve(static_cast<std::size_t>(extra));
-  for (int i = 0; i < extra; ++i) workers_.emplace_back([this] { _work(); });
+worker_pool::worker_pool(int threads) : threads_(std::clamp(threads, 1, MAX_THREADS)) {}
+
+void worker_pool::start() {
+  if (!workers_.empty()) return;
+  workers_.reserve(static_cast<std::size_t>(threads_ - 1));
+  for (int i = 1; i < threads_; ++i) workers_.emplace_back([this] { _work(); });
 }
 
 worker_pool::~worker_pool() {
@@ -29,6 +31,7 @@ void worker_pool::_drain(const void* job, Call call, int count) {
 }
 
 void worker_pool::_run(int count, const void* job, Call call) {
+  if (count > 1) start();
   if (workers_.empty() || count <= 1) {
     for (int k = 0; k < count; ++k) call(job, k);
     return;

@@ -1,7 +1,8 @@
 #pragma once
 // A fixed set of worker threads for the parts of a tick that split into
 // independent jobs (the spacing of each layer). The threads start with the
-// pool and wait between runs, so a tick creates none. A job's results never
+// first run that has jobs to share (small battles never start them) and then
+// wait between runs, so no later tick creates any. A job's results never
 // depend on which thread ran it.
 #include <atomic>
 #include <condition_variable>
@@ -26,7 +27,10 @@ class worker_pool {
   worker_pool& operator=(const worker_pool&) = delete;
   ~worker_pool();
 
-  int threads() const { return static_cast<int>(workers_.size()) + 1; }
+  int threads() const { return threads_; }
+  // Starts the threads now rather than at the first run that shares jobs;
+  // nothing when they run already.
+  void start();
 
   // Calls job(k) once for every k in [0, count), spread over the threads, and
   // returns when all have returned. Jobs must not touch each other's data.
@@ -44,6 +48,7 @@ class worker_pool {
   // Takes and runs jobs of the current run until none is left.
   void _drain(const void* job, Call call, int count);
 
+  int threads_ = 1;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
