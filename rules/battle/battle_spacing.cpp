@@ -115,18 +115,6 @@ void reindex(HashCells& cells, int index, int old, int current) {
 
 namespace {
 
-// The lowest marked index from `from` on, or -1.
-int _next_mark(const std::uint64_t* marks, int from, std::size_t high_word) {
-  auto word = static_cast<std::size_t>(from) >> 6;
-  if (word > high_word) return -1;
-  std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (from & 63));
-  while (bits == 0) {
-    if (++word > high_word) return -1;
-    bits = marks[word];
-  }
-  return static_cast<int>(word << 6) + std::countr_zero(bits);
-}
-
 }  // namespace
 
 int Workspace::_layer_slot(int layer, std::size_t units) {
@@ -306,8 +294,21 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
           skip);
     };
     add(held, {0, 0, -1, -1});
-    int lj = li;
-    while ((lj = _next_mark(marks, lj + 1, high_word)) >= 0) {
+    // The walk keeps the unvisited bits of its current word; an added cell
+    // may mark members of that word too, so it is read again after adds.
+    const auto above = [](int member) {
+      return (member & 63) == 63 ? std::uint64_t{0} : ~std::uint64_t{0} << ((member & 63) + 1);
+    };
+    std::size_t walk = static_cast<std::size_t>(li) >> 6;
+    std::uint64_t bits = marks[walk] & above(li);
+    for (;;) {
+      while (bits == 0) {
+        if (++walk > high_word) break;
+        bits = marks[walk];
+      }
+      if (bits == 0) break;
+      const int lj = static_cast<int>(walk << 6) + std::countr_zero(bits);
+      bits &= bits - 1;
       Spot& other = spot[lj];
       const int extent_x = own_footprint.x + other.footprint.x + GAP.x;
       const int extent_y = own_footprint.y + other.footprint.y + GAP.y;
@@ -341,6 +342,7 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
         // their occupants above lj has moved since.
         add(moved, held);
         held = moved;
+        bits = marks[walk] & above(lj);
       }
     }
     for (std::size_t word = low_word; word <= high_word && word < words; ++word) marks[word] = 0;
