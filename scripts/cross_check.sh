@@ -10,6 +10,9 @@
 #                                        -O2) run under qemu-user
 #   scripts/cross_check.sh --no-aarch64  without the aarch64 build (quicker)
 #
+# The main build's battle runner also fights every golden battle on 1, 2 and
+# 7 threads, which must give its default output too.
+#
 # Needs the main build (build/default) and the clang build (build/clang-rules),
 # which scripts/test.sh makes first; the -O0 and aarch64 builds are made here
 # (rules and runners only: about a minute from clean, then incremental).
@@ -64,8 +67,11 @@ match_flags() {
          (if .walls then empty else "--no-walls" end)' "$1"
 }
 
-run() {  # build, set-up file
-  local exe args=() emulator=()
+thread_counts=(1 2 7)
+
+run() {  # build, set-up file[, threads]
+  local exe args=() emulator=() threads=()
+  [ -n "${3:-}" ] && threads=(--threads "$3")
   [ "$1" = aarch64-rules ] && emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
   if [[ "$2" == */matches/* ]]; then
     exe="build/$1/tools/match_runner"
@@ -73,7 +79,7 @@ run() {  # build, set-up file
     "${emulator[@]}" "$exe" "${args[@]}" --assets "$package"
   else
     exe="build/$1/tools/battle_runner"
-    "${emulator[@]}" "$exe" --hash-every "$hash_every" --package "$package" "$2"
+    "${emulator[@]}" "$exe" --hash-every "$hash_every" "${threads[@]}" --package "$package" "$2"
   fi
 }
 
@@ -97,6 +103,20 @@ for setup in "${setups[@]}"; do
       rm "$out/$name.$b.txt"
     fi
   done
+  if [[ "$setup" != */matches/* ]] && [ -f "$out/$name.default.txt" ]; then
+    for t in "${thread_counts[@]}"; do
+      if ! run default "$setup" "$t" >"$out/$name.threads$t.txt" 2>"$out/$name.threads$t.err"; then
+        echo "cross_check: the main runner failed on $name with $t threads:" >&2
+        tail -n 5 "$out/$name.threads$t.err" >&2
+        failures=$((failures + 1))
+      elif ! cmp -s "$out/$name.default.txt" "$out/$name.threads$t.txt"; then
+        echo "cross_check: MISMATCH on $name between the default thread count and $t threads:" >&2
+        diff -u --label "default/$name" --label "threads$t/$name" "$out/$name.default.txt" \
+          "$out/$name.threads$t.txt" | head -n 24 >&2 || true
+        failures=$((failures + 1))
+      fi
+    done
+  fi
   # The main runner's hash lines must also be the golden's own, so the runner
   # and the golden test cannot drift apart.
   expected="${setup%.json}.expected.json"
@@ -127,4 +147,5 @@ if [ "$failures" != 0 ]; then
   echo "cross_check: $failures mismatch(es); outputs are in $out/" >&2
   exit 1
 fi
-echo "cross_check: $checked golden battles and matches give the same output in ${builds[*]}"
+echo "cross_check: $checked golden battles and matches give the same output in ${builds[*]}," \
+  "and the battles on ${thread_counts[*]} threads"

@@ -2,7 +2,7 @@
 // standard input, fights the battle to its end and prints the state hash
 // every N ticks, then the result as one line of JSON.
 //
-//   battle_runner [--hash-every N] [--brute-force] [--package DIR] [FILE | -]
+//   battle_runner [--hash-every N] [--brute-force] [--threads N] [--package DIR] [FILE | -]
 //
 // Maps read their geometry from the packaged manifests under DIR (default:
 // the "package" folder of the build the runner belongs to).
@@ -28,7 +28,7 @@ namespace {
 using namespace brevanox;
 
 int _usage() {
-  std::fputs("usage: battle_runner [--hash-every N] [--brute-force] [--package DIR] [FILE | -]\n", stderr);
+  std::fputs("usage: battle_runner [--hash-every N] [--brute-force] [--threads N] [--package DIR] [FILE | -]\n", stderr);
   return 1;
 }
 
@@ -54,6 +54,7 @@ void _print_hash(const battle_sim& battle) {
 
 int main(int argc, char** argv) {
   int hash_every = 0;
+  int threads = 0;  // the battle's default
   bool brute_force = false;
   std::string path = "-";
   bool have_path = false;
@@ -61,12 +62,13 @@ int main(int argc, char** argv) {
   std::filesystem::path package_root = std::filesystem::path(argv[0]).parent_path().parent_path() / "package";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--hash-every" && i + 1 < argc) {
+    if ((arg == "--hash-every" || arg == "--threads") && i + 1 < argc) {
+      int& value = arg == "--threads" ? threads : hash_every;
       try {
         std::size_t used = 0;
         const std::string number = argv[++i];
-        hash_every = std::stoi(number, &used);
-        if (used != number.size() || hash_every < 0) return _usage();
+        value = std::stoi(number, &used);
+        if (used != number.size() || value < 0 || (arg == "--threads" && value == 0)) return _usage();
       } catch (...) {
         return _usage();
       }
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
   }
   std::string fault;
   std::unique_ptr<battle_sim> battle =
-      battle_sim::create(maps, setup->armies, setup->format, setup->map, setup->seconds, setup->teams, &fault);
+      battle_sim::create(maps, setup->armies, setup->format, setup->map, setup->seconds, setup->teams, &fault,
+                         threads);
   if (!battle && !fault.empty()) {
     std::fprintf(stderr, "battle_runner: map data unreadable: %s\n", fault.c_str());
     return 1;

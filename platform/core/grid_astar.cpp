@@ -82,8 +82,18 @@ std::int32_t grid_astar::_estimate(int index, GridCell to) const {
 }
 
 std::vector<GridCell> grid_astar::find_path(GridCell from, GridCell to) {
-  if (is_solid(from) || is_solid(to)) return {};  // outside the region counts as solid
-  if (from == to) return {from};
+  std::vector<GridCell> path;
+  find_path(from, to, path);
+  return path;
+}
+
+void grid_astar::find_path(GridCell from, GridCell to, std::vector<GridCell>& path) {
+  path.clear();
+  if (is_solid(from) || is_solid(to)) return;  // outside the region counts as solid
+  if (from == to) {
+    path.push_back(from);
+    return;
+  }
 
   if (++_search == 0) {
     std::fill(_stamp.begin(), _stamp.end(), 0u);
@@ -137,14 +147,13 @@ std::vector<GridCell> grid_astar::find_path(GridCell from, GridCell to) {
     }
   }
 
-  if (at(_stamp, goal) != _search || at(_closed, goal) == 0) return {};
-  std::vector<GridCell> path(static_cast<std::size_t>(at(_cost, goal)) + 1);
+  if (at(_stamp, goal) != _search || at(_closed, goal) == 0) return;
+  path.resize(static_cast<std::size_t>(at(_cost, goal)) + 1);
   int index = goal;
   for (auto cell = path.rbegin(); cell != path.rend(); ++cell) {
     *cell = {index % _columns, index / _columns};
     index = at(_parent, index);
   }
-  return path;
 }
 
 }  // namespace brevanox

@@ -79,6 +79,9 @@ class grid_astar {
   // end is outside the region or solid; {from} when from == to. Buffers are
   // kept between calls: in steady state only the returned list is allocated.
   std::vector<GridCell> find_path(GridCell from, GridCell to);
+  // The same into `path`, whose storage is reused: nothing is allocated once
+  // the buffers have grown.
+  void find_path(GridCell from, GridCell to, std::vector<GridCell>& path);
 
  private:
   struct _open_entry {

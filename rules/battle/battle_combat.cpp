@@ -343,7 +343,7 @@ void battle_sim::_hit(const BattleUnit& source, const BattleUnit& target, Battle
     work_->tick_hits[static_cast<std::size_t>(work_->hit_tail[t])].next = h;
   }
   work_->hit_tail[t] = h;
-  events_.push_back(_event(source, target, effect));
+  if (recording_events_) events_.push_back(_event(source, target, effect));
 }
 
 void battle_sim::_splash(const BattleUnit& source, const BattleUnit& target) {
@@ -370,10 +370,12 @@ bool battle_sim::_queue_heal(const BattleUnit& unit, const BattleUnit& target, B
   work_->queued_healing[t] += amount;
   work_->hp_change[t] += amount;
   healing_sent_[static_cast<std::size_t>(unit.owner)] += amount;
-  BattleEvent e = _event(unit, target, effect);
-  e.area_heal = unit.area_heal_ground && effect == BattleEffect::heal;
-  e.heal_radius = unit.reach;
-  events_.push_back(e);
+  if (recording_events_) {
+    BattleEvent e = _event(unit, target, effect);
+    e.area_heal = unit.area_heal_ground && effect == BattleEffect::heal;
+    e.heal_radius = unit.reach;
+    events_.push_back(e);
+  }
   return true;
 }
 

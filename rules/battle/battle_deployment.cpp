@@ -58,7 +58,7 @@ BattleEffect _weapon_effect(std::string_view name) {
 std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> maps, std::string_view format,
                                                  std::string_view map_id, int seconds,
                                                  const std::vector<int>& selected_teams, std::size_t seats,
-                                                 std::string* why) {
+                                                 std::string* why, int threads) {
   if (std::find(match_format::IDS.begin(), match_format::IDS.end(), format) == match_format::IDS.end()) {
     return nullptr;
   }
@@ -77,6 +77,7 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> 
   battle_sim& b = *battle;
   b.maps_ = std::move(maps);
   b.work_ = std::make_unique<Scratch>();
+  b.work_->workers = std::make_unique<worker_pool>(threads > 0 ? threads : worker_pool::default_threads());
   b.format_ = std::string(format);
   b.battlefield_ = battlefields::valid(map_id) ? std::string(map_id) : std::string();
   b.plain_field_ = b.battlefield_.empty();
@@ -97,9 +98,10 @@ std::unique_ptr<battle_sim> battle_sim::_prepare(std::shared_ptr<const MapData> 
 std::unique_ptr<battle_sim> battle_sim::create(std::shared_ptr<const MapData> maps,
                                                const std::vector<std::vector<ArmyGroup>>& armies,
                                                std::string_view format, std::string_view map_id, int seconds,
-                                               const std::vector<int>& selected_teams, std::string* why) {
+                                               const std::vector<int>& selected_teams, std::string* why,
+                                               int threads) {
   std::unique_ptr<battle_sim> battle =
-      _prepare(std::move(maps), format, map_id, seconds, selected_teams, armies.size(), why);
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, armies.size(), why, threads);
   if (battle) battle->_configure(armies);
   return battle;
 }
@@ -107,13 +109,15 @@ std::unique_ptr<battle_sim> battle_sim::create(std::shared_ptr<const MapData> ma
 std::unique_ptr<battle_sim> battle_sim::create_from_units(std::shared_ptr<const MapData> maps,
                                                           std::vector<BattleUnit> units, std::string_view format,
                                                           std::string_view map_id, int seconds,
-                                                          const std::vector<int>& selected_teams, std::string* why) {
+                                                          const std::vector<int>& selected_teams, std::string* why,
+                                                          int threads) {
   const int seats = match_format::count(format);
   for (const BattleUnit& u : units) {
     if (u.owner < 0 || u.owner >= seats || u.group < 0 || u.member < 0) return nullptr;
   }
   std::unique_ptr<battle_sim> battle =
-      _prepare(std::move(maps), format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats), why);
+      _prepare(std::move(maps), format, map_id, seconds, selected_teams, static_cast<std::size_t>(seats), why,
+               threads);
   if (!battle) return nullptr;
   battle->units_ = std::move(units);
   for (std::size_t i = 0; i < battle->units_.size(); ++i) {
@@ -230,13 +234,29 @@ void battle_sim::_finish_setup(bool crowded, bool settle) {
   work_->hit_head.assign(count, -1);
   work_->hit_tail.assign(count, -1);
   work_->queued_healing.assign(count, 0);
+  // Lists that a tick fills and empties, sized for a busy tick so that ticks
+  // after the first few allocate nothing: a unit is hit or healed at most
+  // once per list, and splash makes a few hits per shot.
+  work_->hit_targets.reserve(count);
+  work_->healed_targets.reserve(count);
+  work_->scratch.reserve(count);
+  work_->tick_hits.reserve(2 * count);
+  events_.reserve(2 * count);
+  work_->index.reserve(count);
+  work_->occupancy_next.reserve(count);
+  work_->scratch_seats.reserve(static_cast<std::size_t>(player_count_));
+  work_->occupancy_head.reserve(static_cast<std::size_t>((bounds_.x / OCCUPANCY_X + 3) * (bounds_.y / OCCUPANCY_Y + 3)));
 
-  if (crowded) work_->spacing.resolve(units_, bounds_);
+  // A battle big enough to share its separation starts its threads here,
+  // outside any tick.
+  if (count >= battle_spacing::PARALLEL_PARTICIPANTS) work_->workers->start();
+  if (crowded) work_->spacing.resolve(units_, bounds_, battle_spacing::MAX_PASSES, work_->workers.get());
   navigation_ = std::make_unique<battle_navigation>(units_, bounds_,
                                                     battlefields::obstacles(*maps_, battlefield_, format_), battlefield_);
   routes_ = std::make_unique<battle_routes>(*navigation_);
   sight_ = [this](const BattleUnit& unit, const BattleUnit& target) { return terrain_sight(unit, target); };
   if (settle) settle_start_positions();
+  routes_->prepare_grids();
 }
 
 void battle_sim::_add_group(int seat, int group_index, const ArmyGroup& group) {
@@ -311,22 +331,32 @@ void battle_sim::_activate_reserves() {
     max_ky = std::max(max_ky, u.y / OCCUPANCY_Y);
   }
   const int grid_w = max_kx - min_kx + 3, grid_h = max_ky - min_ky + 3;
-  std::vector<std::vector<int>> occupancy(static_cast<std::size_t>(grid_w * grid_h));
-  auto bucket_of = [&](int kx, int ky) -> std::vector<int>& {
-    return occupancy[static_cast<std::size_t>((ky - min_ky + 1) * grid_w + (kx - min_kx + 1))];
+  // Each bucket is a list through `next` (by uid): arrivals join it without
+  // allocating, and a free test only asks whether any occupant is too close.
+  std::vector<int>& head = work_->occupancy_head;
+  std::vector<int>& next = work_->occupancy_next;
+  head.assign(static_cast<std::size_t>(grid_w * grid_h), -1);
+  next.assign(units_.size(), -1);
+  auto bucket_of = [&](int kx, int ky) -> int& {
+    return head[static_cast<std::size_t>((ky - min_ky + 1) * grid_w + (kx - min_kx + 1))];
+  };
+  auto occupy = [&](const BattleUnit& u) {
+    int& first = bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y);
+    next[static_cast<std::size_t>(u.uid)] = first;
+    first = u.uid;
   };
   auto inside = [&](int kx, int ky) {
     return kx >= min_kx - 1 && kx <= max_kx + 1 && ky >= min_ky - 1 && ky <= max_ky + 1;
   };
   for (const BattleUnit& u : units_) {
-    if (u.active && u.hp > 0 && !u.is_air()) bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y).push_back(u.uid);
+    if (u.active && u.hp > 0 && !u.is_air()) occupy(u);
   }
   auto free = [&](FieldPoint p) {
     const int bx = p.x / OCCUPANCY_X, by = p.y / OCCUPANCY_Y;
     for (int ix = bx - 1; ix <= bx + 1; ++ix) {
       for (int iy = by - 1; iy <= by + 1; ++iy) {
         if (!inside(ix, iy)) continue;  // off the field: the point is not clear anyway
-        for (int uid : bucket_of(ix, iy)) {
+        for (int uid = bucket_of(ix, iy); uid >= 0; uid = next[static_cast<std::size_t>(uid)]) {
           const BattleUnit& o = units_[static_cast<std::size_t>(uid)];
           const FieldPoint fp = battle_spacing::footprint(o);
           if (std::abs(o.x - p.x) < ARRIVAL_CLEARANCE.x + fp.x && std::abs(o.y - p.y) < ARRIVAL_CLEARANCE.y + fp.y) {
@@ -357,8 +387,8 @@ void battle_sim::_activate_reserves() {
     u.x = at.x;
     u.y = at.y;
     u.active = true;
-    bucket_of(u.x / OCCUPANCY_X, u.y / OCCUPANCY_Y).push_back(u.uid);
-    events_.push_back(_event(u, u, BattleEffect::arrival));
+    occupy(u);
+    if (recording_events_) events_.push_back(_event(u, u, BattleEffect::arrival));
   }
   reserves_.clear();
   last_activity_tick_ = tick_;

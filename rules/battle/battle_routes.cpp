@@ -82,7 +82,11 @@ CrowdSide _crowd_side(FieldPoint point, FieldPoint padding, const CrowdObstacle&
 
 }  // namespace
 
-CrowdList::CrowdList(std::vector<CrowdObstacle> boxes) {
+void CrowdList::assign(const std::vector<CrowdObstacle>& boxes) {
+  boxes_.clear();
+  starts_.clear();
+  first_bucket_ = 0;
+  max_half_x_ = 0;
   if (boxes.empty()) return;
   // A counting sort by bucket keeps the given order within each bucket.
   int first = boxes.front().x >> BUCKET_SHIFT;
@@ -96,11 +100,21 @@ CrowdList::CrowdList(std::vector<CrowdObstacle> boxes) {
   starts_.assign(static_cast<std::size_t>(last - first) + 2, 0);
   for (const CrowdObstacle& box : boxes) ++starts_[static_cast<std::size_t>((box.x >> BUCKET_SHIFT) - first) + 1];
   for (std::size_t b = 1; b < starts_.size(); ++b) starts_[b] += starts_[b - 1];
-  std::vector<std::int32_t> fill(starts_.begin(), starts_.end() - 1);
   boxes_.resize(boxes.size());
+  // Each bucket's start moves up as it fills, to the next bucket's start;
+  // shifting them back by one bucket restores them.
   for (const CrowdObstacle& box : boxes) {
-    boxes_[static_cast<std::size_t>(fill[static_cast<std::size_t>((box.x >> BUCKET_SHIFT) - first)]++)] = box;
+    boxes_[static_cast<std::size_t>(starts_[static_cast<std::size_t>((box.x >> BUCKET_SHIFT) - first)]++)] = box;
   }
+  for (std::size_t b = starts_.size() - 1; b > 0; --b) starts_[b] = starts_[b - 1];
+  starts_[0] = 0;
+}
+
+void CrowdList::swap(CrowdList& other) noexcept {
+  boxes_.swap(other.boxes_);
+  starts_.swap(other.starts_);
+  std::swap(first_bucket_, other.first_bucket_);
+  std::swap(max_half_x_, other.max_half_x_);
 }
 
 battle_routes::battle_routes(battle_navigation& navigation)
@@ -112,6 +126,24 @@ battle_routes::battle_routes(battle_navigation& navigation)
   has_route_.assign(count, 0);
   progress_.resize(count);
   crowd_recovery_.assign(count, 0);
+  // The searches' scratch at its largest (every unit, every grid cell), so
+  // that the first crowd or route of a battle allocates no more than a later
+  // one.
+  const FieldPoint bounds = navigation.bounds();
+  const auto count_of = [](int size) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(floor_div(std::int64_t{size} - 2 * ORIGIN, STEP) + 1, 1));
+  };
+  const std::size_t cells = count_of(bounds.x) * count_of(bounds.y);
+  allies_.reserve(count);
+  ally_starts_.reserve(static_cast<std::size_t>(std::max(0, bounds.x >> CrowdList::BUCKET_SHIFT)) + 2);
+  box_scratch_.reserve(count);
+  probe_cells_.reserve(FIRING_PROBES.size());
+  crowd_cells_.reserve(cells);
+  frontier_.reserve(cells);
+  next_frontier_.reserve(cells);
+  visit_stamp_.reserve(cells);
+  end_of_cell_.reserve(cells);
+  path_scratch_.reserve(cells);
 }
 
 void battle_routes::_sync() {
@@ -136,6 +168,12 @@ grid_astar& battle_routes::grid_for(FieldPoint padding) {
     entry.built = true;
   }
   return entry.grid;
+}
+
+void battle_routes::prepare_grids() {
+  for (const BattleUnit& unit : navigation_->members()) {
+    if (!unit.is_air() && !unit.stationary) grid_for(battle_spacing::footprint(unit));
+  }
 }
 
 void battle_routes::_label_regions(GridEntry& entry) {
@@ -296,20 +334,22 @@ FieldPoint battle_routes::move_delta(const BattleUnit& unit, const BattleUnit& t
   if (stale()) {
     const GridCell start = nearest_cell(position, grid, p, true);
     if (start == NO_CELL) return {0, 0};  // a stale route stays until replaced
-    CrowdList crowd;
-    if (marked) crowd = _crowd_obstacles(unit);
-    std::vector<GridCell> path = _crowd_path(grid, start, finish, p, crowd, unit, target, sight);
+    CrowdList& crowd = crowd_scratch_;
+    std::vector<GridCell>& path = path_scratch_;
+    crowd.assign({});
+    if (marked) _crowd_obstacles(unit, crowd);
+    _crowd_path(grid, start, finish, p, crowd, unit, target, sight, path);
     if (path.empty() && !crowd.empty()) {
-      crowd.clear();
-      path = _crowd_path(grid, start, finish, p, crowd, unit, target, sight);
+      crowd.assign({});
+      _crowd_path(grid, start, finish, p, crowd, unit, target, sight, path);
     }
     const auto slot = static_cast<std::size_t>(unit.uid);
     GridRoute& route = routes_[slot];
     route.goal = finish;
     route.target = target.uid;
-    route.path = std::move(path);
+    route.path.swap(path);
     route.cursor = 0;
-    route.crowd = std::move(crowd);
+    route.crowd.swap(crowd);
     has_route_[slot] = 1;
     stored = &route;
   }
@@ -402,7 +442,7 @@ void battle_routes::_drop_route(int uid) {
   has_route_[slot] = 0;
   GridRoute& route = routes_[slot];
   route.path.clear();
-  route.crowd.clear();
+  route.crowd.assign({});  // keeps its storage for the unit's next route
   route.cursor = 0;
 }
 
@@ -416,26 +456,35 @@ void battle_routes::_take_allies() const {
     if (eligible(u)) ++ally_starts_[static_cast<std::size_t>(bucket_of(u.x)) + 1];
   }
   for (std::size_t b = 1; b < ally_starts_.size(); ++b) ally_starts_[b] += ally_starts_[b - 1];
-  std::vector<std::int32_t> fill(ally_starts_.begin(), ally_starts_.end() - 1);
   allies_.resize(static_cast<std::size_t>(ally_starts_.back()));
+  // Each bucket's start moves up as it fills; shifted back afterwards.
   for (const BattleUnit& u : members) {
     if (!eligible(u)) continue;
     const FieldPoint size = _add(battle_spacing::footprint(u), battle_spacing::GAP);
-    allies_[static_cast<std::size_t>(fill[static_cast<std::size_t>(bucket_of(u.x))]++)] = {
+    allies_[static_cast<std::size_t>(ally_starts_[static_cast<std::size_t>(bucket_of(u.x))]++)] = {
         {static_cast<std::int16_t>(u.x), static_cast<std::int16_t>(u.y), static_cast<std::int16_t>(size.x),
          static_cast<std::int16_t>(size.y)},
         u.uid,
         u.team};
   }
+  for (std::size_t b = ally_starts_.size() - 1; b > 0; --b) ally_starts_[b] = ally_starts_[b - 1];
+  ally_starts_[0] = 0;
   allies_epoch_ = epoch_;
 }
 
 CrowdList battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
+  CrowdList out;
+  _crowd_obstacles(unit, out);
+  return out;
+}
+
+void battle_routes::_crowd_obstacles(const BattleUnit& unit, CrowdList& out) const {
   if (allies_epoch_ != epoch_) _take_allies();
   const int last = static_cast<int>(ally_starts_.size()) - 2;
   const int first_bucket = std::clamp((unit.x - CROWD_REACH.x) >> CrowdList::BUCKET_SHIFT, 0, last);
   const int last_bucket = std::clamp((unit.x + CROWD_REACH.x) >> CrowdList::BUCKET_SHIFT, 0, last);
-  std::vector<CrowdObstacle> boxes;
+  std::vector<CrowdObstacle>& boxes = box_scratch_;
+  boxes.clear();
   const auto end = static_cast<std::size_t>(ally_starts_[static_cast<std::size_t>(last_bucket) + 1]);
   for (auto i = static_cast<std::size_t>(ally_starts_[static_cast<std::size_t>(first_bucket)]); i < end; ++i) {
     const Ally& ally = allies_[i];
@@ -458,9 +507,9 @@ CrowdList battle_routes::_crowd_obstacles(const BattleUnit& unit) const {
     scanned.push_back({static_cast<std::int16_t>(ally.x), static_cast<std::int16_t>(ally.y),
                        static_cast<std::int16_t>(size.x), static_cast<std::int16_t>(size.y)});
   }
-  assert(CrowdList(std::move(scanned)) == CrowdList(boxes));
+  assert(CrowdList(scanned) == CrowdList(boxes));
 #endif
-  return CrowdList(std::move(boxes));
+  out.assign(boxes);
 }
 
 int battle_routes::_crowd_escape_mask(FieldPoint point, FieldPoint padding, const CrowdList& crowd) {
@@ -512,12 +561,12 @@ bool battle_routes::_crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPo
   return holding == crowd.size() || navigation_->segment_clear(from, to, padding);
 }
 
-std::vector<GridCell> battle_routes::_crowd_path(grid_astar& grid, GridCell start, GridCell finish,
-                                                 FieldPoint padding, const CrowdList& crowd,
-                                                 const BattleUnit& unit, const BattleUnit& target,
-                                                 const SightTest& sight) {
+void battle_routes::_crowd_path(grid_astar& grid, GridCell start, GridCell finish, FieldPoint padding,
+                                const CrowdList& crowd, const BattleUnit& unit, const BattleUnit& target,
+                                const SightTest& sight, std::vector<GridCell>& path) {
+  path.clear();
   const FieldPoint position = _position(unit);
-  if (!crowd.empty() && _crowd_escape_mask(position, padding, crowd) == BOXED_IN) return {};
+  if (!crowd.empty() && _crowd_escape_mask(position, padding, crowd) == BOXED_IN) return;
 
   // The crowd is marked in the cached grid and freed again below, cheaper
   // than a copy of the grid.
@@ -540,10 +589,9 @@ std::vector<GridCell> battle_routes::_crowd_path(grid_astar& grid, GridCell star
   if (!crowd.empty()) start = nearest_cell(position, grid, padding, true, {}, crowd);
   if (start == NO_CELL) {
     free_crowd();
-    return {};
+    return;
   }
 
-  std::vector<GridCell> path;
   if (sight) {
     probe_cells_.clear();
     probe_unit_ = unit;
@@ -566,11 +614,10 @@ std::vector<GridCell> battle_routes::_crowd_path(grid_astar& grid, GridCell star
     // cells is the one nearest by grid steps; one breadth-first sweep finds
     // it, and only its path is asked for.
     const int chosen = _nearest_end(grid, start, probe_cells_);
-    if (chosen >= 0) path = grid.find_path(start, probe_cells_[static_cast<std::size_t>(chosen)]);
+    if (chosen >= 0) grid.find_path(start, probe_cells_[static_cast<std::size_t>(chosen)], path);
   }
-  if (path.empty() && !grid.is_solid(finish) && _joined(grid, start, finish)) path = grid.find_path(start, finish);
+  if (path.empty() && !grid.is_solid(finish) && _joined(grid, start, finish)) grid.find_path(start, finish, path);
   free_crowd();
-  return path;
 }
 
 int battle_routes::_nearest_end(const grid_astar& grid, GridCell from, const std::vector<GridCell>& ends) {

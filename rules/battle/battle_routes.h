@@ -49,7 +49,10 @@ class CrowdList {
   static constexpr int BUCKET_SHIFT = 5;
 
   CrowdList() = default;
-  explicit CrowdList(std::vector<CrowdObstacle> boxes);
+  explicit CrowdList(const std::vector<CrowdObstacle>& boxes) { assign(boxes); }
+  // Rebuilds the list from `boxes`, reusing its storage.
+  void assign(const std::vector<CrowdObstacle>& boxes);
+  void swap(CrowdList& other) noexcept;
 
   bool empty() const { return boxes_.empty(); }
   std::size_t size() const { return boxes_.size(); }
@@ -147,6 +150,10 @@ class battle_routes {
   // The path grid for a clearance: built on first request and kept until the
   // navigation's obstacles change.
   grid_astar& grid_for(FieldPoint padding);
+  // Builds the grid of every ground unit's footprint ahead of the first
+  // tick, waiting ambushers included, so that no tick has to. A grid follows
+  // from the obstacles alone, so when it is built changes nothing.
+  void prepare_grids();
 
   // A free cell near `point`, or NO_CELL. With `require_access` the unit must
   // be able to step straight from the point to the cell, past terrain and
@@ -179,12 +186,15 @@ class battle_routes {
 
   // Allies around the unit as boxes of their footprint + the spacing gap.
   CrowdList _crowd_obstacles(const BattleUnit& unit) const;
+  // The same into `out`, reusing its storage.
+  void _crowd_obstacles(const BattleUnit& unit, CrowdList& out) const;
   // Bits 1, 2, 4, 8: moves left, right, up, down barred by the crowd.
   static int _crowd_escape_mask(FieldPoint point, FieldPoint padding, const CrowdList& crowd);
   bool _crowd_segment_clear(FieldPoint from, FieldPoint to, FieldPoint padding, const CrowdList& crowd) const;
-  std::vector<GridCell> _crowd_path(grid_astar& grid, GridCell start, GridCell finish, FieldPoint padding,
-                                    const CrowdList& crowd, const BattleUnit& unit,
-                                    const BattleUnit& target, const SightTest& sight);
+  // The route's cells into `path` (emptied first; empty for none).
+  void _crowd_path(grid_astar& grid, GridCell start, GridCell finish, FieldPoint padding, const CrowdList& crowd,
+                   const BattleUnit& unit, const BattleUnit& target, const SightTest& sight,
+                   std::vector<GridCell>& path);
 
   struct GridEntry {
     grid_astar grid;
@@ -226,6 +236,11 @@ class battle_routes {
   std::vector<std::int32_t> end_of_cell_;
   std::uint32_t visit_ = 0;
   std::vector<GridCell> crowd_cells_;
+  // A new route is made in these and then swapped with the unit's own, so a
+  // route's storage passes from route to route instead of being allocated.
+  std::vector<GridCell> path_scratch_;
+  CrowdList crowd_scratch_;
+  mutable std::vector<CrowdObstacle> box_scratch_;
 
   // The ground allies that can crowd a unit, as they stand in the current
   // tick: bucketed by x (uid order within a bucket) and made at the tick's

@@ -21,7 +21,9 @@ struct battle_routes_internal {
   static std::vector<GridCell> crowd_path(battle_routes& routes, grid_astar& grid, GridCell start, GridCell finish,
                                           FieldPoint padding, const CrowdList& crowd, const BattleUnit& unit,
                                           const BattleUnit& target, const SightTest& sight) {
-    return routes._crowd_path(grid, start, finish, padding, crowd, unit, target, sight);
+    std::vector<GridCell> path;
+    routes._crowd_path(grid, start, finish, padding, crowd, unit, target, sight, path);
+    return path;
   }
 };
 

@@ -16,6 +16,8 @@ namespace brevanox {
 
 battle_sim::~battle_sim() = default;
 
+int battle_sim::threads() const { return work_->workers->threads(); }
+
 namespace {
 
 // Whether the segment from `a` to `b` touches the closed rectangle lo … hi.
@@ -62,10 +64,12 @@ bool battle_sim::terrain_sight(const BattleUnit& unit, const BattleUnit& target)
 }
 
 FieldPoint battle_sim::plan_move(BattleUnit& unit, const BattleUnit& target) {
-  if (navigation_->active() || routes_->crowd_recovery(unit.uid)) {
-    return routes_->move_delta(unit, target, sight_);
-  }
-  return navigation_->travel_delta(unit, FieldPoint{target.x, target.y});
+  _phase(tick_phase::routes);
+  const FieldPoint delta = navigation_->active() || routes_->crowd_recovery(unit.uid)
+                               ? routes_->move_delta(unit, target, sight_)
+                               : navigation_->travel_delta(unit, FieldPoint{target.x, target.y});
+  _phase(tick_phase::turns);
+  return delta;
 }
 
 void battle_sim::settle_start_positions() { battle_settling::settle_initial(*maps_, *routes_, units_, format_); }
@@ -85,6 +89,7 @@ void battle_sim::_keep_on_clear_ground(BattleUnit& u) {
 
 void battle_sim::step() {
   if (finished_) return;
+  _phase(tick_phase::rest);
   events_.clear();
   for (int uid : work_->hit_targets) {
     work_->hit_head[static_cast<std::size_t>(uid)] = -1;
@@ -96,7 +101,10 @@ void battle_sim::step() {
   work_->healed_targets.clear();
 
   _finish_if_needed();
-  if (finished_) return;
+  if (finished_) {
+    _phase(tick_phase::done);
+    return;
+  }
   ++tick_;
 
   if (!reserves_.empty()) _activate_reserves();
@@ -105,8 +113,10 @@ void battle_sim::step() {
   if (work_->positions_noted) {
     for (const BattleUnit& u : units_) work_->old_position[static_cast<std::size_t>(u.uid)] = FieldPoint{u.x, u.y};
   }
+  _phase(tick_phase::target_index);
   work_->index.build(units_);
 
+  _phase(tick_phase::turns);
   std::fill(work_->hp_change.begin(), work_->hp_change.end(), 0);
   std::fill(work_->moved.begin(), work_->moved.end(), std::uint8_t{0});
   std::fill(work_->consumed.begin(), work_->consumed.end(), std::uint8_t{0});
@@ -114,10 +124,13 @@ void battle_sim::step() {
     if (u.hp > 0 && u.active) _take_turn(u);
   }
 
+  _phase(tick_phase::damage);
   _resolve_tick();
   _remember_attackers();
   if (has_foundations_) navigation_->refresh();
-  work_->spacing.resolve(units_, bounds_);
+  _phase(tick_phase::spacing);
+  work_->spacing.resolve(units_, bounds_, battle_spacing::MAX_PASSES, work_->workers.get());
+  _phase(tick_phase::settling);
 
   // One pass: a push may not carry a unit where it may not stand, then the
   // navigation learns who moved.
@@ -126,9 +139,11 @@ void battle_sim::step() {
     routes_->observe_motion(u, work_->moved[static_cast<std::size_t>(u.uid)] != 0, tick_);
   }
 
+  _phase(tick_phase::rest);
   _pay_income();
   _finish_if_needed();
   _update_resolving();
+  _phase(tick_phase::done);
 }
 
 void battle_sim::_resolve_tick() {
@@ -270,10 +285,13 @@ void battle_sim::advance_resolution(const std::function<std::int64_t()>& clock_u
                                     std::int64_t max_usec) {
   if (!resolving_ || finished_) return;
   const std::int64_t start = clock_usec ? clock_usec() : 0;
+  // The fast-forward's events are dropped unseen, so they are not made.
+  recording_events_ = false;
   for (int i = 0; i < max_ticks && !finished_; ++i) {
     step();
     if (clock_usec && clock_usec() - start >= max_usec) break;
   }
+  recording_events_ = true;
   events_.clear();
 }
 

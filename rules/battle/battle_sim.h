@@ -31,7 +31,9 @@ class battle_sim {
   static constexpr int BUILDING_INCOME = 200;
   static constexpr int DEFAULT_SECONDS = 45;
   static constexpr int ESCORT_FOLLOW = 80;
-  static constexpr std::size_t RETALIATION_RESERVE = 6;
+  // Room kept in every fighter's retaliation memory, so that a crowd's
+  // attackers rarely make it grow inside a tick.
+  static constexpr std::size_t RETALIATION_RESERVE = 64;
 
   // A battle of the given armies (one ArmyGroup list per seat of the format)
   // on the map data `maps`, or nullptr when it cannot be fought: a format the
@@ -40,14 +42,16 @@ class battle_sim {
   // check, or a map whose data is missing or broken (then *why holds the
   // manifest's fault, MapData::manifest_error). An unknown map id becomes the
   // plain field, a round length that is no preset becomes 45 s. No map data
-  // (nullptr) serves the plain field only.
+  // (nullptr) serves the plain field only. `threads` is the number of
+  // threads that share a tick's separable work, the caller's own included;
+  // 0 takes the hardware's threads, at most 8. It never changes the battle.
   static std::unique_ptr<battle_sim> create(std::shared_ptr<const MapData> maps,
                                             const std::vector<std::vector<ArmyGroup>>& armies,
                                             std::string_view format = "duel",
                                             std::string_view map_id = "",
                                             int seconds = DEFAULT_SECONDS,
                                             const std::vector<int>& selected_teams = {},
-                                            std::string* why = nullptr);
+                                            std::string* why = nullptr, int threads = 0);
 
   // A battle over units the caller placed itself (tools, tests, benchmarks):
   // no deployment, no settling. Each unit's `uid` becomes its index and its
@@ -59,7 +63,7 @@ class battle_sim {
                                                        std::string_view map_id = "",
                                                        int seconds = DEFAULT_SECONDS,
                                                        const std::vector<int>& selected_teams = {},
-                                                       std::string* why = nullptr);
+                                                       std::string* why = nullptr, int threads = 0);
 
   // One member of a group of `id` as it starts a battle: the catalogue row
   // scaled by experience and modules, with the battle's first values. Owner,
@@ -109,6 +113,8 @@ class battle_sim {
   bool has_foundations() const { return has_foundations_; }
   const battle_navigation& navigation() const { return *navigation_; }
   const battle_routes& routes() const { return *routes_; }
+  // The threads that share a tick's work, the caller's included.
+  int threads() const;
 
   // The battle's distance: dx² + 4·dy², a ground unit measuring to the edge of
   // a structure's body when the battle has structures.
@@ -127,6 +133,23 @@ class battle_sim {
   }
   bool terrain_sight(const BattleUnit& unit, const BattleUnit& target) const;
 
+  // The parts of a tick, in the order a profiler sees them begin. Routing
+  // runs inside the units' turns, so `turns` and `routes` alternate.
+  enum class tick_phase : std::uint8_t {
+    target_index,  // the index of possible targets
+    turns,         // target choice and fire
+    routes,        // straight moves, navigation and grid routes
+    damage,        // hits, heals, moves and deaths applied together
+    spacing,       // allies pushed apart
+    settling,      // pushes kept on clear ground, motion noted for routes
+    rest,          // arrivals, income, the end check
+    done,          // the tick is over
+  };
+  static constexpr int TICK_PHASES = static_cast<int>(tick_phase::done);
+  // Called as each phase begins; for benchmarks. It never changes the battle,
+  // and costs nothing while unset.
+  void set_phase_observer(std::function<void(tick_phase)> observer) { phase_observer_ = std::move(observer); }
+
   // Target searches walk the target index by default; the brute-force mode
   // walks every unit and exists so tests can prove both give the same battle.
   void use_brute_force_search(bool on) { brute_force_ = on; }
@@ -138,7 +161,7 @@ class battle_sim {
   static std::unique_ptr<battle_sim> _prepare(std::shared_ptr<const MapData> maps, std::string_view format,
                                               std::string_view map_id, int seconds,
                                               const std::vector<int>& selected_teams, std::size_t seats,
-                                              std::string* why);
+                                              std::string* why, int threads);
   void _configure(const std::vector<std::vector<ArmyGroup>>& armies);
   void _adopt(BattleUnit& unit);
   void _finish_setup(bool crowded, bool settle);
@@ -230,6 +253,11 @@ class battle_sim {
   std::vector<std::int64_t> accrued_income_;
   std::vector<std::vector<GroupExperience>> earned_experience_;
   bool brute_force_ = false;
+  bool recording_events_ = true;  // false inside the fast-forward
+  std::function<void(tick_phase)> phase_observer_;
+  void _phase(tick_phase phase) const {
+    if (phase_observer_) phase_observer_(phase);
+  }
 
   // --- per-tick scratch, sized once and reused (battle_sim_scratch.h) ---
   struct Scratch;

@@ -3,11 +3,13 @@
 // tick, and the target index. Internal to the battle's own files; the view
 // and the shell see only battle_sim.h.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "rules/battle/battle_sim.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/battle/battle_target_index.h"
+#include "rules/battle/battle_workers.h"
 
 namespace brevanox {
 
@@ -33,9 +35,12 @@ struct battle_sim::Scratch {
   bool positions_noted = false;
   target_index index;
   battle_spacing::Workspace spacing;  // the separation's reusable buffers
+  std::unique_ptr<worker_pool> workers;  // shares the separation's layers out
   std::vector<int> income_units;  // uids of income buildings
   std::int64_t team_hp[target_index::MAX_TEAMS] = {};  // hit points that keep each team alive
   std::int64_t team_max_hp[target_index::MAX_TEAMS] = {};
+  std::vector<int> occupancy_head;  // ambush arrivals: per ground bucket, first uid
+  std::vector<int> occupancy_next;  // per uid, the next in its bucket
   std::vector<int> scratch;
   std::vector<std::uint8_t> scratch_seats;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "rules/battle/battle_unit.h"
+#include "rules/battle/battle_workers.h"
 
 namespace brevanox::battle_spacing {
 namespace {
@@ -30,7 +31,10 @@ FieldPoint footprint(std::string_view category, std::string_view kind) {
   return {50, 35};
 }
 
-std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maximum) {
+namespace {
+
+// The body of push_axis, kept inline for the separation's inner loop.
+[[gnu::always_inline]] inline std::pair<int, int> _push(int a, int b, int overlap, int direction, int maximum) {
   const int first = (overlap + 1) / 2;  // the lower index takes the larger half
   int new_a = _clamp_margin(a + direction * first, maximum);
   int new_b = _clamp_margin(b - direction * (overlap - first), maximum);
@@ -44,6 +48,12 @@ std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maxi
   return {new_a, new_b};
 }
 
+}  // namespace
+
+std::pair<int, int> push_axis(int a, int b, int overlap, int direction, int maximum) {
+  return _push(a, b, overlap, direction, maximum);
+}
+
 CellWindow search_window(int x, int y, FieldPoint radius) {
   return {(x - radius.x) >> CELL_SHIFT_X, (y - radius.y) >> CELL_SHIFT_Y,
           (x + radius.x) >> CELL_SHIFT_X, (y + radius.y) >> CELL_SHIFT_Y};
@@ -51,11 +61,11 @@ CellWindow search_window(int x, int y, FieldPoint radius) {
 
 namespace {
 
-// Calls visit(index) for every occupant of the window's cells, the window
-// clamped to the hash, leaving out the cells inside `skip`.
+// Calls visit(cell) for every cell of the window clamped to the hash,
+// leaving out the cells inside `skip`.
 template <class Visit>
-void _for_each_in_window(const HashCells& cells, const CellWindow& window, int columns, int rows,
-                         Visit&& visit, const CellWindow& skip = {0, 0, -1, -1}) {
+void _for_each_cell(const CellWindow& window, int columns, int rows, Visit&& visit,
+                    const CellWindow& skip = {0, 0, -1, -1}) {
   const int first_column = std::max(window.first_column, 0);
   const int last_column = std::min(window.last_column, columns - 1);
   const int first_row = std::max(window.first_row, 0);
@@ -67,7 +77,7 @@ void _for_each_in_window(const HashCells& cells, const CellWindow& window, int c
         column = skip.last_column;
         continue;
       }
-      for (const int index : cells[static_cast<std::size_t>(row * columns + column)]) visit(index);
+      visit(row * columns + column);
     }
   }
 }
@@ -77,8 +87,10 @@ void _for_each_in_window(const HashCells& cells, const CellWindow& window, int c
 void neighbors(const HashCells& cells, const CellWindow& window, int columns, int rows, int after,
                std::vector<int>& out) {
   out.clear();
-  _for_each_in_window(cells, window, columns, rows, [&](int index) {
-    if (index > after) out.push_back(index);
+  _for_each_cell(window, columns, rows, [&](int cell) {
+    for (const int index : cells[static_cast<std::size_t>(cell)]) {
+      if (index > after) out.push_back(index);
+    }
   });
   std::sort(out.begin(), out.end());
 }
@@ -101,7 +113,11 @@ void reindex(HashCells& cells, int index, int old, int current) {
   cells[static_cast<std::size_t>(current)].push_back(index);
 }
 
-int Workspace::_layer_slot(int layer) {
+namespace {
+
+}  // namespace
+
+int Workspace::_layer_slot(int layer, std::size_t units) {
   for (int slot = 0; slot < layer_count_; ++slot) {
     if (layers_[static_cast<std::size_t>(slot)].id == layer) return slot;
   }
@@ -109,11 +125,24 @@ int Workspace::_layer_slot(int layer) {
   Layer& fresh = layers_[static_cast<std::size_t>(layer_count_)];
   fresh.id = layer;
   fresh.largest = {0, 0};
-  fresh.cells.resize(static_cast<std::size_t>(columns_ * rows_));
+  fresh.passes = 0;
+  fresh.members.clear();
+  fresh.spot.clear();
+  // Room for every unit, so that a layer taking a slot that a smaller one
+  // held in an earlier tick does not grow it.
+  if (fresh.members.capacity() < units) {
+    fresh.members.reserve(units);
+    fresh.spot.reserve(units);
+    fresh.radius.reserve(units);
+    fresh.cell.reserve(units);
+    fresh.next.reserve(units);
+    fresh.previous.reserve(units);
+    fresh.marks.reserve((units + 63) / 64);
+  }
   return layer_count_++;
 }
 
-int Workspace::_cell_of(int x, int y) const {
+[[gnu::always_inline]] inline int Workspace::_cell_of(int x, int y) const {
   // Positions outside the field are kept in the edge cells, so a stray unit
   // can never index past the hash; windows are clamped the same way.
   const int column = std::clamp(x >> shift_x_, 0, columns_ - 1);
@@ -121,10 +150,12 @@ int Workspace::_cell_of(int x, int y) const {
   return row * columns_ + column;
 }
 
+[[gnu::always_inline]] inline CellWindow Workspace::_window(int x, int y, FieldPoint radius) const {
+  return {(x - radius.x) >> shift_x_, (y - radius.y) >> shift_y_, (x + radius.x) >> shift_x_,
+          (y + radius.y) >> shift_y_};
+}
+
 void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds) {
-  for (int slot = 0; slot < layer_count_; ++slot) {
-    for (auto& cell : layers_[static_cast<std::size_t>(slot)].cells) cell.clear();
-  }
   layer_count_ = 0;
   // Any cells whose window covers every unit that can overlap give the same
   // pushes, since only overlapping candidates act and they are taken in
@@ -144,74 +175,141 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
   columns_ = std::max(bounds.x >> shift_x_, 0) + 1;
   rows_ = std::max(bounds.y >> shift_y_, 0) + 1;
 
-  const std::size_t count = units.size();
-  spot_.resize(count);
-  body_.resize(count);
-  marks_.assign((count + 63) / 64, 0);
-  participants_.clear();
-  for (std::size_t i = 0; i < count; ++i) {
+  participants_ = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
     const BattleUnit& unit = units[i];
-    Spot& spot = spot_[i];
-    spot.x = unit.x;
-    spot.y = unit.y;
     if (!_takes_part(unit)) continue;
-    Body& body = body_[i];
-    spot.footprint = footprint(unit);
     // One layer per team and per ground or air; the pair (not team + 8) keeps
     // ground and air apart whatever the team ids are.
-    body.slot = _layer_slot(2 * unit.team + (unit.is_air() ? 1 : 0));
-    body.cell = _cell_of(spot.x, spot.y);
-    body.down_first = unit.team == 0;
-    Layer& layer = layers_[static_cast<std::size_t>(body.slot)];
-    layer.largest.x = std::max(layer.largest.x, spot.footprint.x);
-    layer.largest.y = std::max(layer.largest.y, spot.footprint.y);
-    layer.cells[static_cast<std::size_t>(body.cell)].push_back(static_cast<int>(i));
-    participants_.push_back(static_cast<std::int32_t>(i));
+    Layer& layer = layers_[static_cast<std::size_t>(_layer_slot(2 * unit.team + (unit.is_air() ? 1 : 0), units.size()))];
+    const FieldPoint own = footprint(unit);
+    layer.down_first = unit.team == 0;
+    layer.largest.x = std::max(layer.largest.x, own.x);
+    layer.largest.y = std::max(layer.largest.y, own.y);
+    layer.members.push_back(static_cast<std::int32_t>(i));
+    layer.spot.push_back(Spot{unit.x, unit.y, own});
+    ++participants_;
   }
-  for (const std::int32_t i : participants_) {
-    Body& body = body_[static_cast<std::size_t>(i)];
-    const FieldPoint own = spot_[static_cast<std::size_t>(i)].footprint;
-    const FieldPoint largest = layers_[static_cast<std::size_t>(body.slot)].largest;
-    body.radius = {own.x + largest.x + GAP.x, own.y + largest.y + GAP.y};
+  order_.clear();
+  for (int slot = 0; slot < layer_count_; ++slot) order_.push_back(slot);
+  // The largest layers start first, so the pool's threads finish together.
+  std::sort(order_.begin(), order_.end(), [&](std::int32_t a, std::int32_t b) {
+    const std::size_t size_a = layers_[static_cast<std::size_t>(a)].members.size();
+    const std::size_t size_b = layers_[static_cast<std::size_t>(b)].members.size();
+    return size_a != size_b ? size_a > size_b : a < b;
+  });
+}
+
+void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPoint bounds,
+                           int max_passes) const {
+  const std::size_t count = layer.members.size();
+  layer.radius.resize(count);
+  layer.cell.resize(count);
+  layer.next.resize(count);
+  layer.previous.resize(count);
+  layer.head.assign(static_cast<std::size_t>(columns_ * rows_), -1);
+  layer.marks.assign((count + 63) / 64, 0);
+  for (std::size_t m = 0; m < count; ++m) {
+    const FieldPoint own = layer.spot[m].footprint;
+    layer.radius[m] = {own.x + layer.largest.x + GAP.x, own.y + layer.largest.y + GAP.y};
+    const int cell = _cell_of(layer.spot[m].x, layer.spot[m].y);
+    std::int32_t& first = layer.head[static_cast<std::size_t>(cell)];
+    layer.cell[m] = cell;
+    layer.previous[m] = -1;
+    layer.next[m] = first;
+    if (first >= 0) layer.previous[static_cast<std::size_t>(first)] = static_cast<std::int32_t>(m);
+    first = static_cast<std::int32_t>(m);
+  }
+  layer.passes = 0;
+  while (layer.passes < max_passes) {
+    ++layer.passes;
+    if (!_pass(layer, bounds)) break;
+  }
+  for (std::size_t m = 0; m < count; ++m) {
+    BattleUnit& unit = units[static_cast<std::size_t>(layer.members[m])];
+    unit.x = layer.spot[m].x;
+    unit.y = layer.spot[m].y;
   }
 }
 
-bool Workspace::_pass(FieldPoint bounds) {
+bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
   const int max_x = bounds.x - MARGIN;
   const int max_y = bounds.y - MARGIN;
+  const int count = static_cast<int>(layer.members.size());
+  const std::int32_t* const members = layer.members.data();
+  Spot* const spot = layer.spot.data();
+  std::int32_t* const cell = layer.cell.data();
+  std::int32_t* const head = layer.head.data();
+  std::int32_t* const next = layer.next.data();
+  std::int32_t* const previous = layer.previous.data();
+  std::uint64_t* const marks = layer.marks.data();
+  const std::size_t words = layer.marks.size();
+  const auto move = [&](int m, int to) {
+    const int from = cell[m];
+    if (from == to) return;
+    // Order inside a cell does not matter: the candidates are walked in
+    // index order.
+    const int before = previous[m];
+    const int after = next[m];
+    if (before >= 0) {
+      next[before] = after;
+    } else {
+      head[from] = after;
+    }
+    if (after >= 0) previous[after] = before;
+    previous[m] = -1;
+    next[m] = head[to];
+    if (head[to] >= 0) previous[head[to]] = m;
+    head[to] = m;
+    cell[m] = to;
+  };
   bool changed = false;
-  for (const std::int32_t i : participants_) {
-    const auto ui = static_cast<std::size_t>(i);
-    Body& own = body_[ui];
-    HashCells& cells = layers_[static_cast<std::size_t>(own.slot)].cells;
-    const FieldPoint own_footprint = spot_[ui].footprint;
-    int ax = spot_[ui].x;
-    int ay = spot_[ui].y;
-    // The candidates are a set of bits over the list indices, walked upward
-    // from i. Cells are added as i's window reaches them and never taken
-    // out: any superset of the units that can overlap i, taken in ascending
-    // order, gives the same pushes, since only overlapping candidates act.
-    CellWindow held = _window(ax, ay, own.radius);
-    std::size_t low_word = marks_.size();
+  for (int li = 0; li < count; ++li) {
+    const int i = members[li];
+    const FieldPoint own_footprint = spot[li].footprint;
+    const FieldPoint radius = layer.radius[static_cast<std::size_t>(li)];
+    int ax = spot[li].x;
+    int ay = spot[li].y;
+    // The candidates are a set of bits over the layer's members, walked
+    // upward from li. Cells are added as li's window reaches them and never
+    // taken out: any superset of the units that can overlap li, taken in
+    // ascending order, gives the same pushes, since only overlapping
+    // candidates act.
+    CellWindow held = _window(ax, ay, radius);
+    std::size_t low_word = words;
     std::size_t high_word = 0;
     const auto add = [&](const CellWindow& window, const CellWindow& skip) {
-      _for_each_in_window(
-          cells, window, columns_, rows_,
-          [&](int index) {
-            // Indices up to i are marked too and simply never visited: the
-            // walk starts above i, and no branch is spent on them here.
-            const auto word = static_cast<std::size_t>(index) >> 6;
-            marks_[word] |= std::uint64_t{1} << (index & 63);
-            low_word = std::min(low_word, word);
-            high_word = std::max(high_word, word);
+      _for_each_cell(
+          window, columns_, rows_,
+          [&](int hash_cell) {
+            // Members up to li are marked too and simply never visited: the
+            // walk starts above li, and no branch is spent on them here.
+            for (int m = head[hash_cell]; m >= 0; m = next[m]) {
+              const auto word = static_cast<std::size_t>(m) >> 6;
+              marks[word] |= std::uint64_t{1} << (m & 63);
+              low_word = std::min(low_word, word);
+              high_word = std::max(high_word, word);
+            }
           },
           skip);
     };
     add(held, {0, 0, -1, -1});
-    int j = i;
-    while ((j = _next_mark(j + 1, high_word)) >= 0) {
-      const auto uj = static_cast<std::size_t>(j);
-      Spot& other = spot_[uj];
+    // The walk keeps the unvisited bits of its current word; an added cell
+    // may mark members of that word too, so it is read again after adds.
+    const auto above = [](int member) {
+      return (member & 63) == 63 ? std::uint64_t{0} : ~std::uint64_t{0} << ((member & 63) + 1);
+    };
+    std::size_t walk = static_cast<std::size_t>(li) >> 6;
+    std::uint64_t bits = marks[walk] & above(li);
+    for (;;) {
+      while (bits == 0) {
+        if (++walk > high_word) break;
+        bits = marks[walk];
+      }
+      if (bits == 0) break;
+      const int lj = static_cast<int>(walk << 6) + std::countr_zero(bits);
+      bits &= bits - 1;
+      Spot& other = spot[lj];
       const int extent_x = own_footprint.x + other.footprint.x + GAP.x;
       const int extent_y = own_footprint.y + other.footprint.y + GAP.y;
       const int dx = ax - other.x;
@@ -221,71 +319,54 @@ bool Workspace::_pass(FieldPoint bounds) {
       if (ox <= 0 || oy <= 0) continue;
 
       // Push along the axis where the overlap is relatively smaller (x on a
-      // tie); units on one point split by the parity of their indices.
+      // tie); units on one point split by the parity of their unit indices.
       const bool horizontal =
-          (dx == 0 && dy == 0) ? ((i + j) & 1) != 0 : ox * extent_y <= oy * extent_x;
+          (dx == 0 && dy == 0) ? ((i + members[lj]) & 1) != 0 : ox * extent_y <= oy * extent_x;
       if (horizontal) {
         const int direction = dx > 0 ? 1 : -1;
-        const auto [a, b] = push_axis(ax, other.x, ox, direction, max_x);
+        const auto [a, b] = _push(ax, other.x, ox, direction, max_x);
         ax = a;
         other.x = b;
       } else {
-        const int direction = dy > 0 ? 1 : dy < 0 ? -1 : (own.down_first ? 1 : -1);
-        const auto [a, b] = push_axis(ay, other.y, oy, direction, max_y);
+        const int direction = dy > 0 ? 1 : dy < 0 ? -1 : (layer.down_first ? 1 : -1);
+        const auto [a, b] = _push(ay, other.y, oy, direction, max_y);
         ay = a;
         other.y = b;
       }
       changed = true;
+      move(lj, _cell_of(other.x, other.y));
+      move(li, _cell_of(ax, ay));
 
-      Body& moved_body = body_[uj];
-      const int other_cell = _cell_of(other.x, other.y);
-      reindex(cells, j, moved_body.cell, other_cell);
-      moved_body.cell = other_cell;
-      const int own_cell = _cell_of(ax, ay);
-      reindex(cells, i, own.cell, own_cell);
-      own.cell = own_cell;
-
-      if (const CellWindow moved = _window(ax, ay, own.radius); !_covers(held, moved)) {
+      if (const CellWindow moved = _window(ax, ay, radius); !_covers(held, moved)) {
         // The cells of the old window are in the set already, and none of
-        // their occupants above j has moved since.
+        // their occupants above lj has moved since.
         add(moved, held);
         held = moved;
+        bits = marks[walk] & above(lj);
       }
     }
-    for (std::size_t word = low_word; word <= high_word && word < marks_.size(); ++word) marks_[word] = 0;
-    spot_[ui].x = ax;
-    spot_[ui].y = ay;
+    for (std::size_t word = low_word; word <= high_word && word < words; ++word) marks[word] = 0;
+    spot[li].x = ax;
+    spot[li].y = ay;
   }
   return changed;
 }
 
-int Workspace::_next_mark(int from, std::size_t high_word) const {
-  auto word = static_cast<std::size_t>(from) >> 6;
-  if (word > high_word) return -1;
-  std::uint64_t bits = marks_[word] & (~std::uint64_t{0} << (from & 63));
-  while (bits == 0) {
-    if (++word > high_word) return -1;
-    bits = marks_[word];
-  }
-  return static_cast<int>(word << 6) + std::countr_zero(bits);
-}
-
-CellWindow Workspace::_window(int x, int y, FieldPoint radius) const {
-  return {(x - radius.x) >> shift_x_, (y - radius.y) >> shift_y_, (x + radius.x) >> shift_x_,
-          (y + radius.y) >> shift_y_};
-}
-
-int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes) {
+int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes, worker_pool* pool) {
   _prepare(units, bounds);
-  int passes = 0;
-  while (passes < max_passes) {
-    ++passes;
-    if (!_pass(bounds)) break;
+  const auto run = [&](int k) {
+    _run_layer(layers_[static_cast<std::size_t>(order_[static_cast<std::size_t>(k)])], units, bounds, max_passes);
+  };
+  if (pool != nullptr && participants_ >= PARALLEL_PARTICIPANTS) {
+    pool->run(layer_count_, run);
+  } else {
+    for (int k = 0; k < layer_count_; ++k) run(k);
   }
-  for (const std::int32_t i : participants_) {
-    BattleUnit& unit = units[static_cast<std::size_t>(i)];
-    unit.x = spot_[static_cast<std::size_t>(i)].x;
-    unit.y = spot_[static_cast<std::size_t>(i)].y;
+  // Passes over all units together stop at the first pass where no layer
+  // moves, and run at least once.
+  int passes = max_passes > 0 ? 1 : 0;
+  for (int slot = 0; slot < layer_count_; ++slot) {
+    passes = std::max(passes, layers_[static_cast<std::size_t>(slot)].passes);
   }
   return passes;
 }

@@ -12,6 +12,7 @@
 namespace brevanox {
 
 struct BattleUnit;
+class worker_pool;
 
 namespace battle_spacing {
 
@@ -24,6 +25,8 @@ inline constexpr int MAX_PASSES = 12;
 inline constexpr int CELL_SHIFT_X = 6;
 inline constexpr int CELL_SHIFT_Y = 5;
 inline constexpr FieldPoint DEFAULT_BOUNDS{1000, 900};
+// Below this many units in all layers a separation is too short to share out.
+inline constexpr std::size_t PARALLEL_PARTICIPANTS = 256;
 
 // Half width and half depth of a unit's box, from its category name
 // ("infantry", "vehicle", "air") and its unit id.
@@ -84,26 +87,50 @@ void reindex(HashCells& cells, int index, int old, int current);
 
 // The reusable buffers of `resolve`. A battle keeps one so that its ticks
 // allocate nothing once the buffers have grown to the battle's size.
+//
+// Layers (one team on the ground or in the air) never push each other, and a
+// layer's pass that moves nobody leaves it as it was, so each layer runs its
+// own passes until it is quiet: the same pushes as passes over all units
+// together, which lets the layers run on a worker pool.
 class Workspace {
  public:
   // Separates overlapping allies in place, running at most `max_passes`
-  // passes. Returns the number of passes run.
+  // passes. Returns the number of passes run (the most any layer ran, at
+  // least 1 when `max_passes` is). With a pool, large layers run in parallel.
   int resolve(std::vector<BattleUnit>& units, FieldPoint bounds = DEFAULT_BOUNDS,
-              int max_passes = MAX_PASSES);
+              int max_passes = MAX_PASSES, worker_pool* pool = nullptr);
 
  private:
+  // What the overlap test reads of a candidate, packed together: working
+  // position and footprint.
+  struct Spot {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    FieldPoint footprint;
+  };
+  // One layer's members in unit order, indexed by their place in the layer.
+  // The hash cells are linked lists through `next` and `previous`, so a move
+  // between cells is a few writes and nothing grows once warm.
   struct Layer {
     int id = 0;
     FieldPoint largest;
-    HashCells cells;
+    bool down_first = false;  // team 0 splits a pure vertical tie downward
+    int passes = 0;
+    std::vector<std::int32_t> members;  // unit indices, ascending
+    std::vector<Spot> spot;
+    std::vector<FieldPoint> radius;  // anything that can overlap lies closer on both axes
+    std::vector<std::int32_t> cell;
+    std::vector<std::int32_t> head;  // per hash cell: first member, -1 for none
+    std::vector<std::int32_t> next;
+    std::vector<std::int32_t> previous;
+    std::vector<std::uint64_t> marks;  // candidate set of the member in turn
   };
 
-  int _layer_slot(int layer);
+  int _layer_slot(int layer, std::size_t units);
   int _cell_of(int x, int y) const;
   void _prepare(const std::vector<BattleUnit>& units, FieldPoint bounds);
-  bool _pass(FieldPoint bounds);
-  // The lowest marked index from `from` on, or -1.
-  int _next_mark(int from, std::size_t high_word) const;
+  void _run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPoint bounds, int max_passes) const;
+  bool _pass(Layer& layer, FieldPoint bounds) const;
 
   // The hash used inside resolve: cells of 2^shift_x_ × 2^shift_y_.
   CellWindow _window(int x, int y, FieldPoint radius) const;
@@ -112,24 +139,9 @@ class Workspace {
   int columns_ = 0;
   int rows_ = 0;
   int layer_count_ = 0;
+  std::size_t participants_ = 0;
   std::vector<Layer> layers_;  // first layer_count_ in use this call
-  // What the overlap test reads of a candidate, packed together: working
-  // position and footprint.
-  struct Spot {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    FieldPoint footprint;
-  };
-  std::vector<Spot> spot_;
-  struct Body {
-    FieldPoint radius;  // anything that can overlap lies closer on both axes
-    int slot = 0;       // index into layers_
-    int cell = 0;
-    bool down_first = false;  // team 0 splits a pure vertical tie downward
-  };
-  std::vector<Body> body_;
-  std::vector<std::int32_t> participants_;
-  std::vector<std::uint64_t> marks_;  // candidate set of the unit in turn
+  std::vector<std::int32_t> order_;  // slots, largest layer first
 };
 
 // Convenience form that uses a fresh workspace.

@@ -68,6 +68,12 @@ class target_index {
 
   // Rebuilds the buckets from the units as they stand; reuses its storage.
   void build(const std::vector<BattleUnit>& units);
+  // Room for `units` units: there are never more buckets than units.
+  void reserve(std::size_t units) {
+    buckets_.reserve(units);
+    fill_.reserve(units);
+    entries_.reserve(units);
+  }
 
   const std::vector<TargetEntry>& entries() const { return entries_; }
   const std::vector<TargetCell>& cells() const { return buckets_; }

@@ -1,14 +1,19 @@
 // The battle at the sizes the rules allow: the tick at about 1,000, 3,650 and
-// 14,016 units (median and worst tick as counters), a whole round fought to
-// its end in one fast-forward, and the memory the largest battle holds.
+// 14,016 units (median, mean and worst tick and the allocations of a warm tick
+// as counters, on the default worker count and on one thread), the share of
+// each part of a tick, a whole round fought to its end in one fast-forward,
+// creation, and the memory the largest battle holds.
 //
-// Run by hand on a Release or RelWithDebInfo build:
+// Run by hand on a Release or RelWithDebInfo build; medians of five runs:
 //   build/default/bench/bench_battle_sizes --benchmark_counters_tabular=true
+//     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// (one command line).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -32,9 +37,11 @@
 namespace {
 std::atomic<std::int64_t> g_live_bytes{0};
 std::atomic<std::int64_t> g_peak_bytes{0};
+std::atomic<std::int64_t> g_allocations{0};
 
 void _note_allocation(void* p) {
   if (p == nullptr) return;
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
   const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
   const std::int64_t live = g_live_bytes.fetch_add(size, std::memory_order_relaxed) + size;
   std::int64_t peak = g_peak_bytes.load(std::memory_order_relaxed);
@@ -132,8 +139,9 @@ Setup _sized(int units) {
   }
 }
 
-std::unique_ptr<battle_sim> _create(const Setup& s) {
-  return battle_sim::create(benchmarks::packaged_maps(), s.armies, s.format, s.map, 300);
+// threads 0: the battle's default worker count.
+std::unique_ptr<battle_sim> _create(const Setup& s, int threads = 0) {
+  return battle_sim::create(benchmarks::packaged_maps(), s.armies, s.format, s.map, 300, {}, nullptr, threads);
 }
 
 double _ms(std::chrono::steady_clock::duration d) {
@@ -141,37 +149,93 @@ double _ms(std::chrono::steady_clock::duration d) {
 }
 
 // One iteration is one tick; a finished battle is replaced by a new one out of
-// the timing. Median and worst come from every tick timed.
+// the timing. Median, mean and worst come from every tick timed; a warm tick
+// is any tick after the second of its battle.
 void BM_BattleTick(benchmark::State& state) {
   const Setup s = _sized(static_cast<int>(state.range(0)));
-  auto battle = _create(s);
+  const int threads = static_cast<int>(state.range(1));
+  auto battle = _create(s, threads);
   if (!battle) {
     state.SkipWithError("set-up refused");
     return;
   }
   std::vector<double> ticks;
+  ticks.reserve(static_cast<std::size_t>(state.max_iterations));
+  std::int64_t warm_allocations = 0, warm_ticks = 0;
+  int worst_tick = 0;
+  double worst = 0;
   for (auto _ : state) {
     if (battle->finished()) {
       state.PauseTiming();
-      battle = _create(s);
+      battle = _create(s, threads);
       state.ResumeTiming();
     }
+    const std::int64_t allocations = g_allocations.load(std::memory_order_relaxed);
     const auto start = std::chrono::steady_clock::now();
     battle->step();
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (battle->tick() > 2) {
+      warm_allocations += g_allocations.load(std::memory_order_relaxed) - allocations;
+      ++warm_ticks;
+    }
     state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     ticks.push_back(_ms(elapsed));
+    if (ticks.back() > worst) {
+      worst = ticks.back();
+      worst_tick = battle->tick();
+    }
   }
+  double total = 0;
+  for (const double t : ticks) total += t;
   std::sort(ticks.begin(), ticks.end());
   state.counters["units"] = static_cast<double>(battle->units().size());
+  state.counters["threads"] = battle->threads();
   state.counters["median_ms"] = ticks[ticks.size() / 2];
+  state.counters["mean_ms"] = total / static_cast<double>(ticks.size());
   state.counters["worst_ms"] = ticks.back();
-  state.counters["ns_per_unit_tick"] =
-      ticks[ticks.size() / 2] * 1e6 / static_cast<double>(battle->units().size());
+  state.counters["worst_tick"] = worst_tick;
+  state.counters["warm_allocs_per_tick"] =
+      warm_ticks == 0 ? 0.0 : static_cast<double>(warm_allocations) / static_cast<double>(warm_ticks);
 }
-// 300 ticks cover the approach, the first clash and the ambush arrivals.
-BENCHMARK(BM_BattleTick)->Arg(1000)->Arg(3650)->Arg(14016)->Iterations(300)->UseManualTime()
+// 300 ticks cover the approach, the first clash and the ambush arrivals; on
+// the default worker count and on one thread.
+BENCHMARK(BM_BattleTick)
+    ->ArgsProduct({{1000, 3650, 14016}, {0, 1}})
+    ->ArgNames({"units", "threads"})
+    ->Iterations(300)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The share of each part of a tick over 300 ticks, in percent of the ticks'
+// time. The observer reads the clock around every routing call, which adds a
+// little to `routes` and `turns`; the tick benchmark runs without it.
+void BM_TickPhases(benchmark::State& state) {
+  const Setup s = _sized(static_cast<int>(state.range(0)));
+  using phase = battle_sim::tick_phase;
+  constexpr int PHASES = battle_sim::TICK_PHASES;
+  std::array<double, PHASES> spent{};
+  for (auto _ : state) {
+    spent.fill(0);
+    auto battle = _create(s);
+    auto current = phase::done;
+    auto since = std::chrono::steady_clock::now();
+    battle->set_phase_observer([&](phase next) {
+      const auto now = std::chrono::steady_clock::now();
+      if (current != phase::done) spent[static_cast<std::size_t>(current)] += _ms(now - since);
+      current = next;
+      since = now;
+    });
+    for (int t = 0; t < 300 && !battle->finished(); ++t) battle->step();
+  }
+  double total = 0;
+  for (const double ms : spent) total += ms;
+  static constexpr std::array<const char*, PHASES> NAMES = {
+      "index_%", "turns_%", "routes_%", "damage_%", "spacing_%", "settling_%", "rest_%"};
+  for (int p = 0; p < PHASES; ++p) {
+    state.counters[NAMES[static_cast<std::size_t>(p)]] = 100.0 * spent[static_cast<std::size_t>(p)] / total;
+  }
+}
+BENCHMARK(BM_TickPhases)->Arg(1000)->Arg(3650)->Arg(14016)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The online client's fast-forward of a whole round: create, then step to the
 // end through advance_resolution without a time budget.
@@ -179,18 +243,22 @@ void BM_RoundFastForward(benchmark::State& state) {
   const Setup s = _sized(static_cast<int>(state.range(0)));
   const auto never = [] { return std::int64_t{0}; };
   int ticks = 0;
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto battle = _create(s);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     battle->set_resolving();
     while (!battle->finished()) battle->advance_resolution(never, 1 << 20, 1);
-    ticks = battle->tick();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ticks += battle->tick();
     benchmark::DoNotOptimize(battle->winner());
   }
-  state.counters["ticks"] = ticks;
+  state.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+  state.counters["ticks_per_s"] = static_cast<double>(ticks) / seconds;
 }
-BENCHMARK(BM_RoundFastForward)->Arg(1000)->Arg(3650)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RoundFastForward)->Arg(1000)->Arg(3650)->Arg(14016)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Creation of a battle: deployment and start-of-battle settling.
 void BM_BattleCreate(benchmark::State& state) {

@@ -1,14 +1,21 @@
 // Spacing and navigation run for every unit in every tick: once their buffers
-// have grown to the battle's size, a tick must not allocate. This executable
-// counts every allocation made through operator new.
+// have grown to the battle's size, a tick must not allocate, nor must a whole
+// battle's ticks after its second. This executable counts every allocation
+// made through operator new.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "rules/battle/battle_navigation.h"
+#include "rules/battle/battle_setup.h"
+#include "rules/battle/battle_sim.h"
 #include "rules/battle/battle_spacing.h"
 #include "rules/battle/battle_unit.h"
 #include "counting_allocator.h"
+#include "support_maps.h"
 
 namespace brevanox {
 namespace {
@@ -79,6 +86,31 @@ TEST(BattleMovementAllocations, SteadyTicksAllocateNothing) {
   const std::int64_t before = testing_support::heap_allocations.load();
   EXPECT_GT(tick(), 0);
   EXPECT_EQ(testing_support::heap_allocations.load(), before);
+}
+
+// Whole battles on the plain field, ground and air, every tick of them after
+// the second, the pool's threads running the spacing. Grid routes are left
+// out: each unit's route keeps its own path and crowd, which grow the first
+// time that unit needs a longer one.
+TEST(BattleMovementAllocations, WarmBattleTicksAllocateNothing) {
+  for (const char* name : {"duel_plain_modules", "ffa4_plain_air", "duel_stalemate_towers"}) {
+    std::ifstream file(std::string(BREVANOX_SOURCE_DIR) + "/tests/rules/golden/" + name + ".json");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string why;
+    const std::optional<BattleSetup> s = battle_setup::parse(*testing_support::packaged_maps(), text.str(), &why);
+    ASSERT_TRUE(s) << name << ": " << why;
+    auto battle = battle_sim::create(testing_support::packaged_maps(), s->armies, s->format, s->map, s->seconds,
+                                     s->teams, nullptr, 4);
+    ASSERT_TRUE(battle);
+    battle->step();
+    battle->step();
+    while (!battle->finished()) {
+      const std::int64_t before = testing_support::heap_allocations.load();
+      battle->step();
+      ASSERT_EQ(testing_support::heap_allocations.load(), before) << name << " tick " << battle->tick();
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rules/battle/battle_unit.h"
+#include "rules/battle/battle_workers.h"
 #include "rules/catalogue/unit_spec.h"
 
 namespace brevanox {
@@ -271,6 +272,64 @@ TEST(BattleSpacing, HashedPassesMatchAllPairsOnRandomCrowds) {
       const int ran = workspace.resolve(hashed, bounds, passes);
       ASSERT_EQ(ran, brute_force_resolve(reference, bounds, passes)) << seed << " " << passes;
       ASSERT_EQ(positions(hashed), positions(reference)) << "seed " << seed << " passes " << passes;
+    }
+  }
+}
+
+// Named layouts, each large enough for the worker pool: the layers run on
+// their own, in parallel, and must still give the all-pairs passes exactly.
+TEST(BattleSpacing, LayersOnAPoolMatchAllPairsOnEveryLayout) {
+  struct Layout {
+    const char* name;
+    FieldPoint bounds;
+    std::vector<BattleUnit> units;
+  };
+  const auto grid = [](int count, int x0, int y0, int step_x, int step_y, int columns, int teams,
+                       const char* kind, unit_category category) {
+    std::vector<BattleUnit> units;
+    for (int i = 0; i < count; ++i) {
+      units.push_back(unit_at(x0 + (i % columns) * step_x, y0 + (i / columns) * step_y, i % teams, category, kind));
+    }
+    return units;
+  };
+  std::vector<Layout> layouts;
+  // Two armies packed far tighter than their footprints.
+  layouts.push_back({"crowded", {1000, 900},
+                     grid(600, 300, 250, 9, 6, 40, 2, "aegis_rifle", unit_category::infantry)});
+  // Apart across, barely touching along y.
+  layouts.push_back({"sparse", {3000, 1500},
+                     grid(400, 80, 80, 118, 72, 24, 4, "aegis_tank", unit_category::vehicle)});
+  // Pressed into a corner and along the edges, some beyond them.
+  {
+    std::vector<BattleUnit> edge = grid(300, 40, 40, 7, 5, 30, 3, "aegis_rifle", unit_category::infantry);
+    std::vector<BattleUnit> far = grid(300, 1390, 300, -4, 6, 20, 3, "aegis_tank", unit_category::vehicle);
+    edge.insert(edge.end(), far.begin(), far.end());
+    layouts.push_back({"edge of field", {1400, 1300}, std::move(edge)});
+  }
+  // Infantry, vehicles, bulwarks and fliers of four teams mixed in one heap.
+  {
+    static constexpr std::string_view KINDS[] = {"aegis_rifle", "aegis_tank", "forge_bulwark", "dune_hornet"};
+    static constexpr unit_category CATEGORIES[] = {unit_category::infantry, unit_category::vehicle,
+                                                   unit_category::vehicle, unit_category::air};
+    std::vector<BattleUnit> mixed;
+    for (int i = 0; i < 700; ++i) {
+      const int k = (i * 7) % 4;
+      mixed.push_back(unit_at(500 + (i * 37) % 260, 400 + (i * 53) % 170, (i / 3) % 4, CATEGORIES[k], KINDS[k]));
+    }
+    layouts.push_back({"mixed radii", {1000, 900}, std::move(mixed)});
+  }
+  worker_pool pool(4);
+  battle_spacing::Workspace workspace;
+  for (const Layout& layout : layouts) {
+    for (const int passes : {1, 3, battle_spacing::MAX_PASSES}) {
+      std::vector<BattleUnit> reference = layout.units;
+      const int ran = brute_force_resolve(reference, layout.bounds, passes);
+      for (worker_pool* workers : {static_cast<worker_pool*>(nullptr), &pool}) {
+        std::vector<BattleUnit> hashed = layout.units;
+        EXPECT_EQ(workspace.resolve(hashed, layout.bounds, passes, workers), ran) << layout.name;
+        EXPECT_EQ(positions(hashed), positions(reference))
+            << layout.name << ", " << passes << " passes, " << (workers ? "pool" : "one thread");
+      }
     }
   }
 }

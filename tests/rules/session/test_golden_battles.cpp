@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -269,6 +270,32 @@ TEST_P(GoldenBattle, PlaysAsRecorded) {
   const json actual = _fight(*setup);
   ASSERT_FALSE(actual.contains("refused")) << setup_path << ": the battle cannot be fought";
   _check(_golden_dir() / (GetParam() + ".expected.json"), actual, GetParam());
+}
+
+// The worker count shares out work whose results do not depend on it: the
+// same battle tick by tick on one, two and seven threads.
+TEST_P(GoldenBattle, SameOnEveryThreadCount) {
+  ASSERT_EQ(_package_faults(), "") << "build the package first (target package_assets)";
+  std::string why;
+  const std::optional<BattleSetup> s =
+      battle_setup::parse(*testing_support::packaged_maps(), _read(_golden_dir() / (GetParam() + ".json")), &why);
+  ASSERT_TRUE(s) << why;
+  std::vector<std::unique_ptr<battle_sim>> battles;
+  for (const int threads : {1, 2, 7}) {
+    battles.push_back(battle_sim::create(testing_support::packaged_maps(), s->armies, s->format, s->map, s->seconds,
+                                         s->teams, nullptr, threads));
+    ASSERT_TRUE(battles.back());
+    EXPECT_EQ(battles.back()->threads(), threads);
+  }
+  while (!battles[0]->finished()) {
+    for (auto& battle : battles) battle->step();
+    for (std::size_t b = 1; b < battles.size(); ++b) {
+      ASSERT_EQ(battles[b]->state_hash(), battles[0]->state_hash())
+          << battles[b]->threads() << " threads, tick " << battles[0]->tick();
+      ASSERT_EQ(battles[b]->events(), battles[0]->events()) << battles[0]->tick();
+    }
+  }
+  EXPECT_TRUE(battles[1]->finished() && battles[2]->finished());
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenBattle, ::testing::ValuesIn(_golden_names()), _param_name);
