@@ -33,6 +33,47 @@ recording_scene::node recording_scene::add_light(node parent, std::string_view n
   return id;
 }
 
+recording_scene::node recording_scene::add_part(node parent, const figure_node& part) {
+  Transform placed;
+  placed.position = {part.position.x, part.position.y, part.position.z};
+  placed.scale = {part.scale.x, part.scale.y, part.scale.z};
+  const node id = _add(parent, part.name, kind::part, placed);
+  Node& made = nodes_.back();
+  made.part = part;
+  made.part.children.clear();
+  made.visible = part.visible;
+  return id;
+}
+
+recording_scene::node recording_scene::add_label(node parent, std::string_view name, const LabelSpec& label) {
+  Transform placed;
+  placed.position = {label.position.x, label.position.y, label.position.z};
+  const node id = _add(parent, name, kind::label, placed);
+  nodes_.back().label = label;
+  nodes_.back().visible = label.visible;
+  return id;
+}
+
+void recording_scene::set_pose(node id, vec3 position, quat rotation, vec3 scale) {
+  Node* n = _get(id);
+  if (n == nullptr) return;
+  n->part.position = position;
+  n->part.rotation = rotation;
+  n->part.scale = scale;
+  n->transform.position = {position.x, position.y, position.z};
+  n->transform.scale = {scale.x, scale.y, scale.z};
+}
+
+void recording_scene::set_label_text(node id, std::string_view text) {
+  if (Node* n = _get(id)) n->label.text = std::string(text);
+}
+
+std::size_t recording_scene::live_count() const {
+  std::size_t n = 0;
+  for (const Node& each : nodes_) n += each.live ? 1u : 0u;
+  return n;
+}
+
 recording_scene::material recording_scene::add_material(const MaterialSpec& spec) {
   materials_.push_back(spec);
   return static_cast<material>(materials_.size());
@@ -94,10 +135,15 @@ Vec3 recording_scene::world_position(node id) const {
   using namespace scene_math;
   const Node* n = get(id);
   if (n == nullptr) return {};
-  Vec3 p = n->transform.position;
-  for (const Node* up = get(n->parent); up != nullptr; up = get(up->parent)) {
-    const Vec3 scaled{p.x * up->transform.scale.x, p.y * up->transform.scale.y, p.z * up->transform.scale.z};
-    p = rotate(scaled, up->transform.euler) + up->transform.position;
+  Vec3 p{};
+  for (const Node* at = n; at != nullptr; at = get(at->parent)) {
+    if (at->type == kind::part) {
+      const vec3 moved = at->part.local().apply({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+      p = {moved.x, moved.y, moved.z};
+    } else {
+      const Vec3 scaled{p.x * at->transform.scale.x, p.y * at->transform.scale.y, p.z * at->transform.scale.z};
+      p = rotate(scaled, at->transform.euler) + at->transform.position;
+    }
   }
   return p;
 }
