@@ -99,6 +99,7 @@ void unit_model::build(std::string_view id, int side, int army_group) {
 void unit_model::use_clip_player(std::unique_ptr<clip_player> player) {
   if (figure_.visuals_released) return;
   player_ = std::move(player);
+  twist_ = infantry_aim39(player_ ? player_->chest() : nullptr);
   gait = player_ && player_->has("Idle") ? "Idle" : "";
   if (player_ && player_->has("Idle")) player_->play("Idle", 0.0f);
 }
@@ -343,7 +344,7 @@ void unit_model::update_pose(vec3 destination, vec3 target, float hp_ratio, floa
   shot_motion = std::max(0.0f, shot_motion - delta);
   // 16
   if (player_) {
-    _choose_clip(moving, distance, turn_rate, delta);
+    _choose_clip(moving, distance, turn_rate, delta, target);
   } else {
     for (std::size_t i = 0; i < figure_.legs.size(); ++i) {
       const float swing = walking ? 0.65f * std::sin(12.0f * clock + static_cast<float>(i) * PI_F) : 0.0f;
@@ -397,8 +398,9 @@ void unit_model::update_pose(vec3 destination, vec3 target, float hp_ratio, floa
   _set_flash(flash_time > 0.0f);
 }
 
-void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float delta) {
+void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float delta, vec3 target) {
   clip_player& p = *player_;
+  twist_.clear();
   const std::string rest = engaged && p.has("Aim") ? "Aim" : "Idle";
   const bool walking = movement_hold > 0.0f;
   const bool running = motion_speed > (gait == "Run" ? 1.45f : 1.75f);
@@ -412,6 +414,7 @@ void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float 
   } else {
     next = rest;
   }
+  // A missing clip holds the pose.
   if (!p.has(next)) return;
   const bool stride_clip = next == "Walk" || next == "Run";
   if (gait != next) {
@@ -437,6 +440,8 @@ void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float 
     float phase = p.position() / len;
     stride_phase = phase - std::floor(phase);
   }
+  twist_.apply(target, delta, engaged);
+  p.update_attachments();
 }
 
 void unit_model::fire(vec3 target) {
@@ -454,8 +459,12 @@ void unit_model::fire(vec3 target) {
   shot_motion = 0.3f;
   if (figure_.barrel != NO_NODE && k != "aegis_laser") recoil_speed = 8.0f;
   if (player_ && player_->has("Fire") && motion_speed < 0.08f) {
+    // The muzzle is in its firing place before the stage reads it.
+    twist_.clear();
     player_->play("Fire", 0.05f);
     player_->seek(0.0f);
+    twist_.apply(twist_.last_target, 0.0f, engaged);
+    player_->update_attachments();
     gait = "Fire";
   }
   _set_flash(true);
@@ -503,6 +512,7 @@ bool unit_model::wreck_expired() const {
 
 void unit_model::die() {
   if (dead || figure_.visuals_released || figure_.body == NO_NODE) return;
+  twist_.clear();
   dead = true;
   death_rotation = {pitch_, yaw_, roll_};
   death_scale = figure_.tree.at(figure_.body).scale;
@@ -573,6 +583,7 @@ void unit_model::_death_motion(float delta) {
   if (figure_.category == unit_category::infantry && player_ && player_->has("Death")) {
     player_->set_speed(1.0f);
     player_->advance(delta);
+    player_->update_attachments();
     for (const node_id leg : figure_.legs) sync(leg);
     return;
   }

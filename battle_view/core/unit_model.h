@@ -140,6 +140,7 @@ class unit_model {
   float leg_swing(std::size_t leg) const;
   bool flash_visible() const;
   const clip_player* player() const { return player_.get(); }
+  const infantry_aim39& twist() const { return twist_; }
   field_equipment* equipment() const { return equipment_.get(); }
   vec3 world_point(node_id id) const;
   // The scene, for the add-ons' own nodes.
@@ -158,7 +159,7 @@ class unit_model {
   bool _ground() const;
   bool _air() const;
   float _turret_yaw_to(vec3 target) const;
-  void _choose_clip(bool moving, float stride, float turn_rate, float delta);
+  void _choose_clip(bool moving, float stride, float turn_rate, float delta, vec3 target);
   void _death_motion(float delta);
   void _char_wreck();
   void _set_flash(bool visible);
@@ -169,6 +170,7 @@ class unit_model {
   unit_figure figure_;
   std::vector<scene::node> handles_;  // by figure node id
   std::unique_ptr<clip_player> player_;
+  infantry_aim39 twist_;
   std::unique_ptr<field_equipment> equipment_;
   float yaw_ = 0.0f;
   float pitch_ = 0.0f;
