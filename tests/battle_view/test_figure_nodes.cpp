@@ -6,6 +6,7 @@
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/quick3d_scene.h"
+#include "platform/qt/fonts.h"
 #include "support_app.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,9 @@ TEST_F(FigureNodes, AddOnsShowOnTheFigureAndAWreckIsCharredDark) {
   EXPECT_EQ(scene.object(equipped.node())->parentItem(), scene.object(units));
   ASSERT_NE(scene.object(e.badge), nullptr);
   EXPECT_EQ(scene.object(e.badge)->objectName(), QStringLiteral("VeteranStars"));
+  // Drawn in the packaged symbols font, not a system fallback.
+  EXPECT_EQ(scene.object(e.badge)->property("font_family").toString(), fonts::load_signs().value(0));
+  EXPECT_TRUE(fonts::load_signs().value(0).startsWith(QStringLiteral("Noto Sans Symbols")));
 
   ASSERT_TRUE(host_.show(WINDOW));
   QImage frame;
