@@ -209,24 +209,47 @@ void unit_model::_set_flash(bool visible) {
 }
 
 float unit_model::_turret_yaw_to(vec3 target) const {
-  const vec3 turret_at = world_point(figure_.turret);
+  return _turret_yaw_to(target, figure_.tree.transform_to(figure_.turret, figure_tree::ROOT));
+}
+
+float unit_model::_turret_yaw_to(vec3 target, const affine& turret_frame) const {
+  const figure_tree& tree = figure_.tree;
+  const vec3 turret_at = position() + turret_frame.offset;
   const vec3 aim = horizontal(target - turret_at);
   const float d = length(aim);
   if (d < 0.001f) return turret_heading;
   float desired = heading_of(aim);
   if (figure_.stationary && figure_.muzzle != NO_NODE) {
     // The bore line of an off-centre gun is made to pass through the target.
-    const affine muzzle = figure_.tree.transform_to(figure_.muzzle, figure_tree::ROOT);
+    const affine muzzle = tree.at(figure_.muzzle).parent == figure_.turret
+                              ? turret_frame * tree.at(figure_.muzzle).local()
+                              : tree.transform_to(figure_.muzzle, figure_tree::ROOT);
     const vec3 forward = normalized(horizontal(muzzle.apply_linear({0.0f, 0.0f, -1.0f})), {0.0f, 0.0f, -1.0f});
-    const vec3 offset = world_point(figure_.muzzle) - turret_at;
+    const vec3 offset = muzzle.offset - turret_frame.offset;
     const float lateral = dot(offset, {-forward.z, 0.0f, forward.x});
     desired += std::asin(std::clamp(lateral / d, -1.0f, 1.0f)) + wrap_angle(yaw_ + turret_yaw_ - heading_of(forward));
   }
   return desired;
 }
 
+void unit_model::set_camera_orientation(quat orientation) {
+  if (!std::isfinite(orientation.x) || !std::isfinite(orientation.y) || !std::isfinite(orientation.z) ||
+      !std::isfinite(orientation.w)) {
+    return;
+  }
+  camera_ = orientation;
+  has_camera_ = true;
+}
+
 void unit_model::update_health_bar(float hp_ratio) {
   if (figure_.visuals_released || figure_.health_fill == NO_NODE) return;
+  // The bar hangs from the actor, which never turns: its local orientation
+  // is its world one.
+  if (has_camera_ && figure_.health_root != NO_NODE && !(figure_.tree.at(figure_.health_root).rotation == camera_)) {
+    figure_.tree.at(figure_.health_root).rotation = camera_;
+    sync(figure_.health_root);
+    if (equipment_) equipment_->face_camera(camera_);
+  }
   const float fraction = std::isfinite(hp_ratio) ? std::clamp(hp_ratio, 0.0f, 1.0f) : 0.0f;
   figure_node& fill = figure_.tree.at(figure_.health_fill);
   const bool show = fraction > 0.0f;
@@ -322,9 +345,11 @@ void unit_model::update_pose(vec3 destination, vec3 target, float hp_ratio, floa
   pivot_hold = pivoting ? 0.1f : std::max(0.0f, pivot_hold - delta);
   // 13
   if (turreted) {
-    const vec3 offset = horizontal(target - world_point(figure_.turret));
+    const affine turret_frame = tree.transform_to(figure_.turret, figure_tree::ROOT);
+    const vec3 offset = horizontal(target - (now + turret_frame.offset));
     if (dot(offset, offset) > 0.005f) {
-      const auto [angle, speed] = turn_toward(turret_heading, turret_turn_speed, _turret_yaw_to(target), delta, TURRET);
+      const auto [angle, speed] =
+          turn_toward(turret_heading, turret_turn_speed, _turret_yaw_to(target, turret_frame), delta, TURRET);
       turret_heading = angle;
       turret_turn_speed = speed;
       turret_yaw_ = wrap_angle(turret_heading - yaw_);

@@ -216,6 +216,9 @@ TEST_F(FigureNodes, AddOnsShowOnTheFigureAndAWreckIsCharredDark) {
   wreck.set_position(wreck_at);
   alive.set_position(alive_at);
   equipped.configure_progress(all, 3600);
+  // The bar and the stars face the slanted camera.
+  equipped.set_camera_orientation(axis_angle({1.0f, 0.0f, 0.0f}, -PITCH * PI_F / 180.0f));
+  equipped.update_health_bar(1.0f);
   field_equipment& e = *equipped.equipment();
   e.update(0.0f, false);
   wreck.die();

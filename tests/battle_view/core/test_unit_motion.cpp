@@ -2,6 +2,7 @@
 // reverse drive, the recoil spring, clips, firing, the health bar and the
 // board format, with fixed frame times.
 #include "battle_view/core/destruction_presentation.h"
+#include "battle_view/core/field_equipment.h"
 #include "support_actor_stage.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,21 @@ TEST(HealthBar, TheFillShrinksTowardItsLeftEndAndHidesAtZero) {
     EXPECT_FLOAT_EQ(n->part.scale.x, r.width) << r.ratio;
     EXPECT_NEAR(n->part.position.x, (r.width - 1.0f) * 1.14f / 2.0f, 1e-6f) << r.ratio;
   }
+}
+
+TEST(HealthBar, TheBarAndTheStarsFaceTheCamera) {
+  test::actor_stage s;
+  auto actor = s.make("forge_anvil");
+  ModuleRounds none;
+  actor->configure_progress(none, 1800);
+  const quat camera = axis_angle({1.0f, 0.0f, 0.0f}, -0.7f);
+  actor->set_camera_orientation(camera);
+  actor->update_pose({}, {0.0f, 0.0f, -5.0f}, 0.8f, FRAME);
+  EXPECT_EQ(s.scene.get(actor->handle(actor->figure().health_root))->part.rotation, camera);
+  const auto* badge = s.scene.get(actor->equipment()->badge);
+  EXPECT_EQ(badge->part.rotation, camera);
+  EXPECT_NEAR(badge->transform.scale.x, 0.009, 1e-6);
+  EXPECT_NEAR(badge->transform.position.y, 2.15 + 0.27, 1e-5);
 }
 
 TEST(BoardFormat, TheWallIsHalfAsWideOutsideADuel) {
