@@ -37,7 +37,15 @@ void field_equipment::build(bool with_armor, bool with_sentry, bool with_drone, 
   root = f.pivot({}, figure_tree::ROOT, "FieldEquipment");
 
   if (with_armor && f.body != NO_NODE) {
-    armor = f.pivot({}, f.body, "ExtraArmor");
+    // A soldier whose muzzle rides on the chest wears the plate there too:
+    // the holder keeps the body's frame at the rest pose and then turns with
+    // the chest.
+    const node_id wearer = f.muzzle_attachment != NO_NODE ? f.muzzle_attachment : f.body;
+    armor = f.pivot({}, wearer, "ExtraArmor");
+    if (wearer != f.body) {
+      figure_node& holder = tree.at(armor);
+      decompose(inverse(tree.transform_to(wearer, f.body)), holder.position, holder.rotation, holder.scale);
+    }
     if (f.category == unit_category::infantry) {
       f.rounded_box({0.35f, 0.38f, 0.065f}, {0.0f, 1.25f, -0.15f}, CHEST_PLATE, armor, 0.025f);
     } else {

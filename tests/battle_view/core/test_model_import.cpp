@@ -2,6 +2,7 @@
 // by our own writer into a scratch package: the body, the named parts, the
 // chest-borne muzzle, the fallback to the procedural figure, the seat
 // materials, the raised health bar and the soldier's level of detail.
+#include "battle_view/core/field_equipment.h"
 #include "battle_view/core/mesh_kit.h"
 #include "battle_view/core/model_file.h"
 #include "battle_view/core/recording_scene.h"
@@ -283,6 +284,17 @@ TEST_F(ModelImport, AnImportedSoldierWalksThroughItsSkeletonPlayer) {
   EXPECT_EQ(actor.player()->current(), "Idle");
   EXPECT_EQ(actor.gait, "Idle");
   EXPECT_NEAR(actor.player()->length("Walk"), 1.0f, 1e-6f);
+  // The armour plate hangs on the chest, in the body's own frame at rest.
+  ModuleRounds plated;
+  plated.set(upgrade_module::armor, 1);
+  actor.configure_progress(plated, 0);
+  ASSERT_NE(actor.equipment(), nullptr);
+  const node_id plate = actor.equipment()->armor;
+  const unit_figure& fig = actor.figure();
+  EXPECT_EQ(fig.tree.at(plate).parent, fig.muzzle_attachment);
+  const affine plate_at_rest = fig.tree.transform_to(plate, fig.body);
+  EXPECT_NEAR(length(plate_at_rest.offset), 0.0f, 1e-5f);
+  EXPECT_NEAR(plate_at_rest.apply_linear({0.0f, 0.0f, -1.0f}).z, -1.0f, 1e-5f);
   const node_id hips = actor.figure().tree.find("Hips");
   const quat standing = scene.get(actor.handle(hips))->part.rotation;
   // Walking along -z: the "Walk" clip is chosen and advanced by the stride.
@@ -311,6 +323,8 @@ TEST_F(ModelImport, AnImportedSoldierWalksThroughItsSkeletonPlayer) {
   const node_id chest = actor.figure().tree.find("Chest");
   EXPECT_NE(actor.figure().tree.at(chest).rotation, actor.twist().base);
   EXPECT_EQ(scene.get(actor.handle(chest))->part.rotation, actor.figure().tree.at(chest).rotation);
+  // The plate turned with the chest toward the target on the right.
+  EXPECT_GT(fig.tree.transform_to(plate, fig.body).apply_linear({0.0f, 0.0f, -1.0f}).x, 0.2f);
   // Released, the player is gone and nothing moves any more.
   actor.release_visuals();
   EXPECT_EQ(actor.player(), nullptr);
