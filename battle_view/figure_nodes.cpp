@@ -221,6 +221,7 @@ QQuick3DObject* figure_nodes::make(const figure_node& node, QQuick3DObject* pare
   if (is_mesh) {
     object->setProperty("geometry", QVariant::fromValue<QQuick3DGeometry*>(geometry(node.mesh)));
     object->setProperty("castsShadows", node.casts_shadows);
+    if (node.depth_bias != 0.0f) object->setProperty("depthBias", node.depth_bias);
     QQmlListReference list(object, "materials");
     // One material per subset: the node's override on every one, else each
     // surface's own.

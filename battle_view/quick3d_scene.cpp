@@ -1,16 +1,39 @@
 #include "battle_view/quick3d_scene.h"
 
 #include <QColor>
+#include <QMatrix4x4>
+#include <QQmlListReference>
+#include <QQmlProperty>
 #include <QQmlEngine>
+#include <QQuaternion>
 #include <QVector3D>
 
 #include <algorithm>
 
+#include "platform/qt/fonts.h"
 #include "platform/qt/viewport_3d.h"
 
 namespace brevanox {
 namespace {
 
+// Text in a 3D scene draws one world unit per pixel; the node's scale sets
+// the pixel size. The text is centred on the node.
+constexpr const char* LABEL_QML = R"(
+Node {
+    property alias text: label.text
+    property alias color: label.color
+    property alias font_size: label.font.pixelSize
+    property alias outline_color: label.styleColor
+    property alias font_family: label.font.family
+    Text {
+        id: label
+        x: -width / 2
+        y: -height / 2
+        style: Text.Outline
+        styleColor: "#1a1208"
+    }
+}
+)";
 constexpr const char* LIGHT_QML = "DirectionalLight { shadowMapQuality: Light.ShadowMapQualityHigh; shadowFactor: 70 }";
 // Built-in shapes measure 100 units across.
 constexpr double BUILTIN_SIZE = 100.0;
@@ -38,6 +61,10 @@ std::unique_ptr<quick3d_scene> quick3d_scene::create(QQmlEngine& engine, QQuickI
   view->view()->setAcceptedMouseButtons(Qt::NoButton);
   view->view()->setAcceptHoverEvents(false);
   return std::unique_ptr<quick3d_scene>(new quick3d_scene(view));
+}
+
+std::unique_ptr<quick3d_scene> quick3d_scene::wrap(viewport_3d& view) {
+  return std::unique_ptr<quick3d_scene>(new quick3d_scene(&view));
 }
 
 QQuickItem* quick3d_scene::surface() const {
@@ -104,6 +131,64 @@ scene::material quick3d_scene::add_material(const MaterialSpec& spec) {
   return static_cast<material>(materials_.size());
 }
 
+scene::node quick3d_scene::add_part(node parent, const figure_node& part) {
+  if (!viewport_ || !parts_) return 0;
+  return _keep(parts_->make(part, _parent(parent)), parent, part.name);
+}
+
+scene::node quick3d_scene::add_label(node parent, std::string_view name, const LabelSpec& label) {
+  if (!viewport_) return 0;
+  QQuick3DObject* made = viewport_->create_node(LABEL_QML, _parent(parent));
+  if (made == nullptr) return 0;
+  made->setProperty("text", QString::fromStdString(label.text));
+  made->setProperty("color", _color(label.color));
+  made->setProperty("font_size", label.font_size);
+  // The packaged sign fonts: the stars must not depend on the system's fonts.
+  if (const QStringList signs = fonts::load_signs(); !signs.isEmpty()) made->setProperty("font_family", signs.front());
+  made->setProperty("position", QVector3D(label.position.x, label.position.y, label.position.z));
+  const auto size = static_cast<float>(label.pixel_size);
+  made->setProperty("scale", QVector3D(size, size, size));
+  made->setProperty("visible", label.visible);
+  return _keep(made, parent, name);
+}
+
+void quick3d_scene::bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) {
+  QQuick3DObject* model = object(mesh);
+  if (model == nullptr || !viewport_ || joints.size() != inverse_binds.size()) return;
+  // The skin lives with its model and names the joints' scene nodes.
+  QQuick3DObject* skin = viewport_->create_node("Skin {}", model);
+  if (skin == nullptr) return;
+  QQmlListReference list(skin, "joints");
+  QList<QMatrix4x4> binds;
+  for (std::size_t i = 0; i < joints.size(); ++i) {
+    QQuick3DObject* joint = object(joints[i]);
+    if (joint == nullptr) {
+      delete skin;
+      return;
+    }
+    list.append(joint);
+    const affine& m = inverse_binds[i];
+    binds.append(QMatrix4x4(m.linear[0], m.linear[1], m.linear[2], m.offset.x, m.linear[3], m.linear[4], m.linear[5],
+                            m.offset.y, m.linear[6], m.linear[7], m.linear[8], m.offset.z, 0.0f, 0.0f, 0.0f, 1.0f));
+  }
+  skin->setProperty("inverseBindPoses", QVariant::fromValue(binds));
+  QQmlProperty(model, "skin").write(QVariant::fromValue<QObject*>(skin));
+}
+
+void quick3d_scene::set_pose(node id, vec3 position, quat rotation, vec3 scale) {
+  QQuick3DObject* o = object(id);
+  if (o == nullptr) return;
+  o->setProperty("position", QVector3D(position.x, position.y, position.z));
+  o->setProperty("rotation", QQuaternion(rotation.w, rotation.x, rotation.y, rotation.z));
+  o->setProperty("scale", QVector3D(scale.x, scale.y, scale.z));
+}
+
+void quick3d_scene::set_label_text(node id, std::string_view text) {
+  if (QQuick3DObject* o = object(id)) o->setProperty("text", QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::size_t quick3d_scene::geometry_count() const { return parts_ ? parts_->geometry_count() : 0; }
+
 void quick3d_scene::set_transform(node id, const Transform& transform) {
   if (QQuick3DObject* o = object(id)) _place(o, transform, nodes_[id - 1].mesh ? nodes_[id - 1].box : Vec3{1, 1, 1});
 }
@@ -127,14 +212,16 @@ void quick3d_scene::set_light(node id, const LightSpec& light) {
 }
 
 void quick3d_scene::remove(node id) {
-  if (object(id) == nullptr) return;
-  clear_children(id);
-  delete nodes_[id - 1].object.data();
+  // At once, not deferred: a released wreck must not be drawn again. Nodes
+  // own their children as objects, so the whole subtree goes with it and its
+  // guarded handles read as gone.
+  delete object(id);
 }
 
 void quick3d_scene::clear_children(node id) {
+  if (id == 0) return;
   for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    if (nodes_[i].parent == id && id != 0 && nodes_[i].object) remove(static_cast<node>(i + 1));
+    if (nodes_[i].parent == id && nodes_[i].object) delete nodes_[i].object.data();
   }
 }
 

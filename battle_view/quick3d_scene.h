@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle_view/core/scene.h"
+#include "battle_view/figure_nodes.h"
 #include "platform/qt/viewport_3d.h"
 
 class QQmlEngine;
@@ -20,15 +21,23 @@ class quick3d_scene : public scene {
  public:
   // Null when the view cannot be built.
   static std::unique_ptr<quick3d_scene> create(QQmlEngine& engine, QQuickItem* board);
+  // The scene of a view made elsewhere (tools, previews), keeping its
+  // built-in ground, sun and camera.
+  static std::unique_ptr<quick3d_scene> wrap(viewport_3d& view);
 
   node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
   node add_mesh(node parent, std::string_view name, const MeshSpec& mesh, const Transform& transform = {}) override;
   node add_light(node parent, std::string_view name, const LightSpec& light,
                  const Transform& transform = {}) override;
   material add_material(const MaterialSpec& spec) override;
+  node add_part(node parent, const figure_node& part) override;
+  node add_label(node parent, std::string_view name, const LabelSpec& label) override;
+  void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
+  void set_pose(node id, vec3 position, quat rotation, vec3 scale) override;
+  void set_label_text(node id, std::string_view text) override;
   void set_light(node id, const LightSpec& light) override;
   void remove(node id) override;
   void clear_children(node id) override;
@@ -44,6 +53,8 @@ class quick3d_scene : public scene {
   viewport_3d* viewport() const { return viewport_; }
   QQuickItem* surface() const;
   QQuick3DObject* object(node id) const;
+  // Geometries made so far for the actors' parts: one per shared mesh.
+  std::size_t geometry_count() const;
 
  private:
   struct entry {
@@ -52,11 +63,12 @@ class quick3d_scene : public scene {
     bool mesh = false;
     Vec3 box;
   };
-  explicit quick3d_scene(viewport_3d* viewport) : viewport_(viewport) {}
+  explicit quick3d_scene(viewport_3d* viewport) : viewport_(viewport), parts_(new figure_nodes(*viewport)) {}
   node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
   QQuick3DObject* _parent(node parent) const;
 
   QPointer<viewport_3d> viewport_;
+  QPointer<figure_nodes> parts_;
   std::vector<entry> nodes_;  // handle - 1
   std::vector<MaterialSpec> materials_;
   CameraSpec camera_;

@@ -3,6 +3,11 @@
 #include "battle_view/core/scene_math.h"
 
 namespace brevanox {
+namespace {
+
+Vec3 widen(vec3 v) { return {static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)}; }
+
+}  // namespace
 
 recording_scene::node recording_scene::_add(node parent, std::string_view name, kind type,
                                             const Transform& transform) {
@@ -31,6 +36,63 @@ recording_scene::node recording_scene::add_light(node parent, std::string_view n
   const node id = _add(parent, name, kind::light, transform);
   nodes_.back().light = light;
   return id;
+}
+
+recording_scene::node recording_scene::add_part(node parent, const figure_node& part) {
+  Transform placed;
+  placed.position = widen(part.position);
+  placed.scale = widen(part.scale);
+  const node id = _add(parent, part.name, kind::part, placed);
+  Node& made = nodes_.back();
+  made.part = part;
+  made.part.children.clear();
+  made.visible = part.visible;
+  return id;
+}
+
+recording_scene::node recording_scene::add_label(node parent, std::string_view name, const LabelSpec& label) {
+  Transform placed;
+  placed.position = widen(label.position);
+  const node id = _add(parent, name, kind::label, placed);
+  nodes_.back().label = label;
+  nodes_.back().visible = label.visible;
+  return id;
+}
+
+void recording_scene::bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) {
+  Node* n = _get(mesh);
+  if (n == nullptr || joints.size() != inverse_binds.size()) return;
+  for (const node joint : joints) {
+    if (!exists(joint)) return;
+  }
+  n->skin = joints;
+}
+
+const std::vector<recording_scene::node>& recording_scene::skin_of(node mesh) const {
+  static const std::vector<node> none;
+  const Node* n = get(mesh);
+  return n == nullptr ? none : n->skin;
+}
+
+void recording_scene::set_pose(node id, vec3 position, quat rotation, vec3 scale) {
+  Node* n = _get(id);
+  if (n == nullptr) return;
+  ++poses_;
+  n->part.position = position;
+  n->part.rotation = rotation;
+  n->part.scale = scale;
+  n->transform.position = widen(position);
+  n->transform.scale = widen(scale);
+}
+
+void recording_scene::set_label_text(node id, std::string_view text) {
+  if (Node* n = _get(id)) n->label.text = std::string(text);
+}
+
+std::size_t recording_scene::live_count() const {
+  std::size_t n = 0;
+  for (const Node& each : nodes_) n += each.live ? 1u : 0u;
+  return n;
 }
 
 recording_scene::material recording_scene::add_material(const MaterialSpec& spec) {
@@ -94,10 +156,15 @@ Vec3 recording_scene::world_position(node id) const {
   using namespace scene_math;
   const Node* n = get(id);
   if (n == nullptr) return {};
-  Vec3 p = n->transform.position;
-  for (const Node* up = get(n->parent); up != nullptr; up = get(up->parent)) {
-    const Vec3 scaled{p.x * up->transform.scale.x, p.y * up->transform.scale.y, p.z * up->transform.scale.z};
-    p = rotate(scaled, up->transform.euler) + up->transform.position;
+  Vec3 p{};
+  for (const Node* at = n; at != nullptr; at = get(at->parent)) {
+    if (at->type == kind::part) {
+      const vec3 moved = at->part.local().apply({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+      p = widen(moved);
+    } else {
+      const Vec3 scaled{p.x * at->transform.scale.x, p.y * at->transform.scale.y, p.z * at->transform.scale.z};
+      p = rotate(scaled, at->transform.euler) + at->transform.position;
+    }
   }
   return p;
 }

@@ -11,7 +11,7 @@ namespace brevanox {
 
 class recording_scene : public scene {
  public:
-  enum class kind { group, mesh, light };
+  enum class kind { group, mesh, light, part, label };
 
   struct Node {
     std::string name;
@@ -22,6 +22,9 @@ class recording_scene : public scene {
     bool live = true;
     MeshSpec mesh;
     LightSpec light;
+    figure_node part;  // parts only; its children list stays empty
+    LabelSpec label;   // labels only
+    std::vector<node> skin;  // joints of a skinned part
   };
 
   node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
@@ -29,9 +32,14 @@ class recording_scene : public scene {
   node add_light(node parent, std::string_view name, const LightSpec& light,
                  const Transform& transform = {}) override;
   material add_material(const MaterialSpec& spec) override;
+  node add_part(node parent, const figure_node& part) override;
+  node add_label(node parent, std::string_view name, const LabelSpec& label) override;
+  void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
+  void set_pose(node id, vec3 position, quat rotation, vec3 scale) override;
+  void set_label_text(node id, std::string_view text) override;
   void set_light(node id, const LightSpec& light) override;
   void remove(node id) override;
   void clear_children(node id) override;
@@ -50,6 +58,13 @@ class recording_scene : public scene {
   // Live children of a node (0: the world root), in creation order.
   std::vector<node> children(node parent) const;
   std::size_t material_count() const { return materials_.size(); }
+  // Nodes ever made, and those still live.
+  std::size_t made_count() const { return nodes_.size(); }
+  std::size_t live_count() const;
+  // The joints a skinned part was bound to; empty when none.
+  const std::vector<node>& skin_of(node mesh) const;
+  // set_pose calls so far.
+  std::size_t pose_count() const { return poses_; }
   const CameraSpec& camera() const { return camera_; }
   const std::optional<EnvironmentSpec>& environment() const { return environment_; }
   const ViewSpec& view() const { return view_; }
@@ -63,6 +78,7 @@ class recording_scene : public scene {
   CameraSpec camera_;
   std::optional<EnvironmentSpec> environment_;
   ViewSpec view_;
+  std::size_t poses_ = 0;
 };
 
 }  // namespace brevanox

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "battle_view/core/unit_figure_tree.h"
 
 namespace brevanox {
 
@@ -113,6 +116,19 @@ struct ViewSpec {
   friend bool operator==(const ViewSpec&, const ViewSpec&) = default;
 };
 
+// Camera-facing text of a unit actor (the veteran stars): a font size in
+// pixels, drawn at `pixel_size` world units per pixel with an outline.
+struct LabelSpec {
+  std::string text;
+  Rgba color;
+  int font_size = 32;
+  double pixel_size = 0.009;
+  int outline = 7;
+  vec3 position;
+  bool visible = true;
+  friend bool operator==(const LabelSpec&, const LabelSpec&) = default;
+};
+
 class scene {
  public:
   using node = std::uint32_t;      // 0: none, or the world root as a parent
@@ -128,9 +144,20 @@ class scene {
   virtual node add_light(node parent, std::string_view name, const LightSpec& light,
                          const Transform& transform = {}) = 0;
   virtual material add_material(const MaterialSpec& spec) = 0;
+  // A node like a figure part (a pivot, or a mesh instance with its shared
+  // mesh, whole-node material, shadow flag and depth bias), with its
+  // transform and visibility but without its children.
+  virtual node add_part(node parent, const figure_node& part) = 0;
+  virtual node add_label(node parent, std::string_view name, const LabelSpec& label) = 0;
+  // Binds a skinned part to its joint parts and their inverse bind poses,
+  // one each; a mismatch or an unknown joint binds nothing.
+  virtual void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) = 0;
 
   virtual void set_transform(node id, const Transform& transform) = 0;
   virtual void set_visible(node id, bool visible) = 0;
+  // A part's local transform; thousands of actors call it every frame.
+  virtual void set_pose(node id, vec3 position, quat rotation, vec3 scale) = 0;
+  virtual void set_label_text(node id, std::string_view text) = 0;
   virtual void set_light(node id, const LightSpec& light) = 0;
   // Frees the node and everything under it; unknown handles are ignored.
   virtual void remove(node id) = 0;

@@ -6,6 +6,7 @@
 // vehicle, a helicopter or a jet) whose static parts are merged into a few
 // shared meshes. A scene turns the finished tree into its own nodes.
 #include "battle_view/core/animation_player.h"
+#include "battle_view/core/clip_player.h"
 #include "battle_view/core/mesh_data.h"
 #include "battle_view/core/model_file.h"
 #include "battle_view/core/unit_figure_tree.h"
@@ -43,18 +44,6 @@ std::shared_ptr<const model_file> imported_scene(const std::string& path);
 material_ref imported_material(const model_material& authored, const model_file& model, const std::string& path,
                                int seat);
 std::size_t imported_material_count();
-
-// The chest twist of a soldier's skeleton; the motion code turns `yaw`.
-struct infantry_aim39 {
-  static constexpr float LIMIT = 0.9599f;  // 55 degrees
-  int skeleton = 0;                        // skin of the model
-  int chest = -1;                          // joint index of "Chest" in that skin
-  int parent = -1;                         // joint index of its parent bone, -1 when none
-  float yaw = 0.0f;
-  bool applied = false;
-  quat base;
-  vec3 last_target;
-};
 
 // What the level of detail needs of a camera.
 struct lod_camera {
@@ -107,7 +96,9 @@ class unit_figure {
   std::vector<node_id> model_nodes;
   std::shared_ptr<animation_player> animator;
   node_id muzzle_attachment = NO_NODE;
-  std::shared_ptr<infantry_aim39> infantry_aim;  // shared with the player's pose hook
+  // The chest twist's bone as imported; the actor turns a copy of it on its
+  // skeleton player's chest bone.
+  std::shared_ptr<const infantry_aim39> infantry_aim;
   std::string gait;
 
   // False leaves every part of a procedural figure as its own node (the

@@ -212,13 +212,7 @@ bool unit_figure::_import_model() {
         for (std::size_t j = 0; j < skeleton.joints.size(); ++j) {
           if (model_nodes[static_cast<std::size_t>(skeleton.joints[j])] == chest_parent) aim.parent = static_cast<int>(j);
         }
-        infantry_aim = std::make_shared<infantry_aim39>(aim);
-        const int chest_model_node = skeleton.joints[static_cast<std::size_t>(chest)];
-        animator->after_sample = [twist = infantry_aim, chest_model_node](std::vector<node_pose>& poses) {
-          if (!twist->applied) return;
-          node_pose& pose = poses[static_cast<std::size_t>(chest_model_node)];
-          pose.rotation = axis_angle({0.0f, 1.0f, 0.0f}, twist->yaw) * pose.rotation;
-        };
+        infantry_aim = std::make_shared<const infantry_aim39>(aim);
         // The muzzle rides on the chest, keeping its place at rest.
         if (muzzle != NO_NODE && tree.at(muzzle).parent == body) {
           const affine muzzle_in_body = tree.transform_to(muzzle, body);

@@ -37,6 +37,9 @@ struct figure_node {
   material_ref material;  // whole-node override; else the surfaces' own
   bool casts_shadows = true;
   std::shared_ptr<const node_skin> skin;
+  // Pulls the mesh toward the camera in depth: an overlay drawn over a mesh
+  // of the same geometry.
+  float depth_bias = 0.0f;
   bool freed = false;
 
   affine local() const { return affine::from_trs(position, rotation, scale); }

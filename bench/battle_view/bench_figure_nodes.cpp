@@ -3,7 +3,7 @@
 // (xvfb-run -a -s "-screen 0 1280x1280x24"); elsewhere it reports nothing.
 #include "battle_view/core/unit_figure.h"
 #include "battle_view/core/unit_model.h"
-#include "battle_view/quick_figure_scene.h"
+#include "battle_view/quick3d_scene.h"
 #include "platform/qt/viewport_3d.h"
 #include "rules/catalogue/roster.h"
 
@@ -38,12 +38,13 @@ void BM_QuickCrowd(benchmark::State& state) {
     viewport_3d* view = viewport_3d::create(engine, window.contentItem(), {0, 0, 720, 720});
     view->set_zoom(8);
     view->set_ground_size(100, 100);
-    quick_figure_scene scene(*view);
+    const auto wrapped = quick3d_scene::wrap(*view);
+    quick3d_scene& scene = *wrapped;
     std::vector<std::unique_ptr<unit_model>> actors;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < ACTORS; ++i) {
-      auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, 0));
       actor->build(roster::IDS[static_cast<std::size_t>(i) % ids], i % 4, i);
       scene.object(actor->node())->setProperty("position", QVector3D(static_cast<float>(i % 50) * 1.8f - 45.0f, 0.0f,
                                                                     static_cast<float>(i / 50) * 2.2f - 44.0f));

@@ -3,8 +3,10 @@
 // stands and its ring in the seat accent.
 #include "battle_view/figure_nodes.h"
 #include "battle_view/core/unit_figure.h"
+#include "battle_view/core/field_equipment.h"
 #include "battle_view/core/unit_model.h"
-#include "battle_view/quick_figure_scene.h"
+#include "battle_view/quick3d_scene.h"
+#include "platform/qt/fonts.h"
 #include "support_app.h"
 #include "support_figure_view.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 using test::count_hue;
 using test::GROUND;
+using test::PITCH;
 using test::qt;
 using test::SPACING;
 using test::WINDOW;
@@ -48,11 +51,12 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
   };
   std::vector<placed> all;
   // The actors go through their scene interface, as the stage makes them.
-  quick_figure_scene scene(*view_);
+  const auto wrapped = quick3d_scene::wrap(*view_);
+  quick3d_scene& scene = *wrapped;
   std::vector<std::unique_ptr<unit_model>> actors;
   for (int seat = 0; seat < 2; ++seat) {
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-      auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, 0));
       actor->figure_settings().import_models = false;
       actor->build(kinds[i].id, seat);
       const unit_figure& figure = actor->figure();
@@ -65,17 +69,17 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
     }
   }
   // A released wreck leaves nothing drawn where it stood.
-  auto& wreck = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+  auto& wreck = actors.emplace_back(std::make_unique<unit_model>(scene, 0));
   wreck->figure_settings().import_models = false;
   wreck->build("forge_anvil", 0);
-  const scene_handle wreck_body = wreck->handle(wreck->figure().body);
+  const scene::node wreck_body = wreck->handle(wreck->figure().body);
   scene.object(wreck->node())->setProperty("position", QVector3D(0, 0, 11));
   wreck->release_visuals();
   EXPECT_EQ(scene.object(wreck_body), nullptr);
   EXPECT_FALSE(scene.object(wreck->node())->property("visible").toBool());
   // A second soldier of seat 0 adds no geometry: its merged meshes are shared.
   const std::size_t geometries = scene.geometry_count();
-  unit_model again(scene, NO_HANDLE);
+  unit_model again(scene, 0);
   again.figure_settings().import_models = false;
   again.build("aegis_rifle", 0);
   scene.object(again.node())->setProperty("position", QVector3D(0, 0, 40));
@@ -110,6 +114,98 @@ TEST_F(FigureNodes, EveryKindOfFigureShowsItsPaintAndItsSeatsRing) {
     // leaves it uncovered.
     EXPECT_GT(test::count_near(frame, around(p.at, 1.1f), qt(seat_accent(p.what.seat)), 14), 4) << "ring missing";
   }
+}
+
+
+// Pixels of the frame inside `area` that differ from the pixel `shift` away
+// by more than `tolerance` in some channel.
+int count_changed(const QImage& image, const QRect& area, QPoint shift, int tolerance) {
+  const QRect inside = area.intersected(image.rect()).intersected(image.rect().translated(-shift));
+  int n = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor a = image.pixelColor(x, y);
+      const QColor b = image.pixelColor(x + shift.x(), y + shift.y());
+      if (std::abs(a.red() - b.red()) > tolerance || std::abs(a.green() - b.green()) > tolerance ||
+          std::abs(a.blue() - b.blue()) > tolerance) {
+        ++n;
+      }
+    }
+  }
+  return n;
+}
+
+double mean_luminance(const QImage& image, const QRect& area) {
+  const QRect inside = area.intersected(image.rect());
+  double sum = 0.0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      sum += 0.2126 * static_cast<double>(c.redF()) + 0.7152 * static_cast<double>(c.greenF()) + 0.0722 * static_cast<double>(c.blueF());
+    }
+  }
+  return inside.isEmpty() ? 0.0 : sum / (inside.width() * inside.height());
+}
+
+TEST_F(FigureNodes, AddOnsShowOnTheFigureAndAWreckIsCharredDark) {
+  const auto wrapped = quick3d_scene::wrap(*view_);
+  quick3d_scene& scene = *wrapped;
+  const scene::node units = scene.add_node(0, "Units");
+  ModuleRounds all;
+  for (const upgrade_module m : {upgrade_module::armor, upgrade_module::sentry, upgrade_module::drone}) all.set(m, 1);
+  // An equipped tank beside a bare twin, and a wreck beside a living twin.
+  const vec3 equipped_at{-3.5f, 0.0f, -2.0f};
+  const vec3 bare_at{3.5f, 0.0f, -2.0f};
+  const vec3 wreck_at{-3.5f, 0.0f, 6.0f};
+  const vec3 alive_at{3.5f, 0.0f, 6.0f};
+  unit_model equipped(scene, units), bare(scene, units), wreck(scene, units), alive(scene, units);
+  // The procedural tank: the add-ons' places below are measured on it.
+  for (unit_model* a : {&equipped, &bare, &wreck, &alive}) {
+    a->figure_settings().import_models = false;
+    a->build("forge_anvil", 0);
+  }
+  equipped.set_position(equipped_at);
+  bare.set_position(bare_at);
+  wreck.set_position(wreck_at);
+  alive.set_position(alive_at);
+  equipped.configure_progress(all, 3600);
+  // The bar and the stars face the slanted camera.
+  equipped.set_camera_orientation(axis_angle({1.0f, 0.0f, 0.0f}, -PITCH * PI_F / 180.0f));
+  equipped.update_health_bar(1.0f);
+  field_equipment& e = *equipped.equipment();
+  e.update(0.0f, false);
+  wreck.die();
+  for (int i = 0; i < 30; ++i) wreck.update_pose(wreck_at, {0.0f, 0.0f, -20.0f}, 0.0f, 1.0f / 60.0f);
+  // The actors hang under the stage's unit root.
+  EXPECT_EQ(scene.object(equipped.node())->parentItem(), scene.object(units));
+  ASSERT_NE(scene.object(e.badge), nullptr);
+  EXPECT_EQ(scene.object(e.badge)->objectName(), QStringLiteral("VeteranStars"));
+  // Drawn in the packaged symbols font, not a system fallback.
+  EXPECT_EQ(scene.object(e.badge)->property("font_family").toString(), fonts::load_signs().value(0));
+  EXPECT_TRUE(fonts::load_signs().value(0).startsWith(QStringLiteral("Noto Sans Symbols")));
+
+  ASSERT_TRUE(host_.show(WINDOW));
+  QImage frame;
+  host_.wait_until([&] {
+    frame = host_.grab(QStringLiteral("unit_add_ons"));
+    return test::count_unlike(frame, around(alive_at + vec3{0.0f, 0.8f, 0.0f}, 1.0f), GROUND, 30) > 20;
+  });
+  // Each add-on changes the picture where it hangs, against the bare twin.
+  const QPoint twin = (pixel(bare_at) - pixel(equipped_at)).toPoint();
+  const auto changed = [&](node_id part, float half) {
+    return count_changed(frame, around(equipped.world_point(part), half), twin, 24);
+  };
+  EXPECT_GT(changed(e.drone, 0.2f), 20) << "drone missing";
+  EXPECT_GT(changed(e.sentry, 0.15f), 10) << "sentry missing";
+  const vec3 skirt = equipped.world_point(e.armor) + vec3{0.83f * 1.15f, 0.85f * 1.15f, 0.0f};
+  EXPECT_GT(count_changed(frame, around(skirt, 0.12f), twin, 12), 4) << "armour missing";
+  EXPECT_GT(count_hue(frame, around(equipped_at + vec3{0.0f, 2.42f, 0.0f}, 0.6f), QColor(0xff, 0xcf, 0x5f)), 3)
+      << "stars missing";
+  // The charred wreck is less than half as bright as its living twin.
+  const vec3 hull{0.0f, 0.7f, 0.0f};
+  const double dark = mean_luminance(frame, around(wreck_at + hull, 0.45f));
+  const double lit = mean_luminance(frame, around(alive_at + hull, 0.45f));
+  EXPECT_LT(dark, 0.5 * lit) << dark << " vs " << lit;
 }
 
 }  // namespace

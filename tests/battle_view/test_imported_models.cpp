@@ -3,7 +3,7 @@
 // moves the picture only when it is advanced by hand.
 #include "battle_view/core/model_file.h"
 #include "battle_view/core/unit_model.h"
-#include "battle_view/quick_figure_scene.h"
+#include "battle_view/quick3d_scene.h"
 #include "support_figure_view.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ int changed(const QImage& a, const QImage& b, const QRect& area) {
 TEST_F(ImportedModels, SeatAccentsShowAndTheWalkMovesOnlyWhenAdvanced) {
   const std::vector<std::string> ids = {"aegis_rifle", "forge_line", "dune_skirmisher",
                                         "aegis_guardian", "forge_anvil", "dune_rover"};
-  quick_figure_scene scene(*view_);
+  const auto wrapped = quick3d_scene::wrap(*view_);
+  quick3d_scene& scene = *wrapped;
   std::vector<std::unique_ptr<unit_model>> actors;
   struct placed {
     std::string id;
@@ -41,7 +42,7 @@ TEST_F(ImportedModels, SeatAccentsShowAndTheWalkMovesOnlyWhenAdvanced) {
   std::vector<placed> all;
   for (int seat = 0; seat < 2; ++seat) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, 0));
       actor->build(ids[i], seat);
       ASSERT_TRUE(actor->figure().imported) << ids[i];
       const vec3 at{(static_cast<float>(i) - 2.5f) * test::SPACING, 0.0f, seat == 0 ? 3.5f : -3.5f};
@@ -50,7 +51,7 @@ TEST_F(ImportedModels, SeatAccentsShowAndTheWalkMovesOnlyWhenAdvanced) {
     }
   }
   // A walking soldier on its own, its clip set but not yet advanced.
-  auto& walker = actors.emplace_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+  auto& walker = actors.emplace_back(std::make_unique<unit_model>(scene, 0));
   walker->build("forge_line", 0);
   ASSERT_TRUE(walker->figure().animator);
   const vec3 walk_at{0.0f, 0.0f, 10.0f};

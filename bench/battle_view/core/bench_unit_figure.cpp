@@ -1,5 +1,6 @@
 // Building the figures of a crowded battle: 2,000 actors of mixed units and
 // seats, after the first figure of each unit and seat has filled the caches.
+#include "battle_view/core/recording_scene.h"
 #include "battle_view/core/unit_figure.h"
 #include "battle_view/core/unit_model.h"
 #include "rules/catalogue/roster.h"
@@ -34,11 +35,11 @@ void BM_BuildMixedActorsRecorded(benchmark::State& state) {
   const auto ids = roster::IDS.size();
   for (std::size_t i = 0; i < ids * 4; ++i) unit_figure{}.build(roster::IDS[i % ids], static_cast<int>(i / ids));
   for (auto _ : state) {
-    recording_figure_scene scene;
+    recording_scene scene;
     std::vector<std::unique_ptr<unit_model>> actors;
     actors.reserve(ACTORS);
     for (int i = 0; i < ACTORS; ++i) {
-      actors.push_back(std::make_unique<unit_model>(scene, NO_HANDLE));
+      actors.push_back(std::make_unique<unit_model>(scene, 0));
       actors.back()->build(roster::IDS[static_cast<std::size_t>(i) % ids], i % 4, i);
     }
     benchmark::DoNotOptimize(scene.made_count());

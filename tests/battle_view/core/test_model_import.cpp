@@ -2,8 +2,11 @@
 // by our own writer into a scratch package: the body, the named parts, the
 // chest-borne muzzle, the fallback to the procedural figure, the seat
 // materials, the raised health bar and the soldier's level of detail.
+#include "battle_view/core/field_equipment.h"
 #include "battle_view/core/mesh_kit.h"
 #include "battle_view/core/model_file.h"
+#include "battle_view/core/recording_scene.h"
+#include "battle_view/core/skeleton_clip_player.h"
 #include "battle_view/core/unit_figure.h"
 #include "battle_view/core/unit_model.h"
 #include "platform/core/package.h"
@@ -219,13 +222,19 @@ TEST_F(ModelImport, TheMuzzleRidesOnTheChest) {
   EXPECT_NEAR(at_rest.x, 0.16f, 1e-5f);
   EXPECT_NEAR(at_rest.y, 1.17f, 1e-5f);
   EXPECT_NEAR(at_rest.z, -1.08f, 1e-5f);
-  // Turning the chest by the twist carries the muzzle round with it.
-  f.infantry_aim->applied = true;
-  f.infantry_aim->yaw = 0.5f;
-  f.advance_animation(0.0f);
+  // Turning the chest by the twist, through the skeleton player's chest
+  // bone, carries the muzzle round with it.
+  skeleton_clip_player player(f);
+  ASSERT_NE(player.chest(), nullptr);
+  infantry_aim39 twist(player.chest());
+  twist.apply({10.0f, 1.2f, 0.0f}, 1.0f, true);  // far to the right: clamped at 55°
+  EXPECT_NEAR(twist.yaw, -infantry_aim39::LIMIT, 1e-3f);
+  player.update_attachments();
   const vec3 turned = world(f, f.muzzle);
   EXPECT_GT(std::fabs(turned.x - at_rest.x), 0.3f);
   EXPECT_NEAR(length(turned - world(f, chest)), length(at_rest - world(f, chest)), 1e-4f);
+  twist.clear();
+  EXPECT_NEAR(world(f, f.muzzle).x, at_rest.x, 1e-5f);
   // The skinned mesh names its joints.
   const node_id lod = f.tree.find("SoldierLOD0");
   ASSERT_TRUE(f.tree.at(lod).skin);
@@ -248,8 +257,8 @@ TEST_F(ModelImport, TheMuzzleRidesOnTheChest) {
 
 TEST_F(ModelImport, ClipsMoveOnlyWhenAdvancedAndReachTheScene) {
   put("dune_ghost", soldier(true));
-  recording_figure_scene scene;
-  unit_model actor(scene, NO_HANDLE);
+  recording_scene scene;
+  unit_model actor(scene, 0);
   actor.build("dune_ghost", 0);
   const unit_figure& f = actor.figure();
   const node_id hips = f.tree.find("Hips");
@@ -257,11 +266,105 @@ TEST_F(ModelImport, ClipsMoveOnlyWhenAdvancedAndReachTheScene) {
   EXPECT_EQ(scene.skin_of(actor.handle(lod)).size(), 3u);
   EXPECT_EQ(scene.skin_of(actor.handle(lod))[0], actor.handle(hips));
   f.animator->play("Walk");
-  const quat before = scene.at(actor.handle(hips)).node.rotation;
-  EXPECT_EQ(scene.transform_count(), 0u);
+  const quat before = scene.get(actor.handle(hips))->part.rotation;
+  EXPECT_EQ(scene.pose_count(), 0u);
   actor.advance(0.5f);
-  EXPECT_GT(scene.transform_count(), 0u);
-  EXPECT_NE(scene.at(actor.handle(hips)).node.rotation, before);
+  EXPECT_GT(scene.pose_count(), 0u);
+  EXPECT_NE(scene.get(actor.handle(hips))->part.rotation, before);
+}
+
+TEST_F(ModelImport, AnImportedSoldierWalksThroughItsSkeletonPlayer) {
+  put("aegis_marksman", soldier(true));
+  recording_scene scene;
+  unit_model actor(scene, scene.add_node(0, "Units"));
+  actor.build("aegis_marksman", 0);
+  ASSERT_TRUE(actor.figure().imported);
+  // The packaged clips are the actor's player, resting in "Idle".
+  ASSERT_NE(dynamic_cast<const skeleton_clip_player*>(actor.player()), nullptr);
+  EXPECT_EQ(actor.player()->current(), "Idle");
+  EXPECT_EQ(actor.gait, "Idle");
+  EXPECT_NEAR(actor.player()->length("Walk"), 1.0f, 1e-6f);
+  // The armour plate hangs on the chest, in the body's own frame at rest.
+  ModuleRounds plated;
+  plated.set(upgrade_module::armor, 1);
+  actor.configure_progress(plated, 0);
+  ASSERT_NE(actor.equipment(), nullptr);
+  const node_id plate = actor.equipment()->armor;
+  const unit_figure& fig = actor.figure();
+  EXPECT_EQ(fig.tree.at(plate).parent, fig.muzzle_attachment);
+  const affine plate_at_rest = fig.tree.transform_to(plate, fig.body);
+  EXPECT_NEAR(length(plate_at_rest.offset), 0.0f, 1e-5f);
+  EXPECT_NEAR(plate_at_rest.apply_linear({0.0f, 0.0f, -1.0f}).z, -1.0f, 1e-5f);
+  const node_id hips = actor.figure().tree.find("Hips");
+  const quat standing = scene.get(actor.handle(hips))->part.rotation;
+  // Walking along -z: the "Walk" clip is chosen and advanced by the stride.
+  vec3 at;
+  float last = 0.0f;
+  bool advanced = false;
+  for (int i = 0; i < 20; ++i) {
+    at = at + vec3{0.0f, 0.0f, -1.0f / 60.0f};
+    actor.update_pose(at, at + vec3{0.0f, 0.0f, -10.0f}, 1.0f, 1.0f / 60.0f, {0.0f, 0.0f, -1.0f});
+    advanced = advanced || actor.player()->position() != last;
+    last = actor.player()->position();
+  }
+  EXPECT_EQ(actor.gait, "Walk");
+  EXPECT_EQ(actor.player()->current(), "Walk");
+  EXPECT_TRUE(advanced);
+  EXPECT_GT(actor.player()->position(), 0.0f);
+  // The scene shows the walking hips, not the standing ones.
+  EXPECT_NE(scene.get(actor.handle(hips))->part.rotation, standing);
+  EXPECT_EQ(scene.get(actor.handle(hips))->part.rotation, actor.figure().tree.at(hips).rotation);
+  // Engaged on a target to the right, the chest turns toward it ahead of
+  // the body's slower turn, and the scene shows the twisted chest.
+  actor.engaged = true;
+  for (int i = 0; i < 5; ++i) actor.update_pose(at, at + vec3{10.0f, 1.2f, 0.0f}, 1.0f, 1.0f / 60.0f, {});
+  EXPECT_LT(actor.twist().yaw, -0.3f);
+  ASSERT_TRUE(actor.twist().applied);
+  const node_id chest = actor.figure().tree.find("Chest");
+  EXPECT_NE(actor.figure().tree.at(chest).rotation, actor.twist().base);
+  EXPECT_EQ(scene.get(actor.handle(chest))->part.rotation, actor.figure().tree.at(chest).rotation);
+  // The plate turned with the chest toward the target on the right.
+  EXPECT_GT(fig.tree.transform_to(plate, fig.body).apply_linear({0.0f, 0.0f, -1.0f}).x, 0.2f);
+  // Released, the player is gone and nothing moves any more.
+  actor.release_visuals();
+  EXPECT_EQ(actor.player(), nullptr);
+  actor.update_pose(at, at, 1.0f, 1.0f / 60.0f, {});
+}
+
+TEST_F(ModelImport, AnImportedTankRecoilsAlongItsBarrelAxis) {
+  // The guns are turned 90° on the turret: the bore runs along x.
+  fixture tank;
+  const int body = tank.box("Body", -1, {}, {2, 1, 3});
+  const int turret = tank.node("Turret", body, {0, 1, 0});
+  const int barrel = tank.node("Barrel", turret, {0.2f, 0.3f, 0});
+  tank.m.nodes[static_cast<std::size_t>(barrel)].rotation = axis_angle({0, 1, 0}, PI_F / 2.0f);
+  tank.node("Muzzle", barrel, {0, 0, -1.5f});
+  put("forge_bulwark", tank);
+  recording_scene scene;
+  unit_model actor(scene, scene.add_node(0, "Units"));
+  actor.build("forge_bulwark", 0);
+  const unit_figure& f = actor.figure();
+  ASSERT_TRUE(f.imported);
+  ASSERT_NE(f.barrel, NO_NODE);
+  EXPECT_EQ(actor.barrel_rest, (vec3{0.2f, 0.3f, 0}));
+  // Muzzle +z in the turret's frame: the barrel's own +z turned onto +x.
+  EXPECT_NEAR(actor.recoil_axis.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(actor.recoil_axis.z, 0.0f, 1e-5f);
+  actor.fire({0.0f, 0.0f, -10.0f});
+  float peak = 0.0f;
+  for (int i = 0; i < 6; ++i) {
+    actor.update_pose({}, {0.0f, 0.0f, -10.0f}, 1.0f, 1.0f / 120.0f, {});
+    const vec3 kick = f.tree.at(f.barrel).position - actor.barrel_rest;
+    EXPECT_NEAR(kick.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(kick.z, 0.0f, 1e-6f);
+    EXPECT_NEAR(kick.x, actor.recoil_distance, 1e-6f);
+    peak = std::max(peak, kick.x);
+    EXPECT_EQ(scene.get(actor.handle(f.barrel))->part.position, f.tree.at(f.barrel).position);
+  }
+  EXPECT_GT(peak, 0.05f);
+  // The spring brings the barrel home.
+  for (int i = 0; i < 120; ++i) actor.update_pose({}, {0.0f, 0.0f, -10.0f}, 1.0f, 1.0f / 120.0f, {});
+  EXPECT_EQ(f.tree.at(f.barrel).position, actor.barrel_rest);
 }
 
 TEST_F(ModelImport, HealthBarRisesAboveTheTallestVisibleMesh) {

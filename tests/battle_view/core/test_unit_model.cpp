@@ -1,6 +1,7 @@
 // The actor in a recorded scene: only the finished figure reaches the scene,
 // and releasing the visuals frees it once.
 #include "battle_view/core/unit_model.h"
+#include "battle_view/core/recording_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -8,36 +9,32 @@ namespace brevanox {
 namespace {
 
 struct stage {
-  recording_figure_scene scene;
-  scene_handle units = scene.add(NO_HANDLE, [] {
-    figure_node n;
-    n.name = "Units";
-    return n;
-  }());
+  recording_scene scene;
+  scene::node units = scene.add_node(0, "Units");
 };
 
 TEST(UnitModel, TheSceneGetsTheFinishedFigureUnderTheActor) {
   stage s;
   unit_model actor(s.scene, s.units);
-  ASSERT_NE(actor.node(), NO_HANDLE);
-  EXPECT_EQ(s.scene.at(actor.node()).parent, s.units);
+  ASSERT_NE(actor.node(), 0u);
+  EXPECT_EQ(s.scene.get(actor.node())->parent, s.units);
   actor.build("aegis_scout", 1);
   const unit_figure& f = actor.figure();
   // Actor, units root and one scene node per live figure node below the
   // actor: the merged-away parts never reach the scene.
   EXPECT_EQ(s.scene.made_count(), 1u + static_cast<std::size_t>(f.tree.live_count()));
   std::size_t meshes = 0;
-  for (scene_handle h = 1; h <= s.scene.made_count(); ++h) {
-    meshes += s.scene.at(h).node.kind == figure_node_kind::mesh ? 1u : 0u;
+  for (scene::node h = 1; h <= s.scene.made_count(); ++h) {
+    meshes += s.scene.get(h)->part.kind == figure_node_kind::mesh ? 1u : 0u;
   }
   // Body and turret merges, four wheels, the ring, two bar quads and the flash.
   EXPECT_EQ(meshes, 2u + 4u + 1u + 2u + 1u);
-  EXPECT_EQ(s.scene.at(actor.handle(f.body)).node.name, "Body");
-  EXPECT_EQ(s.scene.at(actor.handle(f.body)).parent, actor.node());
-  EXPECT_EQ(s.scene.at(actor.handle(f.turret)).parent, actor.handle(f.body));
-  EXPECT_EQ(s.scene.at(actor.handle(f.flash)).parent, actor.handle(f.muzzle));
-  EXPECT_FALSE(s.scene.at(actor.handle(f.flash)).node.visible);
-  EXPECT_EQ(s.scene.at(actor.handle(f.wheels[0])).node.mesh, f.tree.at(f.wheels[0]).mesh);
+  EXPECT_EQ(s.scene.get(actor.handle(f.body))->part.name, "Body");
+  EXPECT_EQ(s.scene.get(actor.handle(f.body))->parent, actor.node());
+  EXPECT_EQ(s.scene.get(actor.handle(f.turret))->parent, actor.handle(f.body));
+  EXPECT_EQ(s.scene.get(actor.handle(f.flash))->parent, actor.handle(f.muzzle));
+  EXPECT_FALSE(s.scene.get(actor.handle(f.flash))->part.visible);
+  EXPECT_EQ(s.scene.get(actor.handle(f.wheels[0]))->part.mesh, f.tree.at(f.wheels[0]).mesh);
 
   // A second build of the same actor changes nothing.
   const std::size_t made = s.scene.made_count();
@@ -57,11 +54,11 @@ TEST(UnitModel, ReleasingTheVisualsHidesTheActorAndFreesItsFigureOnce) {
 
   actor.release_visuals();
   EXPECT_TRUE(actor.visuals_released());
-  EXPECT_TRUE(s.scene.at(actor.node()).alive);
-  EXPECT_FALSE(s.scene.at(actor.node()).node.visible);
+  EXPECT_TRUE(s.scene.exists(actor.node()));
+  EXPECT_FALSE(s.scene.get(actor.node())->visible);
   EXPECT_TRUE(s.scene.children(actor.node()).empty());
   EXPECT_EQ(s.scene.live_count(), live - figure_nodes);
-  EXPECT_EQ(actor.handle(actor.figure().body), NO_HANDLE);
+  EXPECT_EQ(actor.handle(actor.figure().body), 0u);
   EXPECT_EQ(actor.figure().rotor, NO_NODE);
   // The other actor of the same unit keeps its figure.
   EXPECT_FALSE(s.scene.children(other.node()).empty());
@@ -69,7 +66,7 @@ TEST(UnitModel, ReleasingTheVisualsHidesTheActorAndFreesItsFigureOnce) {
   actor.release_visuals();
   actor.build("aegis_rifle", 0);
   EXPECT_EQ(s.scene.live_count(), live - figure_nodes);
-  EXPECT_FALSE(s.scene.at(actor.node()).node.visible);
+  EXPECT_FALSE(s.scene.get(actor.node())->visible);
 }
 
 }  // namespace
