@@ -8,6 +8,7 @@
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/triangular_maps42.h"
 #include "shell/main.h"
+#include "shell/map_preview33.h"
 #include "shell/ui/dialog_skin.h"
 #include "shell/ui/holo_theme30.h"
 #include "shell/ui_experience.h"
@@ -30,12 +31,20 @@ QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 struct choice_cards {
   std::vector<QPointer<QQuickItem>> cards;
   std::vector<QString> captions;
+  // A card with a picture shows its caption in a label of its own.
+  std::vector<QPointer<QQuickItem>> labels;
+  void add(QQuickItem* button, const QString& caption, QQuickItem* label = nullptr) {
+    cards.emplace_back(button);
+    captions.push_back(caption);
+    labels.emplace_back(label);
+  }
   void mark(main& game, std::size_t chosen, bool pulse) {
     for (std::size_t i = 0; i < cards.size(); ++i) {
       if (!cards[i]) continue;
       const bool on = i == chosen;
       holo_theme30::skin(cards[i], on ? QStringLiteral("selected") : QStringLiteral("navy"));
-      cards[i]->setProperty("text", (on ? QStringLiteral("✓  ") : QStringLiteral("○  ")) + captions[i]);
+      QQuickItem* shown = labels[i] ? labels[i].data() : cards[i].data();
+      shown->setProperty("text", (on ? QStringLiteral("✓  ") : QStringLiteral("○  ")) + captions[i]);
       cards[i]->setProperty("default_focus", on);
     }
     if (pulse && chosen < cards.size() && cards[chosen] && game.ui_experience)
@@ -67,7 +76,7 @@ void title(main& game, const QString& text, const QString& subtitle) {
 void home(main& game) {
   game._topbar(false);
   holo_theme30::image(game.controls(), game.ui(), holo_theme30::illustration(QStringLiteral("logo_large")),
-                      {110, 150, 500, 250}, QStringLiteral("GoldenTitle"), true);
+                      {80, 200, 560, 128}, QStringLiteral("GoldenTitle"), true);
   game._label(QStringLiteral("خطّط جيشك. احسم المعركة."), {60, 410, 600, 50}, 28, main::TEXT);
   if (const auto saved = game.saved_match()) {
     QQuickItem* resume = game._button(QStringLiteral("▶  متابعة المباراة · الجولة %1").arg(saved->session.round_number),
@@ -101,9 +110,11 @@ void home(main& game) {
                {"About", "info", QStringLiteral("عن اللعبة"), QStringLiteral("about"), 110}};
   for (const auto& entry : small) {
     const QString page = entry.page;
-    QQuickItem* button = game._button(entry.caption, {entry.x, 930, 160, 120}, [&game, page] { game.show_page(page); },
+    QQuickItem* button = game._button(QString(), {entry.x, 930, 160, 120}, [&game, page] { game.show_page(page); },
                                       false, QString::fromLatin1(entry.name));
-    if (button) holo_theme30::icon(game.controls(), button, QString::fromLatin1(entry.icon), {56, 10, 48, 48});
+    if (!button) continue;
+    holo_theme30::icon(game.controls(), button, QString::fromLatin1(entry.icon), {56, 12, 48, 48});
+    game._label(entry.caption, {6, 66, 148, 44}, 22, main::TEXT, Qt::AlignHCenter, button);
   }
   if (game.save_failed)
     game._label(QStringLiteral("تعذّر حفظ المباراة على هذا الجهاز"), {40, 1080, 640, 40}, 22, main::CORAL)
@@ -139,8 +150,7 @@ void mode(main& game) {
     holo_theme30::image(game.controls(), button, holo_theme30::illustration(m.art), {20, 70, 200, 230}, {}, true);
     game._label(m.subtitle, {240, 90, 340, 40}, 24, main::TEAL, Qt::AlignHCenter, button);
     game._label(m.description, {240, 140, 340, 150}, 22, main::MUTED, Qt::AlignHCenter, button);
-    cards->cards.emplace_back(button);
-    cards->captions.push_back(m.heading);
+    cards->add(button, m.heading);
   }
   cards->mark(game, chosen, false);
   *confirm_button = confirm(game, QStringLiteral("متابعة · ") + modes[chosen].heading, {110, 960, 500, 90},
@@ -226,18 +236,17 @@ void settings(main& game) {
     const QString id = q(FORMATS[i]);
     if (id == game.wizard_format) chosen = i;
     const QString heading = FORMAT_TITLES[static_cast<qsizetype>(i)];
-    QQuickItem* button = card(game, heading, places[i], QStringLiteral("Format") + id, heading,
+    QQuickItem* button = card(game, QString(), places[i], QStringLiteral("Format") + id, heading,
                               [&game, cards, confirm_button, i, id, heading] {
                                 game.wizard_format = id;
                                 cards->mark(game, i, true);
                                 if (*confirm_button) (*confirm_button)->setProperty("text", QStringLiteral("متابعة · ") + heading);
                               });
     if (!button) continue;
+    QQuickItem* caption = game._label(heading, {10, 10, 290, 44}, 24, main::TEXT, Qt::AlignHCenter, button);
     format_portraits(game, button, id, {20, 60, 270, 110});
     game._label(roles[static_cast<qsizetype>(i)], {10, 176, 290, 36}, 20, main::MUTED, Qt::AlignHCenter, button);
-    button->setProperty("verticalAlignment", 32);  // caption at the top
-    cards->cards.emplace_back(button);
-    cards->captions.push_back(heading);
+    cards->add(button, heading, caption);
   }
   cards->mark(game, chosen, false);
 
@@ -272,17 +281,19 @@ QImage map_picture(main& game, const QString& id, const QString& format) {
 
 QQuickItem* map_preview(main& game, const QString& id, const QString& format, const QRectF& rect, const QString& name,
                         QQuickItem* parent) {
-  QQuickItem* picture = game.controls().picture(parent ? parent : game.ui(), rect, map_picture(game, id, format), name);
-  if (picture) {
-    picture->setProperty("fillMode", 1);
-    picture->setAcceptedMouseButtons(Qt::NoButton);
-  }
-  return picture;
+  auto* preview = new map_preview33(parent ? parent : game.ui());
+  preview->setParent(parent ? parent : game.ui());
+  preview->setObjectName(name);
+  preview->setPosition(rect.topLeft());
+  preview->setSize(rect.size());
+  preview->set_texture(map_picture(game, id, format), format == QLatin1String("ffa3"));
+  return preview;
 }
 
 void set_map_preview(main& game, QQuickItem* preview, const QString& id, const QString& format) {
   if (!preview) return;
-  game.controls().set_image(preview, map_picture(game, id, format));
+  if (auto* drawn = qobject_cast<map_preview33*>(preview))
+    drawn->set_texture(map_picture(game, id, format), format == QLatin1String("ffa3"));
 }
 
 void maps(main& game) {
@@ -306,7 +317,7 @@ void maps(main& game) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const QString id = q(ids[i]);
     const QRectF place(i % 2 == 0 ? 370 : 40, 670 + static_cast<double>(i / 2) * 175, 310, 165);
-    QQuickItem* button = card(game, titled(i), place, QStringLiteral("Battlefield") + id,
+    QQuickItem* button = card(game, QString(), place, QStringLiteral("Battlefield") + id,
                               titled(i) + QStringLiteral(" · ") + route_hint(id, format),
                               [&game, cards, preview, caption, route, i, id, format, titled] {
                                 game.battlefield = id;
@@ -317,10 +328,9 @@ void maps(main& game) {
                                 cards->mark(game, i, true);
                               });
     if (!button) continue;
-    map_preview(game, id, format, {20, 8, 270, 110}, QStringLiteral("MapThumbnail"), button);
-    button->setProperty("verticalAlignment", 64);  // caption at the bottom
-    cards->cards.emplace_back(button);
-    cards->captions.push_back(titled(i));
+    map_preview(game, id, format, {20, 4, 270, 112}, QStringLiteral("MapThumbnail"), button);
+    QQuickItem* name = game._label(titled(i), {10, 116, 290, 42}, 22, main::TEXT, Qt::AlignHCenter, button);
+    cards->add(button, titled(i), name);
   }
   cards->mark(game, chosen, false);
   confirm(game, QStringLiteral("تأكيد الساحة"), {110, 1200, 500, 90},
@@ -345,7 +355,7 @@ void factions(main& game) {
     const QString id = q(roster::FACTIONS[i]);
     const QString name = QString::fromStdString(roster::faction_name(roster::FACTIONS[i]));
     const QRectF place(40, 230 + static_cast<double>(i) * 250, 640, 235);
-    QQuickItem* button = card(game, name.toUpper(), place, QStringLiteral("Faction") + id,
+    QQuickItem* button = card(game, QString(), place, QStringLiteral("Faction") + id,
                               name + QStringLiteral(" · ") + table[i].role,
                               [&game, cards, chosen, confirm_button, i, id, name] {
                                 *chosen = id;
@@ -356,11 +366,10 @@ void factions(main& game) {
     holo_theme30::image(game.controls(), button, holo_theme30::illustration(id),
                         {16, 16, 220, 203}, {}, true);
     holo_theme30::faction(game.controls(), button, id, {520, 16, 100, 100});
+    QQuickItem* caption = game._label(name.toUpper(), {250, 60, 260, 60}, 30, main::TEXT, Qt::AlignRight, button);
     game._label(table[i].role, {250, 130, 370, 40}, 24, main::TEAL, Qt::AlignRight, button);
     game._label(table[i].description, {250, 175, 370, 40}, 20, main::MUTED, Qt::AlignRight, button);
-    button->setProperty("verticalAlignment", 32);
-    cards->cards.emplace_back(button);
-    cards->captions.push_back(name.toUpper());
+    cards->add(button, name.toUpper(), caption);
   }
   cards->mark(game, 0, false);
   game._label(QStringLiteral("اختيارك ثابت حتى نهاية المباراة"), {40, 985, 640, 40}, 22, main::MUTED);

@@ -97,7 +97,8 @@ TEST(MatchFlow, TrainingWizardMakesTheSessionAndSavesAtTheFactionPage) {
   // Back returns to the parked settings page with its choice kept.
   press(*host, "Home");
   EXPECT_EQ(game.screen, "match_formats");
-  EXPECT_TRUE(text_of(*host, "Formatffa3").startsWith("✓"));
+  EXPECT_EQ(game.wizard_format, "ffa3");
+  EXPECT_EQ(text_of(*host, "ConfirmFormat"), "متابعة · 3 لاعبين");
   press(*host, "ConfirmFormat");
 
   const QString map = QString::fromLatin1(battlefields::SELECTABLE_IDS[2].data());
