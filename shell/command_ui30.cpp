@@ -79,10 +79,8 @@ void home(main& game) {
                       {80, 200, 560, 128}, QStringLiteral("GoldenTitle"), true);
   game._label(QStringLiteral("خطّط جيشك. احسم المعركة."), {60, 410, 600, 50}, 28, main::TEXT);
   if (const auto saved = game.saved_match()) {
-    QQuickItem* resume = game._button(QStringLiteral("▶  متابعة المباراة · الجولة %1").arg(saved->session.round_number),
-                                      {110, 480, 500, 80}, [&game] { game.resume_match(); }, false,
-                                      QStringLiteral("Resume"));
-    (void)resume;
+    game._button(QStringLiteral("▶  متابعة المباراة · الجولة %1").arg(saved->session.round_number), {110, 480, 500, 80},
+                 [&game] { game.resume_match(); }, false, QStringLiteral("Resume"));
   } else {
     game._label(QStringLiteral("AEGIS   /   FORGE   /   DUNE"), {60, 490, 600, 50}, 24, main::MUTED);
   }

@@ -6,6 +6,7 @@
 #include "rules/maps/triangular_maps42.h"
 #include "shell/core/save_game.h"
 #include "shell/main.h"
+#include "shell/map_preview33.h"
 #include "support_app.h"
 #include "support_game_host.h"
 #include "tools/map_package.h"
@@ -23,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace brevanox {
 namespace {
@@ -294,6 +297,84 @@ TEST(MatchFlow, HomeAndBattlefieldFramesAreDrawn) {
     for (int x = preview.left(); x <= preview.right(); x += 3) colours.insert(maps.pixel(x, y));
   EXPECT_GT(colours.size(), 50u);
   EXPECT_EQ(game.screen, "battlefields");
+
+  // The Arabic title reads right to left: its first word, the short "اختر",
+  // is the rightmost run of ink, its last, the long "المعركة", the leftmost.
+  QQuickItem* title = nullptr;
+  for (QQuickItem* item : game.ui()->findChildren<QQuickItem*>())
+    if (item->property("text").toString() == "اختر ساحة المعركة") title = item;
+  ASSERT_NE(title, nullptr);
+  const QRect row = test::ui_host::window_rect(title).toAlignedRect().intersected(maps.rect());
+  std::vector<std::pair<int, int>> runs;
+  int gap = 99;
+  for (int x = row.left(); x <= row.right(); ++x) {
+    bool inked = false;
+    for (int y = row.top(); y <= row.bottom() && !inked; ++y) inked = maps.pixelColor(x, y).lightness() > 170;
+    if (inked && gap >= 4) runs.emplace_back(x, x);
+    if (inked) runs.back().second = x;
+    gap = inked ? 0 : gap + 1;
+  }
+  ASSERT_GE(runs.size(), 3u);
+  const int leftmost = runs.front().second - runs.front().first;
+  const int rightmost = runs.back().second - runs.back().first;
+  EXPECT_LT(rightmost, leftmost);
+}
+
+TEST(MapPreview, GridMarginsEdgeAndTheFlatThreePlayerBoard) {
+  struct grid_case {
+    double width;
+    int columns, rows;
+  } grids[] = {{200, 8, 12}, {201, 16, 24}};
+  for (const auto& g : grids) {
+    map_preview33 preview;
+    preview.setSize({g.width, 150});
+    preview.set_texture(QImage(64, 96, QImage::Format_RGBA8888), false);
+    EXPECT_EQ(preview.grid_columns, g.columns) << g.width;
+    EXPECT_EQ(preview.grid_rows, g.rows) << g.width;
+  }
+  struct edge_case {
+    double height, depth;
+  } edges[] = {{20, 1.0}, {2000, 9.0}, {200, 5.0}};
+  for (const auto& e : edges) {
+    map_preview33 preview;
+    preview.setSize({300, e.height});
+    preview.set_texture(QImage(64, 64, QImage::Format_RGBA8888), false);
+    EXPECT_DOUBLE_EQ(preview.edge_depth, e.depth);
+  }
+  // Every corner stays inside the margin, whatever the size and aspect.
+  std::uint32_t state = 7;
+  auto next = [&state](int range) { return static_cast<int>((state = state * 1664525u + 1013904223u) >> 8) % range; };
+  for (int i = 0; i < 40; ++i) {
+    map_preview33 preview;
+    const double w = 20 + next(900), h = 20 + next(900);
+    preview.setSize({w, h});
+    preview.set_texture(QImage(16 + next(500), 16 + next(500), QImage::Format_RGBA8888), i % 3 == 0);
+    const double margin = std::min(w, h) * 0.045 - 1e-6;
+    for (const QPointF& c : preview.corners) {
+      EXPECT_GE(c.x(), margin);
+      EXPECT_LE(c.x(), w - margin);
+      EXPECT_GE(c.y(), margin);
+      EXPECT_LE(c.y() + preview.edge_depth, h - margin);
+    }
+  }
+  map_preview33 flat;
+  flat.setSize({300, 300});
+  flat.set_texture(QImage(100, 100, QImage::Format_RGBA8888), true);
+  ASSERT_EQ(flat.corners.size(), 4u);
+  EXPECT_DOUBLE_EQ(flat.corners[0].y(), flat.corners[1].y());
+  EXPECT_DOUBLE_EQ(flat.corners[0].x(), flat.corners[3].x());
+  EXPECT_EQ(flat.grid_columns, 40);
+  // No picture yet or a tiny item: nothing to draw; a missing picture gives the drawn ground.
+  map_preview33 empty;
+  empty.setSize({300, 300});
+  EXPECT_TRUE(empty.mesh_points.empty());
+  empty.set_texture(QImage(), false);
+  EXPECT_TRUE(empty.terrain_preview);
+  EXPECT_FALSE(empty.mesh_points.empty());
+  map_preview33 tiny;
+  tiny.setSize({1, 1});
+  tiny.set_texture(QImage(10, 10, QImage::Format_RGBA8888), false);
+  EXPECT_TRUE(tiny.mesh_points.empty());
 }
 
 }  // namespace
