@@ -194,6 +194,32 @@ TEST(MatchFlow, LocalSeatsHandOffAndResumeAfterRestart) {
   EXPECT_EQ(*game.match_state, saved(game)->session);
 }
 
+TEST(MatchFlow, TrainingResumesAtTheStepItWasLeft) {
+  auto host = real_host();
+  main& game = *host->game;
+  game.computer_round_seconds = 180;
+  game.start_match("training", "open", "duel");
+  host->frame();
+  game.computer_round_seconds = 60;
+  game.show_home();
+  host->frame();
+  game.resume_match();
+  host->frame();
+  EXPECT_EQ(game.screen, "faction");
+  EXPECT_EQ(game.computer_round_seconds, 180);
+  game.choose_faction("Dune");
+  host->frame();
+  game.show_home();
+  host->frame();
+  game.resume_match();
+  host->frame();
+  // Training has no one to hand the device to: straight back to buying.
+  EXPECT_EQ(game.screen, "draft");
+  EXPECT_EQ(game.formation_hint, "متابعة جيشك المحفوظ · اختر وحدة لتغيير مكانها.");
+  ASSERT_TRUE(game.match_state);
+  EXPECT_EQ(game.match_state->factions.front(), "Dune");
+}
+
 TEST(MatchFlow, ReplaceDialogCancelKeepsTheSavedMatch) {
   auto host = real_host();
   ASSERT_TRUE(host->show({540, 960}));
