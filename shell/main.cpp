@@ -23,6 +23,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace brevanox {
@@ -54,6 +55,14 @@ main::main(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, GameServi
   profile = std::make_unique<PlayerProfile>(platform_features::data_folder());
   online = services_.online ? std::move(services_.online) : std::make_unique<online_link>();
   profile_cloud = services_.cloud ? std::move(services_.cloud) : std::make_unique<cloud_link>();
+  maps = services_.maps;
+  if (!services_.clock) {
+    const auto started = std::chrono::steady_clock::now();
+    services_.clock = [started] {
+      return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    };
+  }
+  _register_flow_pages();
 }
 
 main::~main() {
@@ -305,11 +314,6 @@ void main::_previous_menu() {
   if (ui_experience) ui_experience->open_page(screen, entry.focus);
 }
 
-void main::show_home() {
-  _clear(QStringLiteral("home"));
-  _topbar(false);
-}
-
 void main::show_page(const QString& id) {
   _clear(id);
   if (const auto it = page_builders.find(id); it != page_builders.end()) {
@@ -435,6 +439,9 @@ void main::explain_identity_wait() {
 }
 
 bool main::_save_progress() {
+  // The teams page may hold teams the format refuses; the writer would
+  // refuse them, which is no failure of the device.
+  if (match_state && !match_format::valid_teams(match_state->format, match_state->teams)) return true;
   if (!services_.save_progress) return true;
   const bool ok = services_.save_progress(*this);
   // A failed save is only recorded; leaving, closing and pausing go on.

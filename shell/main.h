@@ -12,6 +12,7 @@
 #include "rules/format/round_duration.h"
 #include "rules/session/match_session.h"
 #include "shell/core/player_profile.h"
+#include "shell/core/save_game.h"
 #include "shell/display/display_settings.h"
 #include "shell/online_hooks.h"
 #include "shell/ui/dialog_skin.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QQmlEngine;
@@ -68,6 +70,10 @@ struct GameServices {
   std::unique_ptr<cloud_link> cloud;
   // The round presentation of the round-end screens, when they exist.
   std::function<void(main&, int winner, int token)> finish_round_presentation;
+  // The map data every match is played on and every saved match is checked against.
+  std::shared_ptr<const MapData> maps;
+  // Microseconds since the program started (monotonic); seeds new matches.
+  std::function<std::int64_t()> clock;
 };
 
 class main : public QObject {
@@ -157,6 +163,12 @@ class main : public QObject {
   int result_presentation_token = 0;
   brevanox::sound* sound = nullptr;
 
+  // The local match flow: the wizard's choices and the map data.
+  std::shared_ptr<const MapData> maps;
+  QString opponent = QStringLiteral("training");
+  QString wizard_rules = QStringLiteral("open");
+  QString wizard_format = QStringLiteral("duel");
+
   // Builders of the menu pages, by id; a page's module registers its own.
   std::map<QString, std::function<void(main&)>> page_builders;
 
@@ -183,6 +195,32 @@ class main : public QObject {
   bool identity_operation_busy() const;
   void explain_identity_wait();
   bool _save_progress();
+
+  // The local match flow.
+  std::optional<SavedMatch> saved_match() const;
+  // The saved-match writer the game connects to GameServices::save_progress.
+  static bool write_match(main& game);
+  void request_new_match(const QString& opponent);
+  void _confirm_saved_replacement(std::function<void()> proceed, std::function<void()> cancel = {});
+  void show_shop_modes();
+  void show_match_formats();
+  void show_battlefields();
+  void show_team_setup();
+  void start_match(const QString& mode, const QString& rules = QStringLiteral("ranked"),
+                   const QString& format = QStringLiteral("duel"));
+  void start_demo();
+  void show_factions();
+  void choose_faction(const QString& faction);
+  void show_draft();
+  void show_formation();
+  void show_battle();
+  void show_match_result();
+  void show_online() {}
+  void resume_match();
+  void show_resume_handoff();
+  void show_handoff();
+  void show_return_handoff();
+  void play_pick();
 
   // Layout.
   void _resize();
@@ -213,6 +251,8 @@ class main : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void _register_flow_pages();
+  std::int64_t _clock() const { return services_.clock(); }
   void _update_navigation(const QString& new_screen);
   void _free_holder(QQuickItem* holder);
   void _reset_screen_handles();

@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
   services.migrate_legacy = [maps](const std::filesystem::path& legacy, const std::filesystem::path& save) {
     brevanox::save_game::migrate_legacy(save, legacy, maps);
   };
+  services.maps = maps;
+  services.save_progress = &brevanox::main::write_match;
   brevanox::main game(window, engine, loop, std::move(services));
   game.start();
 
