@@ -441,7 +441,7 @@ void main::explain_identity_wait() {
 bool main::_save_progress() {
   // The teams page may hold teams the format refuses; the writer would
   // refuse them, which is no failure of the device.
-  if (match_state && !match_format::valid_teams(match_state->format, match_state->teams)) return true;
+  if (match_state && !match_format::valid_teams(match_state->state().format, match_state->state().teams)) return true;
   if (!services_.save_progress) return true;
   const bool ok = services_.save_progress(*this);
   // A failed save is only recorded; leaving, closing and pausing go on.
