@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 #include <filesystem>
@@ -68,6 +69,11 @@ struct GameServices {
   std::unique_ptr<cloud_link> cloud;
   // The round presentation of the round-end screens, when they exist.
   std::function<void(main&, int winner, int token)> finish_round_presentation;
+  // Opens a web address in the system browser; default QDesktopServices.
+  std::function<void(const QUrl&)> open_url;
+  // Starts a new match of a mode, asking before a saved match is replaced;
+  // the match-flow module connects here. Default: nothing.
+  std::function<void(main&, const QString& mode)> new_match;
 };
 
 class main : public QObject {
@@ -176,7 +182,20 @@ class main : public QObject {
   void show_home();
   void show_page(const QString& id);
   void show_audio() { show_page(QStringLiteral("audio")); }
-  void show_profile() { show_page(QStringLiteral("profile")); }
+  void show_profile();
+  void show_about() { show_page(QStringLiteral("about")); }
+  void show_help() { show_page(QStringLiteral("help")); }
+  void show_asset_credits() { show_page(QStringLiteral("asset_credits")); }
+  void request_new_match(const QString& new_mode);
+  // Only "https://" and "http://" addresses reach the browser.
+  void open_url(const QUrl& url);
+
+  // Identity and profile.
+  void profile_updated();
+  void switch_profile_identity(const std::string& identity);
+  // The profile file of a product user id, in the data folder.
+  static std::string identity_file(const std::string& identity);
+  void ensure_social_hud() {}
   void _previous_menu();
   void request_back();
   void confirm_leave(const std::function<void()>& destination);
@@ -197,6 +216,11 @@ class main : public QObject {
   QQuickItem* _panel(const QRectF& rect, const QColor& color = PANEL, const QColor& border = LINE);
   QQuickItem* _texture(const std::string& unit_id, const QRectF& rect, QQuickItem* parent = nullptr);
   void _topbar(bool back = true);
+  // Names a control that may not have been made.
+  static QQuickItem* _named(QQuickItem* item, const QString& name) {
+    if (item) item->setObjectName(name);
+    return item;
+  }
   void _brand(const QRectF& rect);
   void _retire_ui(const std::vector<QObject*>& nodes);
   static FlatStyle _style(const QColor& color, const QColor& border = LINE, double radius = 8);
