@@ -108,7 +108,7 @@ void profile_ui::build() {
     _preview->setProperty("fillMode", 1);
     _preview->setAcceptedMouseButtons(Qt::NoButton);
   }
-  _preview_name = game._label({}, {20, 30, 400, NAME_PREVIEW_HEIGHT}, NAME_PREVIEW_LARGEST, main::TEXT, Qt::AlignRight, body);
+  _preview_name = game._label({}, {20, 30, 400, NAME_PREVIEW_HEIGHT + 8}, NAME_PREVIEW_LARGEST, main::TEXT, Qt::AlignRight, body);
   if (_preview_name) _preview_name->setObjectName(QStringLiteral("ProfileNamePreview"));
   main::_named(game._label(QStringLiteral("المستوى %1").arg(profile.level()), {20, 156, 400, 44}, 26, main::GOLD, Qt::AlignRight, body), QStringLiteral("ProfileLevel"));
   game._label(QStringLiteral("هويتك في غرف اللعب"), {20, 210, 400, 44}, 22, main::MUTED, Qt::AlignRight, body);

@@ -62,6 +62,11 @@ void type_name(game_host& host, const QString& text) {
   QMetaObject::invokeMethod(field, "textEdited");
 }
 
+QByteArray file_bytes(const std::filesystem::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 std::string thumbnail_text(QColor colour) {
   QImage picture(96, 96, QImage::Format_RGB32);
   picture.fill(colour);
@@ -80,6 +85,9 @@ TEST(ProfileScreen, NameIsCountedInCodePointsAndBadNamesFailKeepingTheMuteFlag) 
             QString(23, QChar(0x0628)) + QString::fromUcs4(U"\U0001F600"));
 
   const std::string before = game.profile->display_name;
+  // Scrolled down to the switch, as a player would.
+  host.find("ProfileScroll")->setProperty("contentY", 900);
+  host.frame();
   host.click(host.find("ProfileMute"));
   host.frame();
   for (const QString& bad : {QStringLiteral("ب"), QStringLiteral("قائد") + QChar(0x202E) + QStringLiteral("س")}) {
@@ -224,10 +232,7 @@ TEST(ProfileScreen, AnIdentityChangeBlocksEveryControlAndTheSave) {
   main& game = *host.game;
   auto* screen_ui = qobject_cast<profile_ui*>(game.profile_ui.data());
   const std::filesystem::path guest = game.profile->path;
-  const std::string guest_text = [&] {
-    std::ifstream in(guest);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
+  const QByteArray guest_text = file_bytes(guest);
 
   game.switch_profile_identity("0002aabbccdd");
   EXPECT_EQ(game.profile->path, guest.parent_path() / main::identity_file("0002aabbccdd"));
@@ -243,8 +248,7 @@ TEST(ProfileScreen, AnIdentityChangeBlocksEveryControlAndTheSave) {
   EXPECT_EQ(game.screen, "profile");
   EXPECT_EQ(status(host), QStringLiteral("تغير الحساب. افتح ملف القائد مجددًا قبل الحفظ."));
   EXPECT_NE(game.profile->display_name, "دخيل");
-  std::ifstream in(guest);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), guest_text);
+  EXPECT_EQ(file_bytes(guest), guest_text);
 }
 
 TEST(ProfileScreen, IdentitySwitchLoadsTheRightFileAndEmptiesTheStack) {
@@ -281,13 +285,16 @@ TEST(ProfileScreen, LongNamesShrinkThePreviewAndTheFrameIsRightToLeft) {
   open_profile(host);
   QQuickItem* preview = host.find("ProfileNamePreview");
   EXPECT_EQ(preview->property("font_size").toInt(), 32);
-  type_name(host, QStringLiteral("ووووووووووووووووووووووو و"));
-  EXPECT_LE(preview->property("font_size").toInt(), 32);
+  // Short words wrap onto many lines: the preview shrinks, never below 18.
+  type_name(host, QStringLiteral("شش شش شش شش شش شش شش ش"));
+  const int shrunk = preview->property("font_size").toInt();
+  EXPECT_LT(shrunk, 32);
+  EXPECT_GE(shrunk, 18);
+  type_name(host, QStringLiteral("ش ش ش ش ش ش ش ش ش ش ش ش"));
+  EXPECT_LE(preview->property("font_size").toInt(), shrunk);
   EXPECT_GE(preview->property("font_size").toInt(), 18);
-  type_name(host, QStringLiteral("م م م م م م م م م م م م"));
-  EXPECT_LT(preview->property("font_size").toInt(), 32);
-  EXPECT_GE(preview->property("font_size").toInt(), 18);
-
+  type_name(host, QStringLiteral("قائد"));
+  EXPECT_EQ(preview->property("font_size").toInt(), 32);
   for (int i = 0; i < 30; ++i) host.frame(0.05);
   const QImage frame = host.game->ui()->window()->grabWindow();
   frame.save(QString::fromStdString((test::frames_dir() / "page_profile.png").string()));
