@@ -82,7 +82,8 @@ QString text(const QString& terrain_manifest, const QString& models_manifest) {
                   link("https://opensource.org/licenses/MIT", QStringLiteral("MIT")),
                   link("https://opensource.org/licenses/BSD-3-Clause", QStringLiteral("BSD 3-Clause / IJG")),
                   link("https://opensource.org/licenses/MIT", QStringLiteral("MIT / Public Domain")));
-  return out;
+  // Right to left throughout, Latin names included.
+  return QStringLiteral("<div dir=\"rtl\" align=\"right\">") + out + QStringLiteral("</div>");
 }
 
 QString text() { return text(packaged(TERRAIN_MANIFEST), packaged(MODELS_MANIFEST)); }
