@@ -140,7 +140,7 @@ void profile_ui::build() {
     button->setProperty("tooltip", AVATAR_LABELS[i]);
     game._texture(std::string(PlayerProfile::AVATARS[static_cast<std::size_t>(i)]), {6, 6, 83, 98}, button);
   }
-  body_button(game, body, QStringLiteral("رفع صورة"), {325, 680, 305, 66}, [self] {
+  QQuickItem* upload = body_button(game, body, QStringLiteral("رفع صورة"), {325, 680, 305, 66}, [self] {
     if (profile_ui* screen_ui = self.data()) screen_ui->select_photo();
   }, QStringLiteral("ProfileChoosePhoto"));
   body_button(game, body, QStringLiteral("إزالة الصورة"), {0, 680, 305, 66}, [self] {
@@ -148,10 +148,14 @@ void profile_ui::build() {
   }, QStringLiteral("ProfileClearPhoto"));
   _status = game._label({}, {0, 756, 630, 80}, 21, main::TEAL, Qt::AlignRight, body);
   if (_status) _status->setObjectName(QStringLiteral("ProfileStatus"));
-  if (platform_components::find(QString::fromLatin1(photo_picker::NAME)))
+  if (platform_components::find(QString::fromLatin1(photo_picker::NAME))) {
     _note(QStringLiteral("اختر من معرض الصور ثم احفظ التغيير. تُحفظ صورة مصغّرة فقط."));
-  else
+  } else if (file_dialog_available) {
     _note(QStringLiteral("PNG أو JPEG • حتى 8 ميغابايت. تُحفظ نسخة صغيرة فقط."));
+  } else {
+    if (upload) upload->setEnabled(false);
+    _note(QStringLiteral("اختيار صورة من الجهاز غير متاح هنا. يمكنك استخدام الشارات الست."));
+  }
 
   // Progress.
   if (QQuickItem* panel = game.controls().panel(body, {0, 850, 630, 330})) {
@@ -304,7 +308,7 @@ void profile_ui::select_photo() {
     return;
   }
   main* game = game_.data();
-  if (!game) return;
+  if (!game || !file_dialog_available) return;
   QPointer<profile_ui> self(this);
   _dialog = game->controls().file_dialog(game->ui(), QStringLiteral("ProfilePhotoPicker"), QStringLiteral("رفع صورة"),
                                           {QStringLiteral("PNG / JPEG (*.png *.jpg *.jpeg)")},

@@ -46,6 +46,8 @@ class profile_ui : public QObject {
   void edit_name(const QString& text);
 
   bool active() const;
+  // Whether the platform offers a file dialog; every desktop does.
+  bool file_dialog_available = true;
   const std::string& draft_photo() const { return _draft_photo; }
   int draft_avatar() const { return _draft_avatar; }
 

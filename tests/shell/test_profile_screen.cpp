@@ -223,6 +223,17 @@ TEST(ProfileScreen, FileDialogPathTakesPngAndJpegAndReportsABrokenFile) {
   host.frame();
   EXPECT_EQ(game.screen, "home");
   EXPECT_TRUE(ProfilePhoto::valid(game.profile->photo));
+
+  // Neither a picker nor a file dialog: upload is off, badges and removal still work.
+  screen_ui->file_dialog_available = false;
+  game.show_profile();
+  host.frame();
+  EXPECT_FALSE(host.find("ProfileChoosePhoto")->isEnabled());
+  EXPECT_EQ(status(host), QStringLiteral("اختيار صورة من الجهاز غير متاح هنا. يمكنك استخدام الشارات الست."));
+  host.click(host.find("ProfileClearPhoto"));
+  host.click(host.find("ProfileAvatar1"));
+  EXPECT_TRUE(screen_ui->draft_photo().empty());
+  EXPECT_EQ(screen_ui->draft_avatar(), 1);
 }
 
 TEST(ProfileScreen, AnIdentityChangeBlocksEveryControlAndTheSave) {
