@@ -55,6 +55,10 @@ void main::show_home() {
 }
 
 void main::request_new_match(const QString& chosen_opponent) {
+  if (services_.new_match) {
+    services_.new_match(*this, chosen_opponent);
+    return;
+  }
   if (identity_operation_busy()) {
     explain_identity_wait();
     return;
