@@ -36,7 +36,8 @@ struct motion_host {
   motion_host() {
     EXPECT_TRUE(host.show({540, 960}));
     host.window.requestActivate();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    // A loaded display server (sanitizer runs in parallel) can take a while.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&host.window, 20000));
   }
   QQuickItem* focused() const { return motion.focused_control(); }
 };
