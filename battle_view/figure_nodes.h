@@ -35,6 +35,9 @@ class figure_nodes : public QObject {
   // The viewport's material of a plain material (white when none).
   QQuick3DObject* material(const material_ref& material);
 
+  // Shows the current numbers and switches of a shader material made here.
+  void refresh(const material_ref& material);
+
   std::size_t geometry_count() const;
   std::size_t material_count() const;
 
@@ -46,6 +49,7 @@ class figure_nodes : public QObject {
   // The keys keep the shared meshes and materials alive with their copies.
   std::map<const triangle_mesh*, std::pair<mesh_ref, mesh_geometry*>> geometries_;
   std::map<const plain_material*, std::pair<material_ref, QQuick3DObject*>> materials_;
+  std::vector<QObject*> data_textures_;
 };
 
 }  // namespace brevanox

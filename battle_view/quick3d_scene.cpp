@@ -40,6 +40,25 @@ std::unique_ptr<quick3d_scene> quick3d_scene::create(QQmlEngine& engine, QQuickI
   return std::unique_ptr<quick3d_scene>(new quick3d_scene(view));
 }
 
+quick3d_scene::quick3d_scene(viewport_3d* viewport) : viewport_(viewport) {
+  if (viewport != nullptr) figures_ = new figure_nodes(*viewport);
+}
+
+scene::node quick3d_scene::add_figure(node parent, const figure_tree& tree, node_id root) {
+  if (!viewport_ || !figures_ || !tree.alive(root)) return 0;
+  const figure_node& f = tree.at(root);
+  const node id = _keep(figures_->make(f, _parent(parent)), parent, f.name);
+  if (id == 0) return 0;
+  for (const node_id child : f.children) {
+    if (tree.alive(child)) add_figure(id, tree, child);
+  }
+  return id;
+}
+
+void quick3d_scene::refresh_material(const material_ref& look) {
+  if (figures_) figures_->refresh(look);
+}
+
 QQuickItem* quick3d_scene::surface() const {
   const viewport_3d* view = viewport_.data();
   return view != nullptr ? view->view() : nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle_view/core/scene.h"
+#include "battle_view/figure_nodes.h"
 #include "platform/qt/viewport_3d.h"
 
 class QQmlEngine;
@@ -26,6 +27,8 @@ class quick3d_scene : public scene {
   node add_light(node parent, std::string_view name, const LightSpec& light,
                  const Transform& transform = {}) override;
   material add_material(const MaterialSpec& spec) override;
+  node add_figure(node parent, const figure_tree& tree, node_id root = figure_tree::ROOT) override;
+  void refresh_material(const material_ref& look) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
@@ -52,11 +55,12 @@ class quick3d_scene : public scene {
     bool mesh = false;
     Vec3 box;
   };
-  explicit quick3d_scene(viewport_3d* viewport) : viewport_(viewport) {}
+  explicit quick3d_scene(viewport_3d* viewport);
   node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
   QQuick3DObject* _parent(node parent) const;
 
   QPointer<viewport_3d> viewport_;
+  QPointer<figure_nodes> figures_;
   std::vector<entry> nodes_;  // handle - 1
   std::vector<MaterialSpec> materials_;
   CameraSpec camera_;

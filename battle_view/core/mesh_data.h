@@ -9,9 +9,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace brevanox {
+
+// One named value of a shader material: a number, a switch, a vector or
+// colour, a packaged texture, or a texture made from data.
+struct texture_data {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // one 8-bit channel, row 0 first
+};
+
+struct shader_param {
+  using value_type = std::variant<float, bool, vec2, rgba, std::string, std::shared_ptr<const texture_data>>;
+  std::string name;
+  value_type value;
+};
 
 // The shared plain material of the figures: one per colour, glow and
 // billboard flag (see `mat`). A two-sided copy draws both faces.
@@ -21,6 +38,23 @@ struct plain_material {
   bool glow = false;       // unshaded, emitting its own colour
   bool billboard = false;  // turned to face the camera, keeping its scale
   bool two_sided = false;  // back faces drawn too
+  // Texture-set and ground materials; all empty or neutral on the figures'.
+  std::string name;
+  std::string albedo_texture;     // packaged path, multiplied by `color`
+  std::string roughness_texture;  // red channel
+  std::string normal_texture;
+  float normal_scale = 1.0f;
+  float uv_scale = 1.0f;
+  float metallic = 0.0f;
+  float alpha_scissor = 0.0f;  // 0: off; else the cut-off of the alpha
+  bool transparent = false;    // blends by its alpha
+  bool mipmaps = false;
+  // A shader material (named by its package path) with its parameters;
+  // empty for a standard material.
+  std::string shader;
+  std::vector<shader_param> params;
+
+  const shader_param* param(std::string_view key) const;
 };
 
 using material_ref = std::shared_ptr<const plain_material>;

@@ -22,6 +22,9 @@ class recording_scene : public scene {
     bool live = true;
     MeshSpec mesh;
     LightSpec light;
+    // Nodes made from a figure tree: the figure node (its children list
+    // left empty); a group for pivots, a mesh for mesh instances.
+    std::optional<figure_node> figure;
   };
 
   node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
@@ -29,6 +32,8 @@ class recording_scene : public scene {
   node add_light(node parent, std::string_view name, const LightSpec& light,
                  const Transform& transform = {}) override;
   material add_material(const MaterialSpec& spec) override;
+  node add_figure(node parent, const figure_tree& tree, node_id root = figure_tree::ROOT) override;
+  void refresh_material(const material_ref& look) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
@@ -50,6 +55,10 @@ class recording_scene : public scene {
   // Live children of a node (0: the world root), in creation order.
   std::vector<node> children(node parent) const;
   std::size_t material_count() const { return materials_.size(); }
+  // Live descendants of a node, depth first.
+  std::vector<node> descendants(node parent) const;
+  // How often each shader material was refreshed.
+  int refreshes(const plain_material* look) const;
   const CameraSpec& camera() const { return camera_; }
   const std::optional<EnvironmentSpec>& environment() const { return environment_; }
   const ViewSpec& view() const { return view_; }
@@ -60,6 +69,7 @@ class recording_scene : public scene {
 
   std::vector<Node> nodes_;  // handle - 1
   std::vector<MaterialSpec> materials_;
+  std::vector<std::pair<const plain_material*, int>> refreshes_;
   CameraSpec camera_;
   std::optional<EnvironmentSpec> environment_;
   ViewSpec view_;

@@ -72,7 +72,11 @@ material_ref mat(rgba color, bool glow, bool billboard) {
   auto& cache = mats();
   const material_key key{color, glow, billboard};
   if (const auto it = cache.find(key); it != cache.end()) return it->second;
-  auto made = std::make_shared<const plain_material>(plain_material{color, 0.85f, glow, billboard, false});
+  plain_material look;
+  look.color = color;
+  look.glow = glow;
+  look.billboard = billboard;
+  auto made = std::make_shared<const plain_material>(std::move(look));
   cache.emplace(key, made);
   return made;
 }

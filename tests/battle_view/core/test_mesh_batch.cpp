@@ -9,7 +9,11 @@
 namespace brevanox {
 namespace {
 
-material_ref make_material(rgba color) { return std::make_shared<const plain_material>(plain_material{color}); }
+material_ref make_material(rgba color) {
+  plain_material look;
+  look.color = color;
+  return std::make_shared<const plain_material>(std::move(look));
+}
 
 struct scene {
   figure_tree tree;
