@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QQmlListReference>
+#include <QQmlProperty>
 #include <QQuaternion>
 #include <QVariant>
 #include <QUrl>
@@ -74,11 +75,17 @@ QString _file(const std::string& path) {
 }
 
 QString _texture(const QString& url, float scale) {
-  return QStringLiteral("Texture { source: \"%1\"; generateMipmaps: true; mipFilter: Texture.Linear; "
+  // Image row 0 is texture coordinate v = 0, the top of the picture.
+  return QStringLiteral("Texture { source: \"%1\"; flipV: true; generateMipmaps: true; mipFilter: Texture.Linear; "
                         "tilingModeHorizontal: Texture.Repeat; tilingModeVertical: Texture.Repeat; "
                         "scaleU: %2; scaleV: %2 }")
       .arg(url)
       .arg(static_cast<double>(scale));
+}
+
+// "patch" is a GLSL keyword, so that parameter's uniform takes another name.
+QString _uniform(const std::string& name) {
+  return name == "patch" ? QStringLiteral("patch_rect") : QString::fromStdString(name);
 }
 
 QString _number(float v) { return QString::number(static_cast<double>(v), 'g', 9); }
@@ -95,7 +102,7 @@ QString _shader_qml(const plain_material& look) {
                     .arg(look.two_sided ? QStringLiteral("Material.NoCulling") : QStringLiteral("Material.BackFaceCulling"))
                     .arg(vert, frag);
   for (const shader_param& p : look.params) {
-    const QString name = QString::fromStdString(p.name);
+    const QString name = _uniform(p.name);
     if (const auto* f = std::get_if<float>(&p.value)) {
       qml += QStringLiteral(" property real %1: %2\n").arg(name, _number(*f));
     } else if (const auto* b = std::get_if<bool>(&p.value)) {
@@ -106,61 +113,70 @@ QString _shader_qml(const plain_material& look) {
       qml += QStringLiteral(" property vector4d %1: Qt.vector4d(%2, %3, %4, %5)\n")
                  .arg(name, _number(c->r), _number(c->g), _number(c->b), _number(c->a));
     } else if (const auto* t = std::get_if<std::string>(&p.value)) {
-      const QString url = _file(*t);
-      if (url.isEmpty()) return {};
-      qml += QStringLiteral(" property TextureInput %1: TextureInput { texture: %2 }\n").arg(name, _texture(url, 1.0f));
+      if (_file(*t).isEmpty()) return {};
+      qml += QStringLiteral(" property TextureInput %1: TextureInput {}\n").arg(name);
     } else {
-      qml += QStringLiteral(" property TextureInput %1: TextureInput { texture: Texture { objectName: \"%1\" } }\n")
-                 .arg(name);
+      qml += QStringLiteral(" property TextureInput %1: TextureInput {}\n").arg(name);
     }
   }
   return qml + QStringLiteral("}\n");
 }
 
+// The standard material: the figures' plain one, plus alpha scissor and
+// metalness; texture maps are set on it after creation.
 QString _standard_qml(const plain_material& look) {
   QString qml = QString::fromUtf8(MATERIAL_QML).trimmed();
   qml.chop(1);  // the closing brace
-  const auto map = [&](const char* property, const std::string& path, float scale) {
-    if (path.empty()) return;
-    const QString url = _file(path);
-    if (!url.isEmpty()) qml += QStringLiteral("    %1: %2\n").arg(QString::fromUtf8(property), _texture(url, scale));
-  };
-  map("baseColorMap", look.albedo_texture, look.uv_scale);
-  map("roughnessMap", look.roughness_texture, look.uv_scale);
-  map("normalMap", look.normal_texture, look.uv_scale);
-  if (!look.normal_texture.empty()) qml += QStringLiteral("    normalStrength: %1\n").arg(_number(look.normal_scale));
   if (look.alpha_scissor > 0.0f) {
-    qml += QStringLiteral("    alphaMode: PrincipledMaterial.Mask\n    alphaCutoff: %1\n").arg(_number(look.alpha_scissor));
+    qml.replace(QStringLiteral("alphaMode: baseColor.a < 1 ? PrincipledMaterial.Blend : PrincipledMaterial.Opaque"),
+                QStringLiteral("alphaMode: PrincipledMaterial.Mask\n    alphaCutoff: %1").arg(_number(look.alpha_scissor)));
   } else if (look.transparent) {
-    qml += QStringLiteral("    alphaMode: PrincipledMaterial.Blend\n");
+    qml.replace(QStringLiteral("alphaMode: baseColor.a < 1 ? PrincipledMaterial.Blend : PrincipledMaterial.Opaque"),
+                QStringLiteral("alphaMode: PrincipledMaterial.Blend"));
   }
+  if (!look.normal_texture.empty()) qml += QStringLiteral("    normalStrength: %1\n").arg(_number(look.normal_scale));
   if (look.metallic > 0.0f) qml += QStringLiteral("    metalness: %1\n").arg(_number(look.metallic));
   return qml + QStringLiteral("}\n");
 }
 
-void _set_params(QQuick3DObject* made, const plain_material& look, std::vector<QObject*>& keep) {
-  for (const shader_param& p : look.params) {
-    const QByteArray name = QByteArray::fromStdString(p.name);
-    if (const auto* f = std::get_if<float>(&p.value)) {
-      made->setProperty(name.constData(), static_cast<double>(*f));
-    } else if (const auto* b = std::get_if<bool>(&p.value)) {
-      made->setProperty(name.constData(), *b);
-    } else if (const auto* data = std::get_if<std::shared_ptr<const texture_data>>(&p.value)) {
-      QObject* input = made->property(name.constData()).value<QObject*>();
-      QObject* texture = input ? input->property("texture").value<QObject*>() : nullptr;
-      if (texture == nullptr || !*data) continue;
-      auto* pixels = new QQuick3DTextureData(made);
-      pixels->setSize(QSize((*data)->width, (*data)->height));
-      pixels->setFormat(QQuick3DTextureData::R8);
-      pixels->setTextureData(QByteArray(reinterpret_cast<const char*>((*data)->pixels.data()),
-                                        static_cast<qsizetype>((*data)->pixels.size())));
-      texture->setProperty("textureData", QVariant::fromValue(pixels));
-      keep.push_back(pixels);
-    }
-  }
+}  // namespace
+
+QObject* figure_nodes::_texture_object(const std::string& path, float scale) {
+  const QString url = _file(path);
+  if (url.isEmpty()) return nullptr;
+  const auto key = std::make_pair(path, scale);
+  if (const auto it = textures_.find(key); it != textures_.end()) return it->second;
+  // Textures stand beside the materials, never inside one.
+  QQuick3DObject* made = view_.create_node(_texture(url, scale).toUtf8());
+  textures_.emplace(key, made);
+  return made;
 }
 
-}  // namespace
+std::vector<QObject*> figure_nodes::_textures_of(const plain_material& look) {
+  std::vector<QObject*> out;
+  for (const shader_param& p : look.params) {
+    QObject* texture = nullptr;
+    if (const auto* path = std::get_if<std::string>(&p.value)) {
+      texture = _texture_object(*path, 1.0f);
+    } else if (const auto* data = std::get_if<std::shared_ptr<const texture_data>>(&p.value); data && *data) {
+      if (const auto it = data_textures_.find(data->get()); it != data_textures_.end()) {
+        texture = it->second.second;
+      } else if (QQuick3DObject* made = view_.create_node("Texture {}")) {
+        auto* pixels = new QQuick3DTextureData(view_.scene());
+        pixels->setParent(made);
+        pixels->setSize(QSize((*data)->width, (*data)->height));
+        pixels->setFormat(QQuick3DTextureData::R8);
+        pixels->setTextureData(QByteArray(reinterpret_cast<const char*>((*data)->pixels.data()),
+                                          static_cast<qsizetype>((*data)->pixels.size())));
+        QQmlProperty::write(made, QStringLiteral("textureData"), QVariant::fromValue<QObject*>(pixels));
+        data_textures_.emplace(data->get(), std::make_pair(*data, made));
+        texture = made;
+      }
+    }
+    out.push_back(texture);
+  }
+  return out;
+}
 
 QQuick3DObject* figure_nodes::material(const material_ref& material) {
   static const material_ref plain = std::make_shared<const plain_material>();
@@ -169,16 +185,33 @@ QQuick3DObject* figure_nodes::material(const material_ref& material) {
   QQuick3DObject* made = nullptr;
   if (!used->shader.empty()) {
     const QString qml = _shader_qml(*used);
+    // Textures are made before the material that shows them, so that the
+    // scene frees them first: a texture freed after its material reaches
+    // back into the freed material.
+    const std::vector<QObject*> textures = qml.isEmpty() ? std::vector<QObject*>{} : _textures_of(*used);
     if (!qml.isEmpty()) made = view_.create_node(qml.toUtf8());
-    if (made) _set_params(made, *used, data_textures_);
+    for (std::size_t i = 0; made && i < textures.size(); ++i) {
+      if (textures[i] == nullptr) continue;
+      QObject* input = made->property(_uniform(used->params[i].name).toUtf8().constData()).value<QObject*>();
+      if (input) QQmlProperty::write(input, QStringLiteral("texture"), QVariant::fromValue(textures[i]));
+    }
   }
   if (made == nullptr) {
+    QObject* albedo = used->albedo_texture.empty() ? nullptr : _texture_object(used->albedo_texture, used->uv_scale);
+    QObject* rough = used->roughness_texture.empty() ? nullptr : _texture_object(used->roughness_texture, used->uv_scale);
+    QObject* normal = used->normal_texture.empty() ? nullptr : _texture_object(used->normal_texture, used->uv_scale);
     made = view_.create_node(_standard_qml(*used).toUtf8());
     if (made) {
       made->setProperty("baseColor", qt(used->color));
       made->setProperty("roughness", used->roughness);
       made->setProperty("glow", used->glow);
       made->setProperty("two_sided", used->two_sided);
+      const auto map = [&](const char* property, QObject* texture) {
+        if (texture) QQmlProperty::write(made, QString::fromUtf8(property), QVariant::fromValue(texture));
+      };
+      map("baseColorMap", albedo);
+      map("roughnessMap", rough);
+      map("normalMap", normal);
     }
   }
   materials_.emplace(used.get(), std::make_pair(used, made));
@@ -190,7 +223,7 @@ void figure_nodes::refresh(const material_ref& material) {
   const auto it = materials_.find(material.get());
   if (it == materials_.end() || it->second.second == nullptr || material->shader.empty()) return;
   for (const shader_param& p : material->params) {
-    const QByteArray name = QByteArray::fromStdString(p.name);
+    const QByteArray name = _uniform(p.name).toUtf8();
     if (const auto* f = std::get_if<float>(&p.value)) {
       it->second.second->setProperty(name.constData(), static_cast<double>(*f));
     } else if (const auto* b = std::get_if<bool>(&p.value)) {

@@ -536,8 +536,10 @@ void battle_stage::_tent(figure_tree& terrain, Vec3 pos) {
     const auto at = [](int i, int j) { return static_cast<std::uint32_t>(i * (along + 1) + j); };
     for (int i = 0; i < around; ++i) {
       for (int j = 0; j < along; ++j) {
-        mesh->add_triangle(at(i, j), at(i + 1, j), at(i, j + 1));
-        mesh->add_triangle(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+        // Wound to face outwards, the side its normals point to: a renderer
+        // drawing both faces shades a back face with the normal flipped.
+        mesh->add_triangle(at(i, j), at(i, j + 1), at(i + 1, j));
+        mesh->add_triangle(at(i + 1, j), at(i, j + 1), at(i + 1, j + 1));
       }
     }
     mesh->close_surface();

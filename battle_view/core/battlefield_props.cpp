@@ -96,6 +96,7 @@ void build(battle_stage& stage, figure_tree& terrain) {
   auto props = std::make_shared<plain_material>();
   props->name = "TriangularLandmark";
   props->shader = std::string(battlefields::PROPS41_SHADER);
+  props->glow = true;
   props->two_sided = true;
   props->params = {{"source_texture", image},
                    {"patch", rgba{r.x - grow, r.y - grow, r.width + 2.0f * grow, r.height + 2.0f * grow}}};
