@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QQmlEngine>
 #include <QVector3D>
+#include <QQmlProperty>
+#include <QUrl>
+
+#include "platform/core/package.h"
 
 #include <algorithm>
 
@@ -186,9 +190,25 @@ void quick3d_scene::set_environment(const std::optional<EnvironmentSpec>& enviro
   // Linear 1 / Filmic 4. Ambient light, exposure, glow and fog have no
   // counterpart there.
   const bool clear = environment->background.a <= 0.0;
-  env->setProperty("backgroundMode", clear ? 0 : 2);
+  QObject* sky = environment->sky_background || environment->sky_lighting ? _sky(environment->sky_image) : nullptr;
+  // backgroundMode SkyBox 3 shows the panorama; lightProbe lights from it.
+  env->setProperty("backgroundMode", clear ? 0 : (sky && environment->sky_background ? 3 : 2));
   env->setProperty("clearColor", _color(environment->background));
   env->setProperty("tonemapMode", environment->tone_mapping == ToneMapping::filmic ? 4 : 1);
+  QQmlProperty::write(env, QStringLiteral("lightProbe"),
+                      QVariant::fromValue<QObject*>(sky && environment->sky_lighting ? sky : nullptr));
+  if (sky) env->setProperty("probeExposure", static_cast<float>(environment->exposure));
+}
+
+QObject* quick3d_scene::_sky(const std::string& path) {
+  if (sky_ || !viewport_ || path.empty()) return sky_;
+  const auto full = package::resolve(path);
+  if (!full || !package::exists(path)) return nullptr;
+  // One texture per view: Quick 3D objects belong to one scene. The
+  // decoded image itself is cached by Quick 3D per source.
+  const QString url = QUrl::fromLocalFile(QString::fromStdString(full->string())).toString();
+  sky_ = viewport_->create_node(QStringLiteral("Texture { source: \"%1\"; mappingMode: Texture.LightProbe }").arg(url).toUtf8());
+  return sky_;
 }
 
 void quick3d_scene::set_view(const ViewSpec& view) {

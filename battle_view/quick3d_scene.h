@@ -58,9 +58,12 @@ class quick3d_scene : public scene {
   explicit quick3d_scene(viewport_3d* viewport);
   node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
   QQuick3DObject* _parent(node parent) const;
+  // The panorama texture of the sky, made once per view; null when missing.
+  QObject* _sky(const std::string& path);
 
   QPointer<viewport_3d> viewport_;
   QPointer<figure_nodes> figures_;
+  QPointer<QQuick3DObject> sky_;
   std::vector<entry> nodes_;  // handle - 1
   std::vector<MaterialSpec> materials_;
   CameraSpec camera_;
