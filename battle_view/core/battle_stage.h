@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle_view/core/packaged_models.h"
 #include "battle_view/core/scene.h"
 #include "battle_view/core/terrain_kit.h"
 #include "rules/battle/battle_unit.h"
@@ -102,7 +103,7 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   scene::node environment_holder = 0;
   std::vector<std::shared_ptr<plain_material>> flag_materials;  // in the order of `flags`
   // Reads the packaged prop and scenery models; none leaves them out.
-  terrain_kit::model_loader models;
+  terrain_kit::model_loader models = packaged_models::load;
   // The ground's packaging fault on this map ("" when sound); the map then
   // shows the plain block ground.
   std::string error;

@@ -32,7 +32,7 @@ void build(battle_stage& stage, figure_tree& terrain) {
     figure_node& n = terrain.at(made);
     n.position = {static_cast<float>(at.x), 0.0f, static_cast<float>(at.z)};
     n.scale = {prop.scale, prop.scale, prop.scale};
-    n.rotation = terrain_kit::yaw(prop.angle);
+    n.rotation = terrain_kit::yaw(static_cast<double>(prop.angle));
     for (const node_id id : terrain.descendants(made)) {
       figure_node& mesh = terrain.at(id);
       if (mesh.kind != figure_node_kind::mesh) continue;

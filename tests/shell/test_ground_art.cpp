@@ -138,5 +138,20 @@ TEST_F(GroundArt, TwoRunsWriteTheSameBytes) {
   EXPECT_TRUE(a == b) << "the generator's output differs between runs";
 }
 
+TEST_F(GroundArt, TwoModelRunsWriteTheSameBytes) {
+  testing_support::temp_folder first;
+  testing_support::temp_folder second;
+  for (const auto* folder : {&first, &second}) {
+    const char* manifest = "assets/battlefields/models.json";
+    fs::create_directories((folder->path() / manifest).parent_path());
+    fs::copy_file(fs::path(BREVANOX_ASSET_ROOT) / manifest, folder->path() / manifest);
+    const std::string command = std::string("'") + MAKE_GROUND_MODELS + "' '" + folder->path().string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  const auto a = tree(first.path());
+  EXPECT_EQ(a.size(), 17u + 5u + 1u);  // the props, the camp's models, the manifest
+  EXPECT_TRUE(a == tree(second.path())) << "the generator's output differs between runs";
+}
+
 }  // namespace
 }  // namespace brevanox

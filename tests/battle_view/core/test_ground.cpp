@@ -4,10 +4,12 @@
 // the shared texture-set materials and sky.
 #include "support_maps.h"
 #include "battle_view/core/battle_stage.h"
+#include "battle_view/core/battlefield_props.h"
 #include "battle_view/core/camp_scenery.h"
 #include "battle_view/core/meadow_terrain.h"
 #include "battle_view/core/mesh_batch.h"
 #include "battle_view/core/mesh_kit.h"
+#include "battle_view/core/packaged_models.h"
 #include "battle_view/core/realistic_materials.h"
 #include "battle_view/core/recording_scene.h"
 #include "battle_view/core/terrain_kit.h"
@@ -557,6 +559,46 @@ TEST_F(Ground, CampsAreIdenticalAndTheMergeIsCached) {
   auto duel = make("duel", "");
   EXPECT_NE(mesh_batch::cached("natural-camp-duel"), nullptr);
   EXPECT_NE(mesh_batch::cached("natural-camp-duel"), merged);
+}
+
+TEST(PackagedModels, BoundsMatchTheSizeManifestAndFoliageIsTranslucent) {
+  package::set_root(BREVANOX_ASSET_ROOT);
+  const auto& maps = *testing_support::packaged_maps();
+  int translucent = 0;
+  for (const std::string_view id : battlefields::MODEL_IDS) {
+    const auto model = packaged_models::load(battlefields::model_path(id));
+    ASSERT_NE(model, nullptr) << id;
+    const mesh_bounds b = terrain_kit::bounds_in(*model, figure_tree::ROOT, figure_tree::ROOT);
+    const auto d = battlefields::dimensions(maps, id);
+    EXPECT_NEAR(b.max.x - b.min.x, d.x, 0.01f * d.x) << id;
+    EXPECT_NEAR(b.max.y - b.min.y, d.y, 0.01f * d.y) << id;
+    EXPECT_NEAR(b.max.z - b.min.z, d.z, 0.01f * d.z) << id;
+    for (const node_id n : model->descendants(figure_tree::ROOT)) {
+      const auto& mesh = model->at(n).mesh;
+      translucent += mesh && mesh->surfaces.front().material->transparent ? 1 : 0;
+    }
+  }
+  EXPECT_GT(translucent, 3);
+  for (const std::string_view path : {camp_scenery::BOULDER, camp_scenery::CRATE, camp_scenery::PALM,
+                                      camp_scenery::CACTUS, camp_scenery::ROCKS}) {
+    EXPECT_NE(packaged_models::load(path), nullptr) << path;
+  }
+  // Anything not whole is no model.
+  EXPECT_EQ(packaged_models::load("assets/battlefields/missing.glb"), nullptr);
+  const auto bytes = package::read(battlefields::model_path("arena_block"));
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(packaged_models::parse(bytes->substr(0, bytes->size() / 2)), nullptr);
+  EXPECT_EQ(packaged_models::parse("glTF"), nullptr);
+}
+
+TEST_F(Ground, PackagedPropsStandOnTheOlderMapsAndTheCamp) {
+  auto stage = battle_stage::create();
+  auto host = std::make_unique<recording_scene>();
+  scene_ = host.get();
+  stage->setup(std::move(host), nullptr, {704, 1050});
+  stage->configure("duel", "painted_forest", testing_support::packaged_maps());
+  EXPECT_GT(count_prefix(*stage, "Obstacle_painted_house"), 0);
+  EXPECT_GT(count_prefix(*stage, "Scenery_"), 0);
 }
 
 }  // namespace
