@@ -74,8 +74,8 @@ void _place_scenery(battle_stage& stage, figure_tree& terrain, std::string_view 
   if (footprint.empty) return;
   const double margin = 11.0 * sx + 0.22;
   figure_node& n = terrain.at(made);
-  const double left = footprint.min.x;
-  const double right = footprint.max.x;
+  const auto left = static_cast<double>(footprint.min.x);
+  const auto right = static_cast<double>(footprint.max.x);
   if (at.x > 0.0 && left < margin) n.position.x += static_cast<float>(margin - left);
   if (at.x < 0.0 && right > -margin) n.position.x -= static_cast<float>(right + margin);
 }

@@ -46,8 +46,9 @@ namespace {
 // keep their quaternion in the recorded figure node.
 Transform _transform_of(const figure_node& f) {
   Transform t;
-  t.position = {f.position.x, f.position.y, f.position.z};
-  t.scale = {f.scale.x, f.scale.y, f.scale.z};
+  const auto d = [](float v) { return static_cast<double>(v); };
+  t.position = {d(f.position.x), d(f.position.y), d(f.position.z)};
+  t.scale = {d(f.scale.x), d(f.scale.y), d(f.scale.z)};
   t.euler.y = 2.0 * std::atan2(static_cast<double>(f.rotation.y), static_cast<double>(f.rotation.w)) * 180.0 / 3.14159265358979323846;
   return t;
 }

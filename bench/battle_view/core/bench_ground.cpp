@@ -37,8 +37,11 @@ std::shared_ptr<battle_stage> stage() {
 void configure_family(benchmark::State& state) {
   const Family& f = FAMILIES[static_cast<std::size_t>(state.range(0))];
   const auto& maps = benchmarks::packaged_maps();
-  auto s = stage();
   for (auto _ : state) {
+    // A fresh stage each time: the recording scene keeps every freed node.
+    state.PauseTiming();
+    auto s = stage();
+    state.ResumeTiming();
     s->configure(f.format, f.map, maps);
     benchmark::DoNotOptimize(s->terrain_root);
   }

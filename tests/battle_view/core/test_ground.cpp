@@ -488,7 +488,7 @@ TEST_F(Ground, CampLayout) {
       const mesh_bounds b = terrain_kit::bounds_in(terrain, id, figure_tree::ROOT);
       const double margin = 11 * 1.4 + 0.22;
       // Never over the side; a crown that reached over stops exactly 0.22 beyond it.
-      const double inner = n.position.x > 0 ? b.min.x : -b.max.x;
+      const auto inner = static_cast<double>(n.position.x > 0 ? b.min.x : -b.max.x);
       EXPECT_GE(inner, margin - 1e-4);
       pushed += std::abs(inner - margin) < 1e-4 ? 1 : 0;
     }
