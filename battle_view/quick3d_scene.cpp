@@ -184,13 +184,16 @@ void quick3d_scene::set_camera(const CameraSpec& camera) {
 }
 
 void quick3d_scene::set_environment(const std::optional<EnvironmentSpec>& environment) {
+  environment_ = environment;
   QQuick3DObject* env = viewport_ ? viewport_->environment() : nullptr;
   if (env == nullptr || !environment) return;
   // SceneEnvironment 6.4: backgroundMode Transparent 0 / Color 2; tonemapMode
   // Linear 1 / Filmic 4. Ambient light, exposure, glow and fog have no
   // counterpart there.
   const bool clear = environment->background.a <= 0.0;
-  QObject* sky = environment->sky_background || environment->sky_lighting ? _sky(environment->sky_image) : nullptr;
+  QObject* sky = sky_allowed_ && (environment->sky_background || environment->sky_lighting)
+                    ? _sky(environment->sky_image)
+                    : nullptr;
   // backgroundMode SkyBox 3 shows the panorama; lightProbe lights from it.
   env->setProperty("backgroundMode", clear ? 0 : (sky && environment->sky_background ? 3 : 2));
   env->setProperty("clearColor", _color(environment->background));
@@ -198,6 +201,11 @@ void quick3d_scene::set_environment(const std::optional<EnvironmentSpec>& enviro
   QQmlProperty::write(env, QStringLiteral("lightProbe"),
                       QVariant::fromValue<QObject*>(sky && environment->sky_lighting ? sky : nullptr));
   if (sky) env->setProperty("probeExposure", static_cast<float>(environment->exposure));
+}
+
+void quick3d_scene::show_sky(bool on) {
+  sky_allowed_ = on;
+  set_environment(environment_);
 }
 
 QObject* quick3d_scene::_sky(const std::string& path) {

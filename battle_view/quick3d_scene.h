@@ -44,6 +44,11 @@ class quick3d_scene : public scene {
   void set_environment(const std::optional<EnvironmentSpec>& environment) override;
   void set_view(const ViewSpec& view) override;
 
+  // Whether the sky's panorama may light and back the view (on by default).
+  // Prefiltering it is slow under software GL; tests that are not about the
+  // sky turn it off.
+  void show_sky(bool on);
+
   viewport_3d* viewport() const { return viewport_; }
   QQuickItem* surface() const;
   QQuick3DObject* object(node id) const;
@@ -64,6 +69,8 @@ class quick3d_scene : public scene {
   QPointer<viewport_3d> viewport_;
   QPointer<figure_nodes> figures_;
   QPointer<QQuick3DObject> sky_;
+  bool sky_allowed_ = true;
+  std::optional<EnvironmentSpec> environment_;
   std::vector<entry> nodes_;  // handle - 1
   std::vector<MaterialSpec> materials_;
   CameraSpec camera_;

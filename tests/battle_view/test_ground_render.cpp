@@ -1,9 +1,10 @@
 // The ground of every battlefield family drawn by Quick 3D: the plain
-// field's camp beside the field, the older maps' gravel and meadow, the
+// field's camp beside the field under the sky, the older maps' gravel and meadow, the
 // image map's picture, and both three-player grounds, with nothing blank.
 #include "support_maps.h"
 #include "battle_view/arena.h"
 #include "battle_view/core/stage_camera.h"
+#include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,12 @@ class GroundRender : public ::testing::Test {
     board_->setPosition(BOARD_RECT.topLeft());
     board_->setSize(BOARD_RECT.size());
     board_->setParentItem(host_.root.item());
-    if (!format.empty()) board_->stage->configure(format, map, testing_support::packaged_maps());
+    // Only the plain field renders the sky: prefiltering it is slow under
+    // software GL.
+    if (!format.empty()) {
+      if (auto* scene = dynamic_cast<quick3d_scene*>(board_->stage->host())) scene->show_sky(false);
+      board_->stage->configure(format, map, testing_support::packaged_maps());
+    }
     return *board_;
   }
 

@@ -62,6 +62,17 @@ TEST_F(GroundArt, TextureSetsDecodeAndTile) {
   EXPECT_GT(qBlue(normal.pixel(10, 10)), 180);
 }
 
+TEST_F(GroundArt, EveryGroundShaderIsPackaged) {
+  for (const char* shader : {"assets/terrain_pbr", "scripts/triangular_ground41", "scripts/triangular_props41",
+                             "assets/terrain/meadow", "assets/terrain/meadow_grass", "assets/foliage", "assets/flag"}) {
+    for (const char* stage : {".vert", ".frag"}) {
+      const auto text = package::read(std::string(shader) + stage);
+      ASSERT_TRUE(text.has_value()) << shader << stage;
+      EXPECT_NE(text->find("void MAIN()"), std::string::npos) << shader << stage;
+    }
+  }
+}
+
 TEST_F(GroundArt, PicturesFollowTheirManifests) {
   const auto maps = map_package::load();
   ASSERT_EQ(maps->image_layouts_error(), "");
