@@ -19,6 +19,8 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtquick-timeline
   qml6-module-quick3d qml6-module-quick3d-assetutils qml6-module-quick3d-helpers qml6-module-quick3d-particles3d
   qml6-module-quick3d-particleeffects qml6-module-quick3d-effects qt6-quick3d-assetimporters-plugin
+  # the file dialog drawn by Qt Quick where the platform has none
+  qml6-module-qt-labs-folderlistmodel qml6-module-qtcore
   # display for tests, fonts
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-noto-core
 )

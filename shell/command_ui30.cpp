@@ -79,7 +79,7 @@ void home(main& game) {
                       {80, 200, 560, 128}, QStringLiteral("GoldenTitle"), true);
   game._label(QStringLiteral("خطّط جيشك. احسم المعركة."), {60, 410, 600, 50}, 28, main::TEXT);
   if (const auto saved = game.saved_match()) {
-    game._button(QStringLiteral("▶  متابعة المباراة · الجولة %1").arg(saved->session.round_number), {110, 480, 500, 80},
+    game._button(QStringLiteral("▶  متابعة المباراة · الجولة %1").arg(saved->session.state().round_number), {110, 480, 500, 80},
                  [&game] { game.resume_match(); }, false, QStringLiteral("Resume"));
   } else {
     game._label(QStringLiteral("AEGIS   /   FORGE   /   DUNE"), {60, 490, 600, 50}, 24, main::MUTED);
@@ -338,7 +338,7 @@ void maps(main& game) {
 
 void factions(main& game) {
   game._topbar(true);
-  const int seat = game.match_state ? game.match_state->seat : 0;
+  const int seat = game.match_state ? game.match_state->state().seat : 0;
   title(game, QStringLiteral("اختر فئتك"), game.player_name(seat));
   struct faction_card {
     QString role, description;

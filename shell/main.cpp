@@ -8,7 +8,10 @@
 #include "platform/qt/ui_factory.h"
 #include "platform/qt/ui_root.h"
 #include "rules/catalogue/supplied_army30.h"
+#include "shell/asset_credits.h"
 #include "shell/desktop_layout33.h"
+#include "shell/menu_pages.h"
+#include "shell/profile_screen.h"
 #include "shell/profile/profile_badge.h"
 #include "shell/safe_layout.h"
 #include "shell/ui/golden_theme.h"
@@ -16,6 +19,8 @@
 #include "shell/ui_experience.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -63,6 +68,11 @@ main::main(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, GameServi
     };
   }
   _register_flow_pages();
+  menu_pages::install(*this);
+  asset_credits::install(*this);
+  page_builders[QStringLiteral("profile")] = [](main& game) {
+    if (auto* screen_ui = qobject_cast<brevanox::profile_ui*>(game.profile_ui.data())) screen_ui->build();
+  };
 }
 
 main::~main() {
@@ -110,7 +120,8 @@ void main::start() {
   if (save_path.empty()) profile_path.clear();
   profile->path = profile_path;
   profile->read();
-  // 11. The profile screen object comes with the profile screen.
+  // 11. The profile screen, holding the controller weakly.
+  profile_ui = new brevanox::profile_ui(*this);
   // 12. Fitting, now and on every resize.
   root_->set_area([this](const QSizeF&) {
     QRectF usable(QPointF(), size());
@@ -325,6 +336,45 @@ void main::show_page(const QString& id) {
   if (OWN_BACK_SCREENS.contains(id)) _button(QStringLiteral("رجوع"), {568, 22, 122, 52}, [this] { request_back(); }, false, QStringLiteral("Home"));
 }
 
+void main::show_profile() {
+  if (auto* screen_ui = qobject_cast<brevanox::profile_ui*>(profile_ui.data()))
+    screen_ui->render();
+  else
+    show_page(QStringLiteral("profile"));
+}
+
+void main::open_url(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty() ||
+      (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    return;
+  if (services_.open_url)
+    services_.open_url(url);
+  else
+    QDesktopServices::openUrl(url);
+}
+
+void main::profile_updated() {
+  if (profile_cloud) profile_cloud->mark_dirty();
+  if (screen == QLatin1String("home")) show_home();
+}
+
+std::string main::identity_file(const std::string& identity) {
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Sha256).toHex();
+  return "player-profile-epic-" + digest.left(24).toStdString() + ".json";
+}
+
+void main::switch_profile_identity(const std::string& identity) {
+  // The same identity: the backup binding comes with the cloud backup.
+  if (identity == profile_identity) return;
+  profile_identity = identity;
+  for (auto& entry : navigation_pages) _free_holder(entry.holder);
+  navigation_pages.clear();
+  if (profile_path.empty()) return;
+  profile->path = identity.empty() ? profile_path : profile_path.parent_path() / identity_file(identity);
+  profile->read();
+}
+
 QObject* main::dialog_named(const QString& name) const {
   QQuickItem* root = ui();
   return root ? root->findChild<QObject*>(name, Qt::FindDirectChildrenOnly) : nullptr;
@@ -441,7 +491,7 @@ void main::explain_identity_wait() {
 bool main::_save_progress() {
   // The teams page may hold teams the format refuses; the writer would
   // refuse them, which is no failure of the device.
-  if (match_state && !match_format::valid_teams(match_state->format, match_state->teams)) return true;
+  if (match_state && !match_format::valid_teams(match_state->state().format, match_state->state().teams)) return true;
   if (!services_.save_progress) return true;
   const bool ok = services_.save_progress(*this);
   // A failed save is only recorded; leaving, closing and pausing go on.

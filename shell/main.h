@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 #include <filesystem>
@@ -74,6 +75,11 @@ struct GameServices {
   std::shared_ptr<const MapData> maps;
   // Microseconds since the program started (monotonic); seeds new matches.
   std::function<std::int64_t()> clock;
+  // Opens a web address in the system browser; default QDesktopServices.
+  std::function<void(const QUrl&)> open_url;
+  // Takes the place of the match flow's start of a new match (tests watch
+  // which mode a page asked for). Default: the match flow itself.
+  std::function<void(main&, const QString& mode)> new_match;
 };
 
 class main : public QObject {
@@ -188,7 +194,19 @@ class main : public QObject {
   void show_home();
   void show_page(const QString& id);
   void show_audio() { show_page(QStringLiteral("audio")); }
-  void show_profile() { show_page(QStringLiteral("profile")); }
+  void show_profile();
+  void show_about() { show_page(QStringLiteral("about")); }
+  void show_help() { show_page(QStringLiteral("help")); }
+  void show_asset_credits() { show_page(QStringLiteral("asset_credits")); }
+  // Only "https://" and "http://" addresses reach the browser.
+  void open_url(const QUrl& url);
+
+  // Identity and profile.
+  void profile_updated();
+  void switch_profile_identity(const std::string& identity);
+  // The profile file of a product user id, in the data folder.
+  static std::string identity_file(const std::string& identity);
+  void ensure_social_hud() {}
   void _previous_menu();
   void request_back();
   void confirm_leave(const std::function<void()>& destination);
@@ -235,6 +253,11 @@ class main : public QObject {
   QQuickItem* _panel(const QRectF& rect, const QColor& color = PANEL, const QColor& border = LINE);
   QQuickItem* _texture(const std::string& unit_id, const QRectF& rect, QQuickItem* parent = nullptr);
   void _topbar(bool back = true);
+  // Names a control that may not have been made.
+  static QQuickItem* _named(QQuickItem* item, const QString& name) {
+    if (item) item->setObjectName(name);
+    return item;
+  }
   void _brand(const QRectF& rect);
   void _retire_ui(const std::vector<QObject*>& nodes);
   static FlatStyle _style(const QColor& color, const QColor& border = LINE, double radius = 8);

@@ -55,6 +55,10 @@ void main::show_home() {
 }
 
 void main::request_new_match(const QString& chosen_opponent) {
+  if (services_.new_match) {
+    services_.new_match(*this, chosen_opponent);
+    return;
+  }
   if (identity_operation_busy()) {
     explain_identity_wait();
     return;
@@ -71,7 +75,7 @@ void main::request_new_match(const QString& chosen_opponent) {
 void main::_confirm_saved_replacement(std::function<void()> proceed, std::function<void()> cancel) {
   if (dialog_named(QStringLiteral("ReplaceSave"))) return;
   const auto saved = saved_match();
-  if (!saved || is(saved->session.phase, "complete")) {
+  if (!saved || is(saved->session.state().phase, "complete")) {
     proceed();
     return;
   }
@@ -81,7 +85,7 @@ void main::_confirm_saved_replacement(std::function<void()> proceed, std::functi
   QObject* dialog = _open_dialog(
       QStringLiteral("ReplaceSave"), {590, 290}, QStringLiteral("بدء مباراة جديدة"),
       QStringLiteral("بدء مباراة جديدة سيستبدل المباراة المحفوظة الحالية.\n\nالمباراة الحالية · الجولة %1")
-          .arg(saved->session.round_number),
+          .arg(saved->session.state().round_number),
       QStringLiteral("بدء مباراة جديدة"), QStringLiteral("الاحتفاظ بالمباراة"),
       [free_dialog, proceed] {
         free_dialog();
@@ -122,7 +126,10 @@ void main::start_demo() {
   match_state = std::make_unique<Session>(maps, Session::DEMO_SEED);
   match_state->select_faction("Aegis");
   match_state->select_faction("Forge");
-  match_state->phase = "ready";
+  // Straight to the battle, through the rules' one way of putting a state in place.
+  MatchState ready = match_state->state();
+  ready.phase = "ready";
+  match_state->restore(ready);
   show_battle();
 }
 
@@ -142,12 +149,12 @@ void main::choose_faction(const QString& faction) {
   play_pick();
   if (mode == QLatin1String("training")) {
     // Computer seats take the factions in turn from the seed.
-    while (is(match_state->phase, "faction")) {
-      const std::int64_t at = ((match_state->match_seed + match_state->seat - 1) % 3 + 3) % 3;
+    while (is(match_state->state().phase, "faction")) {
+      const std::int64_t at = ((match_state->state().match_seed + match_state->state().seat - 1) % 3 + 3) % 3;
       if (!match_state->select_faction(roster::FACTIONS[static_cast<std::size_t>(at)])) break;
     }
   }
-  if (is(match_state->phase, "faction")) {
+  if (is(match_state->state().phase, "faction")) {
     show_factions();
     return;
   }
@@ -161,8 +168,8 @@ void main::choose_faction(const QString& faction) {
 void main::show_draft() {
   _clear(QStringLiteral("draft"));
   _save_progress();
-  if (sound && match_state && match_state->seat < static_cast<int>(match_state->factions.size()))
-    sound->set_music(match_state->factions[static_cast<std::size_t>(match_state->seat)], "planning");
+  if (sound && match_state && match_state->state().seat < static_cast<int>(match_state->state().factions.size()))
+    sound->set_music(match_state->state().factions[static_cast<std::size_t>(match_state->state().seat)], "planning");
   // The buying page is built by its own module.
   _topbar(true);
 }
@@ -196,10 +203,10 @@ void main::resume_match() {
   }
   mode = QString::fromStdString(saved->mode);
   match_state = std::make_unique<Session>(std::move(saved->session));
-  battlefield = QString::fromStdString(match_state->battlefield);
-  if (mode == QLatin1String("training")) computer_round_seconds = match_state->round_seconds;
+  battlefield = QString::fromStdString(match_state->state().battlefield);
+  if (mode == QLatin1String("training")) computer_round_seconds = match_state->state().round_seconds;
   formation_hint = QStringLiteral("متابعة جيشك المحفوظ · اختر وحدة لتغيير مكانها.");
-  const std::string& phase = match_state->phase;
+  const std::string& phase = match_state->state().phase;
   if (is(phase, "faction")) {
     show_factions();
   } else if (is(phase, "handoff")) {
@@ -221,13 +228,13 @@ void main::resume_match() {
 void main::show_resume_handoff() {
   _clear(QStringLiteral("resume_handoff"));
   _topbar(true);
-  const int seat = match_state ? match_state->seat : 0;
+  const int seat = match_state ? match_state->state().seat : 0;
   _label(QStringLiteral("متابعة اللاعب %1").arg(seat + 1), {40, 420, 640, 70}, 40, GOLD)
       ->setObjectName(QStringLiteral("ResumeSeat"));
   _label(QStringLiteral("مرّر الجهاز لصاحب الدور قبل إظهار الجيش والكروت."), {40, 500, 640, 90}, 26, MUTED);
   _button(QStringLiteral("أنا صاحب الدور · متابعة"), {110, 640, 500, 90},
           [this] {
-            if (match_state && is(match_state->phase, "formation"))
+            if (match_state && is(match_state->state().phase, "formation"))
               show_formation();
             else
               show_draft();
@@ -239,7 +246,7 @@ void main::show_handoff() {
   _clear(QStringLiteral("handoff"));
   _save_progress();
   _topbar(true);
-  const int seat = match_state ? match_state->seat : 0;
+  const int seat = match_state ? match_state->state().seat : 0;
   const auto colour_at = static_cast<std::size_t>(std::clamp(seat + 1, 0, 3));
   _label(QStringLiteral("%1").arg(seat + 2, 2, 10, QLatin1Char('0')), {40, 260, 640, 150}, 110,
          QColor(QStringLiteral("#") + QString::fromLatin1(match_format::COLORS[colour_at].data(), 6)))

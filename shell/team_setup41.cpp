@@ -25,18 +25,18 @@ void build(main& game) {
   auto confirm = std::make_shared<QPointer<QQuickItem>>();
   auto refresh = [&game, notice, confirm] {
     if (!game.match_state) return;
-    const bool valid = match_format::valid_teams(game.match_state->format, game.match_state->teams);
+    const bool valid = match_format::valid_teams(game.match_state->state().format, game.match_state->state().teams);
     if (notice) notice->setVisible(!valid);
     if (*confirm) (*confirm)->setProperty("enabled", valid);
   };
   QStringList labels;
   for (int t = 1; t <= 4; ++t) labels << QStringLiteral("الفريق %1").arg(t);
-  for (int s = 0; s < session.player_count && s < 4; ++s) {
+  for (int s = 0; s < session.state().player_count && s < 4; ++s) {
     const double y = 250 + s * 150;
     const QColor colour(QStringLiteral("#") + QString::fromLatin1(match_format::COLORS[static_cast<std::size_t>(s)].data(), 6));
     game._label(game.player_name(s), {370, y, 310, 60}, 26, colour, Qt::AlignRight)
         ->setObjectName(QStringLiteral("TeamSeat%1").arg(s + 1));
-    const int team = s < static_cast<int>(session.teams.size()) ? session.teams[static_cast<std::size_t>(s)] : s;
+    const int team = s < static_cast<int>(session.state().teams.size()) ? session.state().teams[static_cast<std::size_t>(s)] : s;
     QQuickItem* list = game.controls().option_list(
         game.ui(), {60, y, 290, 60}, labels, team,
         [&game, s, refresh](int index) {
@@ -48,7 +48,7 @@ void build(main& game) {
   }
   *confirm = game._button(QStringLiteral("تأكيد الفرق · اختيار الجيوش"), {110, 960, 500, 90},
                           [&game] {
-                            if (game.match_state && match_format::valid_teams(game.match_state->format, game.match_state->teams))
+                            if (game.match_state && match_format::valid_teams(game.match_state->state().format, game.match_state->state().teams))
                               game.show_factions();
                           },
                           true, QStringLiteral("ConfirmTeams"));

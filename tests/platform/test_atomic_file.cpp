@@ -163,8 +163,10 @@ TEST(AtomicFile, KilledWriterLeavesOldOrNewWhole) {
   for (int i = 0; i < 300; ++i) {
     ASSERT_NO_FATAL_FAILURE(kill_after(std::uniform_int_distribution<std::int64_t>(0, span * 3 / 2)(draw)));
   }
-  // On a loaded machine a child may not finish one write inside the span:
-  // wait longer until some kill lands after the rename.
+  // The machine's speed changes under load, so the span may be off either
+  // way: kill sooner until one kill lands before the rename, later until one
+  // lands after it.
+  for (int tries = 0; old_seen == 0 && tries < 200; ++tries) ASSERT_NO_FATAL_FAILURE(kill_after(0));
   for (std::int64_t delay = span * 2; new_seen == 0 && delay < 60'000'000; delay *= 2) {
     ASSERT_NO_FATAL_FAILURE(kill_after(delay));
   }

@@ -113,12 +113,12 @@ TEST(MatchFlow, TrainingWizardMakesTheSessionAndSavesAtTheFactionPage) {
   EXPECT_EQ(game.screen, "faction");
   ASSERT_TRUE(game.match_state);
   const match_session& session = *game.match_state;
-  EXPECT_EQ(session.match_seed, match_session::new_match_seed(CLOCK));
-  EXPECT_EQ(session.rules, "ranked");
-  EXPECT_EQ(session.format, "ffa3");
-  EXPECT_EQ(session.starting_cash, 5500);
-  EXPECT_EQ(session.round_seconds, 120);
-  EXPECT_EQ(session.battlefield, triangular_maps42::resolve(map.toStdString(), "ffa3"));
+  EXPECT_EQ(session.state().match_seed, match_session::new_match_seed(CLOCK));
+  EXPECT_EQ(session.state().rules, "ranked");
+  EXPECT_EQ(session.state().format, "ffa3");
+  EXPECT_EQ(session.state().starting_cash, 5500);
+  EXPECT_EQ(session.state().round_seconds, 120);
+  EXPECT_EQ(session.state().battlefield, triangular_maps42::resolve(map.toStdString(), "ffa3"));
   auto file = saved(game);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->session, session);
@@ -129,8 +129,8 @@ TEST(MatchFlow, TrainingWizardMakesTheSessionAndSavesAtTheFactionPage) {
   EXPECT_EQ(text_of(*host, "ConfirmFaction"), "تأكيد · " + QString::fromStdString(roster::faction_name("Forge")));
   press(*host, "ConfirmFaction");
   EXPECT_EQ(game.screen, "draft");
-  const auto seed = static_cast<std::size_t>(game.match_state->match_seed);
-  EXPECT_EQ(game.match_state->factions,
+  const auto seed = static_cast<std::size_t>(game.match_state->state().match_seed);
+  EXPECT_EQ(game.match_state->state().factions,
             (std::vector<std::string>{"Forge", std::string(roster::FACTIONS[seed % 3]),
                                       std::string(roster::FACTIONS[(seed + 1) % 3])}));
   file = saved(game);
@@ -160,10 +160,10 @@ TEST(MatchFlow, LocalSeatsHandOffAndResumeAfterRestart) {
     press(*host, "ConfirmFormat");
     press(*host, "ConfirmMap");
     ASSERT_TRUE(game.match_state);
-    EXPECT_EQ(game.match_state->round_seconds, 45);
+    EXPECT_EQ(game.match_state->state().round_seconds, 45);
     for (int seat = 0; seat < 3; ++seat) {
       EXPECT_EQ(game.screen, "faction");
-      EXPECT_EQ(game.match_state->seat, seat);
+      EXPECT_EQ(game.match_state->state().seat, seat);
       press(*host, "ConfirmFaction");
     }
     EXPECT_EQ(game.screen, "round_handoff");
@@ -172,7 +172,7 @@ TEST(MatchFlow, LocalSeatsHandOffAndResumeAfterRestart) {
     EXPECT_EQ(saved(game)->session, *game.match_state);
     press(*host, "RoundReady");
     EXPECT_EQ(game.screen, "draft");
-    EXPECT_EQ(game.match_state->seat, 0);
+    EXPECT_EQ(game.match_state->state().seat, 0);
     // Closing the window saves and quits.
     QCloseEvent close;
     QCoreApplication::sendEvent(&host->window, &close);
@@ -217,7 +217,7 @@ TEST(MatchFlow, TrainingResumesAtTheStepItWasLeft) {
   EXPECT_EQ(game.screen, "draft");
   EXPECT_EQ(game.formation_hint, "متابعة جيشك المحفوظ · اختر وحدة لتغيير مكانها.");
   ASSERT_TRUE(game.match_state);
-  EXPECT_EQ(game.match_state->factions.front(), "Dune");
+  EXPECT_EQ(game.match_state->state().factions.front(), "Dune");
 }
 
 TEST(MatchFlow, ReplaceDialogCancelKeepsTheSavedMatch) {
