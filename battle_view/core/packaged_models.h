@@ -1,9 +1,9 @@
 #pragma once
 // Reads the package's binary glTF props (the battlefield and camp models)
-// into node trees: one mesh node per glTF node with a mesh, positions,
-// normals and indices, and a plain material from the base colour, the
-// alpha mode and the double-sided switch. Anything it cannot read whole
-// gives no model.
+// through the models' glTF reader into node trees: one mesh node per glTF
+// node with a mesh, and plain materials from the base colour, roughness,
+// alpha mode and double-sided switch. A file the reader refuses gives no
+// model.
 #include <memory>
 #include <string_view>
 
