@@ -6,13 +6,12 @@
 #include <QQmlProperty>
 #include <QQuaternion>
 #include <QVariant>
-
-#include "battle_view/core/model_file.h"
-#include "platform/core/package.h"
-
 #include <QImage>
 #include <QQuick3DTextureData>
 #include <QUrl>
+
+#include "battle_view/core/model_file.h"
+#include "platform/core/package.h"
 
 #include <memory>
 
@@ -133,21 +132,149 @@ mesh_geometry* figure_nodes::geometry(const mesh_ref& mesh) {
   return made;
 }
 
+namespace {
+
+// A packaged file as a file URL; empty when it is missing.
+QString _file(const std::string& path) {
+  const auto full = package::resolve(path);
+  if (!full || !package::exists(path)) return {};
+  return QUrl::fromLocalFile(QString::fromStdString(full->string())).toString();
+}
+
+QString _texture(const QString& url, float scale) {
+  // Image row 0 is texture coordinate v = 0, the top of the picture.
+  return QStringLiteral("Texture { source: \"%1\"; flipV: true; generateMipmaps: true; mipFilter: Texture.Linear; "
+                        "tilingModeHorizontal: Texture.Repeat; tilingModeVertical: Texture.Repeat; "
+                        "scaleU: %2; scaleV: %2 }")
+      .arg(url)
+      .arg(static_cast<double>(scale));
+}
+
+// "patch" is a GLSL keyword, so that parameter's uniform takes another name.
+QString _uniform(const std::string& name) {
+  return name == "patch" ? QStringLiteral("patch_rect") : QString::fromStdString(name);
+}
+
+QString _number(float v) { return QString::number(static_cast<double>(v), 'g', 9); }
+
+// A custom material's QML, or empty when one of its shader files or
+// textures is missing (the caller then draws a plain colour).
+QString _shader_qml(const plain_material& look) {
+  const QString vert = _file(look.shader + ".vert");
+  const QString frag = _file(look.shader + ".frag");
+  if (vert.isEmpty() || frag.isEmpty()) return {};
+  QString qml = QStringLiteral("CustomMaterial {\n shadingMode: %1\n cullMode: %2\n vertexShader: \"%3\"\n "
+                               "fragmentShader: \"%4\"\n")
+                    .arg(look.glow ? QStringLiteral("CustomMaterial.Unshaded") : QStringLiteral("CustomMaterial.Shaded"))
+                    .arg(look.two_sided ? QStringLiteral("Material.NoCulling") : QStringLiteral("Material.BackFaceCulling"))
+                    .arg(vert, frag);
+  for (const shader_param& p : look.params) {
+    const QString name = _uniform(p.name);
+    if (const auto* f = std::get_if<float>(&p.value)) {
+      qml += QStringLiteral(" property real %1: %2\n").arg(name, _number(*f));
+    } else if (const auto* b = std::get_if<bool>(&p.value)) {
+      qml += QStringLiteral(" property bool %1: %2\n").arg(name, *b ? QStringLiteral("true") : QStringLiteral("false"));
+    } else if (const auto* v = std::get_if<vec2>(&p.value)) {
+      qml += QStringLiteral(" property vector2d %1: Qt.vector2d(%2, %3)\n").arg(name, _number(v->x), _number(v->y));
+    } else if (const auto* c = std::get_if<rgba>(&p.value)) {
+      qml += QStringLiteral(" property vector4d %1: Qt.vector4d(%2, %3, %4, %5)\n")
+                 .arg(name, _number(c->r), _number(c->g), _number(c->b), _number(c->a));
+    } else if (const auto* t = std::get_if<std::string>(&p.value)) {
+      if (_file(*t).isEmpty()) return {};
+      qml += QStringLiteral(" property TextureInput %1: TextureInput {}\n").arg(name);
+    } else {
+      qml += QStringLiteral(" property TextureInput %1: TextureInput {}\n").arg(name);
+    }
+  }
+  return qml + QStringLiteral("}\n");
+}
+
+// The standard material: the figures' plain one, plus alpha scissor and
+// metalness; texture maps are set on it after creation.
+QString _standard_qml(const plain_material& look) {
+  QString qml = QString::fromUtf8(MATERIAL_QML).trimmed();
+  qml.chop(1);  // the closing brace
+  if (look.alpha_scissor > 0.0f) {
+    qml.replace(QStringLiteral("alphaMode: baseColor.a < 1 ? PrincipledMaterial.Blend : PrincipledMaterial.Opaque"),
+                QStringLiteral("alphaMode: PrincipledMaterial.Mask\n    alphaCutoff: %1").arg(_number(look.alpha_scissor)));
+  } else if (look.transparent) {
+    qml.replace(QStringLiteral("alphaMode: baseColor.a < 1 ? PrincipledMaterial.Blend : PrincipledMaterial.Opaque"),
+                QStringLiteral("alphaMode: PrincipledMaterial.Blend"));
+  }
+  if (!look.normal_texture.empty()) qml += QStringLiteral("    normalStrength: %1\n").arg(_number(look.normal_scale));
+  if (look.metallic > 0.0f) qml += QStringLiteral("    metalness: %1\n").arg(_number(look.metallic));
+  return qml + QStringLiteral("}\n");
+}
+
+}  // namespace
+
+QObject* figure_nodes::_texture_object(const std::string& path, float scale) {
+  const QString url = _file(path);
+  if (url.isEmpty()) return nullptr;
+  const auto key = std::make_pair(path, scale);
+  if (const auto it = textures_.find(key); it != textures_.end()) return it->second;
+  // Textures stand beside the materials, never inside one.
+  QQuick3DObject* made = view_.create_node(_texture(url, scale).toUtf8());
+  textures_.emplace(key, made);
+  return made;
+}
+
+std::vector<QObject*> figure_nodes::_textures_of(const plain_material& look) {
+  std::vector<QObject*> out;
+  for (const shader_param& p : look.params) {
+    QObject* texture = nullptr;
+    if (const auto* path = std::get_if<std::string>(&p.value)) {
+      texture = _texture_object(*path, 1.0f);
+    } else if (const auto* data = std::get_if<std::shared_ptr<const texture_data>>(&p.value); data && *data) {
+      if (const auto it = data_textures_.find(data->get()); it != data_textures_.end()) {
+        texture = it->second.second;
+      } else if (QQuick3DObject* made = view_.create_node("Texture {}")) {
+        auto* pixels = new QQuick3DTextureData(view_.scene());
+        pixels->setParent(made);
+        pixels->setSize(QSize((*data)->width, (*data)->height));
+        pixels->setFormat(QQuick3DTextureData::R8);
+        pixels->setTextureData(QByteArray(reinterpret_cast<const char*>((*data)->pixels.data()),
+                                          static_cast<qsizetype>((*data)->pixels.size())));
+        QQmlProperty::write(made, QStringLiteral("textureData"), QVariant::fromValue<QObject*>(pixels));
+        data_textures_.emplace(data->get(), std::make_pair(*data, made));
+        texture = made;
+      }
+    }
+    out.push_back(texture);
+  }
+  return out;
+}
+
 QQuick3DObject* figure_nodes::material(const material_ref& material) {
   static const material_ref plain = std::make_shared<const plain_material>();
   const material_ref& used = material ? material : plain;
   if (const auto it = materials_.find(used.get()); it != materials_.end()) return it->second.second;
   QQuick3DObject* made = nullptr;
   if (!used->shader.empty()) {
-    made = view_.create_node(palette_qml(*used));
-    for (const shader_parameter& p : used->parameters) {
-      if (made == nullptr || p.image.empty()) continue;
-      auto* input = made->property(p.name.c_str()).value<QObject*>();
-      if (QQuick3DObject* image = texture(p.image); input != nullptr && image != nullptr) {
-        QQmlProperty(input, "texture").write(QVariant::fromValue<QObject*>(image));
+    if (!used->parameters.empty()) {
+      // A packaged model's palette material.
+      made = view_.create_node(palette_qml(*used));
+      for (const shader_parameter& p : used->parameters) {
+        if (made == nullptr || p.image.empty()) continue;
+        auto* input = made->property(p.name.c_str()).value<QObject*>();
+        if (QQuick3DObject* image = texture(p.image); input != nullptr && image != nullptr) {
+          QQmlProperty(input, "texture").write(QVariant::fromValue<QObject*>(image));
+        }
+      }
+    } else {
+      const QString qml = _shader_qml(*used);
+      // Textures are made before the material that shows them, so that the
+      // scene frees them first: a texture freed after its material reaches
+      // back into the freed material.
+      const std::vector<QObject*> textures = qml.isEmpty() ? std::vector<QObject*>{} : _textures_of(*used);
+      if (!qml.isEmpty()) made = view_.create_node(qml.toUtf8());
+      for (std::size_t i = 0; made && i < textures.size(); ++i) {
+        if (textures[i] == nullptr) continue;
+        QObject* input = made->property(_uniform(used->params[i].name).toUtf8().constData()).value<QObject*>();
+        if (input) QQmlProperty::write(input, QStringLiteral("texture"), QVariant::fromValue(textures[i]));
       }
     }
-  } else if (!used->name.empty() || used->mipmapped) {
+  } else if (used->mipmapped) {
     made = view_.create_node(copy_qml(*used));
     // The model's own images, where it carries them and no texture set
     // replaced them; an image that cannot be decoded is left out.
@@ -157,11 +284,24 @@ QQuick3DObject* figure_nodes::material(const material_ref& material) {
       if (made == nullptr || !*image) continue;
       if (QQuick3DObject* t = decoded_texture(**image)) QQmlProperty(made, property).write(QVariant::fromValue<QObject*>(t));
     }
-  } else if ((made = view_.create_node(MATERIAL_QML))) {
-    made->setProperty("baseColor", qt(used->color));
-    made->setProperty("roughness", used->roughness);
-    made->setProperty("glow", used->glow);
-    made->setProperty("two_sided", used->two_sided);
+  }
+  if (made == nullptr) {
+    QObject* albedo = used->albedo_texture.empty() ? nullptr : _texture_object(used->albedo_texture, used->uv_scale);
+    QObject* rough = used->roughness_texture.empty() ? nullptr : _texture_object(used->roughness_texture, used->uv_scale);
+    QObject* normal = used->normal_texture.empty() ? nullptr : _texture_object(used->normal_texture, used->uv_scale);
+    made = view_.create_node(_standard_qml(*used).toUtf8());
+    if (made) {
+      made->setProperty("baseColor", qt(used->color));
+      made->setProperty("roughness", used->roughness);
+      made->setProperty("glow", used->glow);
+      made->setProperty("two_sided", used->two_sided);
+      const auto map = [&](const char* property, QObject* texture) {
+        if (texture) QQmlProperty::write(made, QString::fromUtf8(property), QVariant::fromValue(texture));
+      };
+      map("baseColorMap", albedo);
+      map("roughnessMap", rough);
+      map("normalMap", normal);
+    }
   }
   materials_.emplace(used.get(), std::make_pair(used, made));
   return made;
@@ -185,7 +325,7 @@ QQuick3DObject* figure_nodes::decoded_texture(const model_image& image) {
 }
 
 QQuick3DObject* figure_nodes::texture(const std::string& package_path) {
-  if (const auto it = textures_.find(package_path); it != textures_.end()) return it->second;
+  if (const auto it = images_.find(package_path); it != images_.end()) return it->second;
   const QByteArray url = file_url(package_path);
   QQuick3DObject* made = url.isEmpty() ? nullptr
                                        : view_.create_node("Texture { source: \"" + url +
@@ -199,8 +339,22 @@ QQuick3DObject* figure_nodes::texture(const std::string& package_path) {
     made->setParent(nullptr);
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
   }
-  textures_.emplace(package_path, made);
+  images_.emplace(package_path, made);
   return made;
+}
+
+void figure_nodes::refresh(const material_ref& material) {
+  if (!material) return;
+  const auto it = materials_.find(material.get());
+  if (it == materials_.end() || it->second.second == nullptr || material->shader.empty()) return;
+  for (const shader_param& p : material->params) {
+    const QByteArray name = _uniform(p.name).toUtf8();
+    if (const auto* f = std::get_if<float>(&p.value)) {
+      it->second.second->setProperty(name.constData(), static_cast<double>(*f));
+    } else if (const auto* b = std::get_if<bool>(&p.value)) {
+      it->second.second->setProperty(name.constData(), *b);
+    }
+  }
 }
 
 QQuick3DObject* figure_nodes::realize(const figure_tree& tree, QQuick3DObject* parent,

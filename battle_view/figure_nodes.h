@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brevanox {
@@ -42,6 +43,8 @@ class figure_nodes : public QObject {
   QQuick3DObject* texture(const std::string& package_path);
   // A texture of an image a model carries; none when it cannot be decoded.
   QQuick3DObject* decoded_texture(const model_image& image);
+  // Shows the current numbers and switches of a shader material made here.
+  void refresh(const material_ref& material);
 
   std::size_t geometry_count() const;
   std::size_t material_count() const;
@@ -49,12 +52,19 @@ class figure_nodes : public QObject {
  private:
   QQuick3DObject* _node(const figure_tree& tree, node_id id, QQuick3DObject* parent,
                         std::vector<QQuick3DObject*>* made);
+  // A packaged texture, made once per path and scale; null when missing.
+  QObject* _texture_object(const std::string& path, float scale);
+  // The texture of each of a shader material's parameters (null where the
+  // parameter is no texture).
+  std::vector<QObject*> _textures_of(const plain_material& look);
 
   viewport_3d& view_;
   // The keys keep the shared meshes and materials alive with their copies.
   std::map<const triangle_mesh*, std::pair<mesh_ref, mesh_geometry*>> geometries_;
   std::map<const plain_material*, std::pair<material_ref, QQuick3DObject*>> materials_;
-  std::map<std::string, QQuick3DObject*> textures_;
+  std::map<std::string, QQuick3DObject*> images_;  // palette inputs, by package path
+  std::map<std::pair<std::string, float>, QObject*> textures_;
+  std::map<const texture_data*, std::pair<std::shared_ptr<const texture_data>, QObject*>> data_textures_;
 };
 
 }  // namespace brevanox

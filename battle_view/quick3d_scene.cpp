@@ -7,6 +7,10 @@
 #include <QQmlEngine>
 #include <QQuaternion>
 #include <QVector3D>
+#include <QQmlProperty>
+#include <QUrl>
+
+#include "platform/core/package.h"
 
 #include <algorithm>
 
@@ -65,6 +69,25 @@ std::unique_ptr<quick3d_scene> quick3d_scene::create(QQmlEngine& engine, QQuickI
 
 std::unique_ptr<quick3d_scene> quick3d_scene::wrap(viewport_3d& view) {
   return std::unique_ptr<quick3d_scene>(new quick3d_scene(&view));
+}
+
+quick3d_scene::quick3d_scene(viewport_3d* viewport) : viewport_(viewport) {
+  if (viewport != nullptr) parts_ = new figure_nodes(*viewport);
+}
+
+scene::node quick3d_scene::add_figure(node parent, const figure_tree& tree, node_id root) {
+  if (!viewport_ || !parts_ || !tree.alive(root)) return 0;
+  const figure_node& f = tree.at(root);
+  const node id = _keep(parts_->make(f, _parent(parent)), parent, f.name);
+  if (id == 0) return 0;
+  for (const node_id child : f.children) {
+    if (tree.alive(child)) add_figure(id, tree, child);
+  }
+  return id;
+}
+
+void quick3d_scene::refresh_material(const material_ref& look) {
+  if (parts_) parts_->refresh(look);
 }
 
 QQuickItem* quick3d_scene::surface() const {
@@ -248,15 +271,39 @@ void quick3d_scene::set_camera(const CameraSpec& camera) {
 }
 
 void quick3d_scene::set_environment(const std::optional<EnvironmentSpec>& environment) {
+  environment_ = environment;
   QQuick3DObject* env = viewport_ ? viewport_->environment() : nullptr;
   if (env == nullptr || !environment) return;
   // SceneEnvironment 6.4: backgroundMode Transparent 0 / Color 2; tonemapMode
   // Linear 1 / Filmic 4. Ambient light, exposure, glow and fog have no
   // counterpart there.
   const bool clear = environment->background.a <= 0.0;
-  env->setProperty("backgroundMode", clear ? 0 : 2);
+  QObject* sky = sky_allowed_ && (environment->sky_background || environment->sky_lighting)
+                    ? _sky(environment->sky_image)
+                    : nullptr;
+  // backgroundMode SkyBox 3 shows the panorama; lightProbe lights from it.
+  env->setProperty("backgroundMode", clear ? 0 : (sky && environment->sky_background ? 3 : 2));
   env->setProperty("clearColor", _color(environment->background));
   env->setProperty("tonemapMode", environment->tone_mapping == ToneMapping::filmic ? 4 : 1);
+  QQmlProperty::write(env, QStringLiteral("lightProbe"),
+                      QVariant::fromValue<QObject*>(sky && environment->sky_lighting ? sky : nullptr));
+  if (sky) env->setProperty("probeExposure", static_cast<float>(environment->exposure));
+}
+
+void quick3d_scene::show_sky(bool on) {
+  sky_allowed_ = on;
+  set_environment(environment_);
+}
+
+QObject* quick3d_scene::_sky(const std::string& path) {
+  if (sky_ || !viewport_ || path.empty()) return sky_;
+  const auto full = package::resolve(path);
+  if (!full || !package::exists(path)) return nullptr;
+  // One texture per view: Quick 3D objects belong to one scene. The
+  // decoded image itself is cached by Quick 3D per source.
+  const QString url = QUrl::fromLocalFile(QString::fromStdString(full->string())).toString();
+  sky_ = viewport_->create_node(QStringLiteral("Texture { source: \"%1\"; mappingMode: Texture.LightProbe }").arg(url).toUtf8());
+  return sky_;
 }
 
 void quick3d_scene::set_view(const ViewSpec& view) {

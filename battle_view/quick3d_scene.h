@@ -33,6 +33,8 @@ class quick3d_scene : public scene {
   node add_part(node parent, const figure_node& part) override;
   node add_label(node parent, std::string_view name, const LabelSpec& label) override;
   void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) override;
+  node add_figure(node parent, const figure_tree& tree, node_id root = figure_tree::ROOT) override;
+  void refresh_material(const material_ref& look) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
@@ -50,6 +52,11 @@ class quick3d_scene : public scene {
   void set_environment(const std::optional<EnvironmentSpec>& environment) override;
   void set_view(const ViewSpec& view) override;
 
+  // Whether the sky's panorama may light and back the view (on by default).
+  // Prefiltering it is slow under software GL; tests that are not about the
+  // sky turn it off.
+  void show_sky(bool on);
+
   viewport_3d* viewport() const { return viewport_; }
   QQuickItem* surface() const;
   QQuick3DObject* object(node id) const;
@@ -63,12 +70,17 @@ class quick3d_scene : public scene {
     bool mesh = false;
     Vec3 box;
   };
-  explicit quick3d_scene(viewport_3d* viewport) : viewport_(viewport), parts_(new figure_nodes(*viewport)) {}
+  explicit quick3d_scene(viewport_3d* viewport);
   node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
   QQuick3DObject* _parent(node parent) const;
+  // The panorama texture of the sky, made once per view; null when missing.
+  QObject* _sky(const std::string& path);
 
   QPointer<viewport_3d> viewport_;
   QPointer<figure_nodes> parts_;
+  QPointer<QQuick3DObject> sky_;
+  bool sky_allowed_ = true;
+  std::optional<EnvironmentSpec> environment_;
   std::vector<entry> nodes_;  // handle - 1
   std::vector<MaterialSpec> materials_;
   CameraSpec camera_;

@@ -14,6 +14,7 @@ set(BREVANOX_LATIN_FONT_SOURCE /usr/share/fonts/truetype/noto/NotoSans-Regular.t
 add_custom_target(package_assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets ${BREVANOX_ASSET_ROOT}/assets
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/config ${BREVANOX_ASSET_ROOT}/config
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/scripts/shaders ${BREVANOX_ASSET_ROOT}/scripts
   COMMENT "Copying packaged files"
   VERBATIM)
 

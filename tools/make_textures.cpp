@@ -80,10 +80,12 @@ texture_set denim() {
       const double grain = fractal(u, v, 8, 11);
       const double h = (rib == 0 ? 0.35 : 0.75) * (0.7 + 0.3 * thread) * (0.8 + 0.2 * grain);
       t.height.push_back(h);
-      const double shade = 0.75 + 0.25 * h + 0.1 * (grain - 0.5);
-      t.albedo.push_back(byte(0.20 * shade));
-      t.albedo.push_back(byte(0.30 * shade));
-      t.albedo.push_back(byte(0.52 * shade));
+      // Undyed, light threads: the tents and sandbags tint them; the
+      // figures only read the relief and roughness.
+      const double shade = std::clamp(0.25 + 0.75 * h + 0.2 * (grain - 0.5), 0.0, 1.0);
+      t.albedo.push_back(byte((184.0 + (238.0 - 184.0) * shade) / 255.0));
+      t.albedo.push_back(byte((180.0 + (234.0 - 180.0) * shade) / 255.0));
+      t.albedo.push_back(byte((170.0 + (224.0 - 170.0) * shade) / 255.0));
       t.roughness.push_back(0.82 + 0.15 * grain);
     }
   }

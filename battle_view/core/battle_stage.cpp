@@ -4,7 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle_view/core/battlefield_props.h"
+#include "battle_view/core/camp_scenery.h"
+#include "battle_view/core/meadow_terrain.h"
+#include "battle_view/core/mesh_batch.h"
+#include "battle_view/core/mesh_kit.h"
 #include "battle_view/core/realistic_materials.h"
+#include "battle_view/core/triangular_scenery42.h"
 #include "battle_view/core/scene_math.h"
 #include "battle_view/core/stage_camera.h"
 #include "rules/battle/battle_sim.h"
@@ -17,9 +23,7 @@ namespace {
 
 using namespace scene_math;
 
-constexpr std::array<std::string_view, 4> MEADOW_IDS = {"painted_forest", "pine_forest", "stylized_forest", "swamp"};
-
-bool _meadow(std::string_view id) { return std::find(MEADOW_IDS.begin(), MEADOW_IDS.end(), id) != MEADOW_IDS.end(); }
+bool _meadow(std::string_view id) { return meadow_terrain::green(id); }
 
 bool _three_player(std::string_view id) {
   const auto kind = battlefields::kind(id);
@@ -89,8 +93,9 @@ void battle_stage::configure(std::string_view value, std::string_view map_id,
     scene_->clear_children(terrain_root);
   }
   flags.clear();
-  foliage_material = 0;
-  terrain_material = 0;
+  flag_materials.clear();
+  foliage_material.reset();
+  terrain_material.reset();
   _ground();
   apply_field_lighting();
   _fit_camera();
@@ -278,6 +283,7 @@ void battle_stage::capture_step(const battle_sim& battle) {
 }
 
 void battle_stage::animate(double delta) {
+  _wind();
   for (auto it = pending_hits.begin(); it != pending_hits.end();) {
     it->second -= delta;
     it = it->second <= 0.0 ? pending_hits.erase(it) : std::next(it);
@@ -334,8 +340,31 @@ void battle_stage::set_sun_shadows(bool on) {
 }
 
 void battle_stage::apply_terrain_quality(int value, bool safe) {
-  terrain_detail = safe ? 0 : value;
+  const int detail = safe ? 0 : value;
+  const bool changed = detail != terrain_detail || safe != mobile_safe;
+  terrain_detail = detail;
   mobile_safe = safe;
+  if (terrain_material) {
+    terrain_kit::set_param(*terrain_material, "detail", detail > 0 && !safe);
+    if (scene_) scene_->refresh_material(terrain_material);
+    if (changed) meadow_terrain::build_grass(*this);
+  }
+  if (foliage_material) {
+    terrain_kit::set_param(*foliage_material, "wind", static_cast<float>(meadow_terrain::wind_strength(*this)));
+    if (scene_) scene_->refresh_material(foliage_material);
+  }
+}
+
+void battle_stage::_wind() {
+  const auto update = [this](const std::shared_ptr<plain_material>& look, float wind) {
+    if (!look) return;
+    const shader_param* now = look->param("wind");
+    if (now != nullptr && std::holds_alternative<float>(now->value) && std::get<float>(now->value) == wind) return;
+    terrain_kit::set_param(*look, "wind", wind);
+    if (scene_) scene_->refresh_material(look);
+  };
+  update(foliage_material, static_cast<float>(meadow_terrain::wind_strength(*this)));
+  for (const auto& cloth : flag_materials) update(cloth, reduced_motion ? 0.0f : 1.0f);
 }
 
 void battle_stage::put_environment(bool compatibility, bool clear_background) {
@@ -351,7 +380,7 @@ void battle_stage::put_environment(bool compatibility, bool clear_background) {
 void battle_stage::apply_field_lighting() {
   if (!scene_ || !scene_->exists(environment_holder) || !environment) return;
   EnvironmentSpec lit = realistic_materials::environment(mobile_safe);
-  if (supplied_maps32::is_supplied(battlefield)) {
+  if (supplied_maps32::is_supplied(battlefield) || triangular_maps42::modern(battlefield)) {
     lit.tone_mapping = ToneMapping::linear;
     lit.exposure = 1.0;
     lit.color_adjustment = false;
@@ -426,13 +455,124 @@ void battle_stage::_fit_camera() {
 
 void battle_stage::_ground() {
   if (!scene_) return;
-  const double sx = map_bounds.x / 1000.0;
-  const double sz = map_bounds.y / 900.0;
-  MeshSpec mesh;
-  mesh.box = {180.0 * sx, 0.25, 240.0 * sz};
-  mesh.material = material(GROUND_COLOR);
-  mesh.casts_shadows = false;
-  scene_->add_mesh(terrain_root, "Ground", mesh, {{0.0, -0.18, 0.0}, {}, {1.0, 1.0, 1.0}});
+  error.clear();
+  figure_tree terrain;
+  const battlefields::Kind family = battlefields::kind(battlefield);
+  bool block_ground = true;
+  if (family == battlefields::Kind::triangular_current) {
+    block_ground = !triangular_scenery42::build(*this, terrain);
+    if (block_ground) error = std::string(triangular_scenery42::MISSING);
+  } else if (supplied_maps32::is_supplied(battlefield)) {
+    supplied_ground::build(*this, terrain);
+    block_ground = false;
+  }
+  bool meadow = false;
+  if (block_ground) {
+    const double sx = map_bounds.x / 1000.0;
+    const double sz = map_bounds.y / 900.0;
+    const node_id ground = terrain.add(figure_tree::ROOT, figure_node_kind::mesh, "Ground");
+    figure_node& g = terrain.at(ground);
+    g.mesh = mesh_kit::box({static_cast<float>(180.0 * sx), 0.25f, static_cast<float>(240.0 * sz)});
+    g.position = {0.0f, -0.18f, 0.0f};
+    g.casts_shadows = false;
+    auto soil = std::make_shared<plain_material>();
+    soil->name = "Gravel";
+    soil->shader = std::string(TERRAIN_SHADER);
+    soil->color = GROUND_COLOR_F;
+    const std::string folder = realistic_materials::texture_folder("rocky_gravel");
+    soil->params = {{"play_size", vec2{static_cast<float>(22.0 * sx), static_cast<float>(39.6 * sz)}},
+                    {"soil_color", folder + "albedo.jpg"},
+                    {"soil_normal", folder + "normal.png"},
+                    {"soil_roughness", folder + "roughness.jpg"}};
+    g.material = soil;
+    if (battlefield.empty() && error.empty()) {
+      camp_scenery::build(*this, terrain, sx, sz);
+      mesh_batch::combine(terrain, figure_tree::ROOT, "natural-camp-" + format, true);
+    } else if (error.empty()) {
+      battlefields::build(*this, terrain);
+      if (meadow_terrain::green(battlefield)) {
+        meadow_terrain::apply(*this, terrain.at(ground));
+        meadow = true;
+      }
+    }
+  }
+  for (const node_id child : terrain.children(figure_tree::ROOT)) scene_->add_figure(terrain_root, terrain, child);
+  if (meadow) meadow_terrain::build_grass(*this);
+}
+
+void battle_stage::_sandbags(figure_tree& terrain, Vec3 pos, bool along_z) {
+  const node_id wall = terrain.add(figure_tree::ROOT, figure_node_kind::pivot, "Sandbags");
+  terrain.at(wall).position = {static_cast<float>(pos.x), static_cast<float>(pos.y), static_cast<float>(pos.z)};
+  if (!along_z) terrain.at(wall).rotation = terrain_kit::yaw(1.5707963267948966);
+  const material_ref cloth = realistic_materials::surface("denim_fabric_05", from_hex(0xa9a18c), 1.3f);
+  const mesh_ref bag = mesh_kit::rounded_box({0.5f, 0.28f, 0.78f}, 0.13f);
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 2; ++c) {
+      const node_id id = terrain.add(wall, figure_node_kind::mesh, "Sandbag");
+      terrain.at(id).mesh = bag;
+      terrain.at(id).material = cloth;
+      terrain.at(id).position = {0.0f, 0.25f * static_cast<float>(r) + 0.13f,
+                                 (static_cast<float>(c) - 0.5f) * 0.8f + 0.13f * static_cast<float>(r)};
+    }
+  }
+}
+
+void battle_stage::_tent(figure_tree& terrain, Vec3 pos) {
+  static const mesh_ref canvas = [] {
+    auto mesh = std::make_shared<triangle_mesh>();
+    constexpr int around = 18;
+    constexpr int along = 6;
+    for (int i = 0; i <= around; ++i) {
+      for (int j = 0; j <= along; ++j) {
+        const double a = 3.14159265358979323846 * i / around;
+        const double z = -1.7 + 3.4 * j / along;
+        mesh->add_vertex({static_cast<float>(-std::cos(a) * 1.35),
+                          static_cast<float>(std::sin(a) * 1.85 + 0.1 - std::abs(std::sin(2.8 * z)) * 0.045),
+                          static_cast<float>(z)},
+                         {static_cast<float>(-std::cos(a)), static_cast<float>(std::sin(a)), 0.0f},
+                         {static_cast<float>(i) / around, static_cast<float>(j) / along});
+      }
+    }
+    const auto at = [](int i, int j) { return static_cast<std::uint32_t>(i * (along + 1) + j); };
+    for (int i = 0; i < around; ++i) {
+      for (int j = 0; j < along; ++j) {
+        // Wound to face outwards, the side its normals point to: a renderer
+        // drawing both faces shades a back face with the normal flipped.
+        mesh->add_triangle(at(i, j), at(i, j + 1), at(i + 1, j));
+        mesh->add_triangle(at(i + 1, j), at(i, j + 1), at(i + 1, j + 1));
+      }
+    }
+    mesh->close_surface();
+    mesh->generate_tangents();
+    mesh->compute_bounds();
+    return mesh_ref(mesh);
+  }();
+  static const material_ref cloth = [] {
+    plain_material copy = *realistic_materials::surface("denim_fabric_05", from_hex(0xcbc1a2), 1.7f);
+    copy.two_sided = true;
+    return std::make_shared<const plain_material>(std::move(copy));
+  }();
+  const vec3 p{static_cast<float>(pos.x), static_cast<float>(pos.y), static_cast<float>(pos.z)};
+  const node_id tent = terrain.add(figure_tree::ROOT, figure_node_kind::mesh, "TentCanvas");
+  terrain.at(tent).mesh = canvas;
+  terrain.at(tent).material = cloth;
+  terrain.at(tent).position = p;
+  const mesh_ref panel = mesh_kit::box({1.05f, 1.1f, 0.04f});
+  const mesh_ref peg = mesh_kit::box({0.06f, 0.55f, 0.06f});
+  for (const float e : {-1.0f, 1.0f}) {
+    const node_id id = terrain.add(figure_tree::ROOT, figure_node_kind::mesh, "TentPanel");
+    terrain.at(id).mesh = panel;
+    terrain.at(id).material = terrain_kit::plain(from_hex(0x4d5742));
+    terrain.at(id).position = p + vec3{0.0f, 0.56f, 1.69f * e};
+  }
+  for (const float e : {-1.0f, 1.0f}) {
+    for (const float k : {-1.0f, 1.0f}) {
+      const node_id id = terrain.add(figure_tree::ROOT, figure_node_kind::mesh, "TentPeg");
+      terrain.at(id).mesh = peg;
+      terrain.at(id).material = terrain_kit::plain(from_hex(0x827b5d));
+      terrain.at(id).position = p + vec3{1.65f * k, 0.22f, 1.85f * e};
+    }
+  }
 }
 
 void battle_stage::_push_view() {

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "battle_view/core/packaged_models.h"
 #include "battle_view/core/scene.h"
+#include "battle_view/core/terrain_kit.h"
 #include "rules/battle/battle_unit.h"
 #include "rules/catalogue/army_group.h"
 #include "rules/maps/field_obstacle.h"
@@ -42,6 +44,8 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   static constexpr Rgba MEADOW_SUN_COLOR = Rgba::hex(0xf1f6ee);
   static constexpr double MEADOW_SUN_ENERGY = 0.85;
   static constexpr Rgba GROUND_COLOR = Rgba::hex(0x8c8272);
+  static constexpr rgba GROUND_COLOR_F = from_hex(0x8c8272);  // the block's colour under its textures
+  static constexpr std::string_view TERRAIN_SHADER = "assets/terrain_pbr";
   static constexpr Vec3 SUN_EULER{-54.0, -32.0, 0.0};
   static constexpr Vec3 FILL_EULER{-28.0, 145.0, 0.0};
 
@@ -82,8 +86,10 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   bool using_default_view = true;
   double dust_clock = 0.0;
   int dust_cursor = 0;
-  scene::material foliage_material = 0;
-  scene::material terrain_material = 0;
+  // Shader materials the stage keeps changing (detail, wind); none until
+  // the ground makes them.
+  std::shared_ptr<plain_material> foliage_material;
+  std::shared_ptr<plain_material> terrain_material;
   int terrain_detail = 1;
   int movement_dust_count = 0;
   std::map<int, Vec3> previous_positions;
@@ -95,6 +101,12 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   scene::node sun_node = 0;
   scene::node fill_light = 0;
   scene::node environment_holder = 0;
+  std::vector<std::shared_ptr<plain_material>> flag_materials;  // in the order of `flags`
+  // Reads the packaged prop and scenery models; none leaves them out.
+  terrain_kit::model_loader models = packaged_models::load;
+  // The ground's packaging fault on this map ("" when sound); the map then
+  // shows the plain block ground.
+  std::string error;
 
   // Builds the world in `host` (the scene made on the board), sized to the
   // board, and applies the profile (none: the defaults).
@@ -147,6 +159,10 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void put_environment(bool compatibility, bool clear_background) override;
   void apply_field_lighting() override;
 
+  // One sandbag wall (four rounded bags) and one tent into the terrain tree.
+  void _sandbags(figure_tree& terrain, Vec3 pos, bool along_z);
+  void _tent(figure_tree& terrain, Vec3 pos);
+
   // The kind of camera the current map takes.
   bool tilted() const;
 
@@ -155,6 +171,8 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   Vec2 _view_size() const;
   void _fit_camera();
   void _ground();
+  // The effect frame's wind of the grass and the flags.
+  void _wind();
   void _push_view();
   Vec2 _zone_centre() const;
 

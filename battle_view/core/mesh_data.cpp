@@ -4,6 +4,13 @@
 
 namespace brevanox {
 
+const shader_param* plain_material::param(std::string_view key) const {
+  for (const shader_param& p : params) {
+    if (p.name == key) return &p;
+  }
+  return nullptr;
+}
+
 void mesh_bounds::add(vec3 p) {
   if (empty) {
     min = max = p;

@@ -10,12 +10,26 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace brevanox {
 
-// The shared plain material of the figures: one per colour, glow and
-// billboard flag (see `mat`). A two-sided copy draws both faces.
+// One named value of a shader material: a number, a switch, a vector or
+// colour, a packaged texture, or a texture made from data.
+struct texture_data {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // one 8-bit channel, row 0 first
+};
+
+struct shader_param {
+  using value_type = std::variant<float, bool, vec2, rgba, std::string, std::shared_ptr<const texture_data>>;
+  std::string name;
+  value_type value;
+};
+
 struct model_image;
 
 // A value a shader material is given: a colour or a packaged image.
@@ -25,17 +39,34 @@ struct shader_parameter {
   std::string image;  // package path; empty for a colour
 };
 
+// The shared plain material of the figures: one per colour, glow and
+// billboard flag (see `mat`). A two-sided copy draws both faces.
 struct plain_material {
   rgba color;
   float roughness = 0.85f;
   bool glow = false;       // unshaded, emitting its own colour
   bool billboard = false;  // turned to face the camera, keeping its scale
   bool two_sided = false;  // back faces drawn too
-  // Materials of a packaged model, re-dressed for a seat.
+  // Texture-set and ground materials; all empty or neutral on the figures'.
   std::string name;
   float metallic = 0.0f;
   float normal_scale = 1.0f;
   float uv_scale = 1.0f;
+  std::string albedo_texture;     // packaged path, multiplied by `color`
+  std::string roughness_texture;  // red channel
+  std::string normal_texture;
+  float alpha_scissor = 0.0f;  // 0: off; else the cut-off of the alpha
+  bool transparent = false;    // blends by its alpha
+  bool mipmaps = false;  // the ground's; `mipmapped` is the packaged models'
+  // A shader material (named by its package path) with its parameters;
+  // empty for a standard material. A palette material of a packaged model
+  // lists `parameters` instead (colours and images only).
+  std::string shader;
+  std::vector<shader_param> params;
+
+  const shader_param* param(std::string_view key) const;
+  // Materials of a packaged model, re-dressed for a seat: the model's
+  // own images, or texture-set images (`normal_map`, `roughness_map`).
   bool mipmapped = false;      // linear filtering with mipmaps
   std::string normal_map{};      // package path of a texture set's image
   std::string roughness_map{};   // its red channel scales the roughness
@@ -43,8 +74,6 @@ struct plain_material {
   std::shared_ptr<const model_image> albedo_image{};
   std::shared_ptr<const model_image> normal_image{};
   std::shared_ptr<const model_image> roughness_image{};
-  // A palette material: drawn by this shader with exactly these parameters.
-  std::string shader{};
   std::vector<shader_parameter> parameters{};
 };
 

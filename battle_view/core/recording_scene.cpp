@@ -2,6 +2,8 @@
 
 #include "battle_view/core/scene_math.h"
 
+#include <cmath>
+
 namespace brevanox {
 namespace {
 
@@ -98,6 +100,63 @@ std::size_t recording_scene::live_count() const {
 recording_scene::material recording_scene::add_material(const MaterialSpec& spec) {
   materials_.push_back(spec);
   return static_cast<material>(materials_.size());
+}
+
+namespace {
+
+// Figure nodes turn only about y in the ground and scenery; other turns
+// keep their quaternion in the recorded figure node.
+Transform _transform_of(const figure_node& f) {
+  Transform t;
+  const auto d = [](float v) { return static_cast<double>(v); };
+  t.position = {d(f.position.x), d(f.position.y), d(f.position.z)};
+  t.scale = {d(f.scale.x), d(f.scale.y), d(f.scale.z)};
+  t.euler.y = 2.0 * std::atan2(static_cast<double>(f.rotation.y), static_cast<double>(f.rotation.w)) * 180.0 / 3.14159265358979323846;
+  return t;
+}
+
+}  // namespace
+
+recording_scene::node recording_scene::add_figure(node parent, const figure_tree& tree, node_id root) {
+  if (!tree.alive(root)) return 0;
+  const figure_node& f = tree.at(root);
+  const node id = _add(parent, f.name, f.kind == figure_node_kind::mesh ? kind::mesh : kind::group, _transform_of(f));
+  nodes_.back().visible = f.visible;
+  figure_node copy = f;
+  copy.children.clear();
+  nodes_.back().figure = std::move(copy);
+  for (const node_id child : f.children) {
+    if (tree.alive(child)) add_figure(id, tree, child);
+  }
+  return id;
+}
+
+void recording_scene::refresh_material(const material_ref& look) {
+  if (!look) return;
+  for (auto& [key, count] : refreshes_) {
+    if (key == look.get()) {
+      ++count;
+      return;
+    }
+  }
+  refreshes_.emplace_back(look.get(), 1);
+}
+
+int recording_scene::refreshes(const plain_material* look) const {
+  for (const auto& [key, count] : refreshes_) {
+    if (key == look) return count;
+  }
+  return 0;
+}
+
+std::vector<recording_scene::node> recording_scene::descendants(node parent) const {
+  std::vector<node> out;
+  for (const node child : children(parent)) {
+    out.push_back(child);
+    const std::vector<node> below = descendants(child);
+    out.insert(out.end(), below.begin(), below.end());
+  }
+  return out;
 }
 
 recording_scene::Node* recording_scene::_get(node id) {

@@ -25,6 +25,9 @@ class recording_scene : public scene {
     figure_node part;  // parts only; its children list stays empty
     LabelSpec label;   // labels only
     std::vector<node> skin;  // joints of a skinned part
+    // Nodes made from a figure tree: the figure node (its children list
+    // left empty); a group for pivots, a mesh for mesh instances.
+    std::optional<figure_node> figure;
   };
 
   node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
@@ -35,6 +38,8 @@ class recording_scene : public scene {
   node add_part(node parent, const figure_node& part) override;
   node add_label(node parent, std::string_view name, const LabelSpec& label) override;
   void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) override;
+  node add_figure(node parent, const figure_tree& tree, node_id root = figure_tree::ROOT) override;
+  void refresh_material(const material_ref& look) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
@@ -65,6 +70,10 @@ class recording_scene : public scene {
   const std::vector<node>& skin_of(node mesh) const;
   // set_pose calls so far.
   std::size_t pose_count() const { return poses_; }
+  // Live descendants of a node, depth first.
+  std::vector<node> descendants(node parent) const;
+  // How often each shader material was refreshed.
+  int refreshes(const plain_material* look) const;
   const CameraSpec& camera() const { return camera_; }
   const std::optional<EnvironmentSpec>& environment() const { return environment_; }
   const ViewSpec& view() const { return view_; }
@@ -75,6 +84,7 @@ class recording_scene : public scene {
 
   std::vector<Node> nodes_;  // handle - 1
   std::vector<MaterialSpec> materials_;
+  std::vector<std::pair<const plain_material*, int>> refreshes_;
   CameraSpec camera_;
   std::optional<EnvironmentSpec> environment_;
   ViewSpec view_;

@@ -81,6 +81,12 @@ enum class ToneMapping { linear, filmic };
 
 struct EnvironmentSpec {
   bool sky_background = false;  // else a plain colour
+  // The panorama sky: a packaged equirectangular HDR image, also the source
+  // of ambient light and reflections when `sky_lighting`.
+  std::string sky_image;
+  int radiance_size = 0;
+  bool sky_lighting = false;
+  double background_energy = 1.0;
   Rgba background = Rgba::hex(0x172c38);
   Rgba ambient = Rgba::hex(0xdce6ec);
   double ambient_sky_contribution = 0.0;
@@ -152,6 +158,13 @@ class scene {
   // Binds a skinned part to its joint parts and their inverse bind poses,
   // one each; a mismatch or an unknown joint binds nothing.
   virtual void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) = 0;
+  // The live nodes of a figure tree (pivots and meshes with their materials
+  // and shadow flags) under `parent`; returns the node made for `root`, whose
+  // own transform and name are taken too. An empty root yields an empty node.
+  virtual node add_figure(node parent, const figure_tree& tree, node_id root = figure_tree::ROOT) = 0;
+  // Shows the current parameters of a shader material the scene already
+  // draws; others are ignored.
+  virtual void refresh_material(const material_ref& material) = 0;
 
   virtual void set_transform(node id, const Transform& transform) = 0;
   virtual void set_visible(node id, bool visible) = 0;

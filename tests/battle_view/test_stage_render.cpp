@@ -35,6 +35,8 @@ class StageRender : public ::testing::Test {
     board_->setPosition(BOARD_RECT.topLeft());
     board_->setSize(BOARD_RECT.size());
     board_->setParentItem(host_.root.item());
+    // The sky has its own rendered test; these check the ground and blocks.
+    if (auto* scene = dynamic_cast<quick3d_scene*>(board_->stage->host())) scene->show_sky(false);
     return *board_;
   }
 

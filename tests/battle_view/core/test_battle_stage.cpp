@@ -43,7 +43,9 @@ TEST_F(Stage, SetupBuildsTheWorld) {
   const auto world = scene_->find("World");
   std::vector<std::string> names;
   for (const auto child : scene_->children(world)) names.push_back(scene_->get(child)->name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Environment", "Sun", "SkyFill", "Terrain", "Units", "BattleUnitMarkers",
+  // The plain field's four flag cloths stand under the world, beside the terrain.
+  EXPECT_EQ(names, (std::vector<std::string>{"Environment", "Sun", "SkyFill", "Terrain", "FlagCloth", "FlagCloth",
+                                              "FlagCloth", "FlagCloth", "Units", "BattleUnitMarkers",
                                               "ProjectilesAndImpacts"}));
   const auto& sun = node("Sun");
   EXPECT_EQ(sun.transform.euler, (Vec3{-54, -32, 0}));
@@ -61,12 +63,7 @@ TEST_F(Stage, SetupBuildsTheWorld) {
   EXPECT_FALSE(fill.light.shadows);
   EXPECT_EQ(scene_->camera(), stage->camera);
   EXPECT_EQ(stage->camera.far_plane, 160.0);
-  // The block ground of the plain duel field.
-  const auto& ground = node("Ground");
-  EXPECT_EQ(ground.parent, scene_->find("Terrain"));
-  EXPECT_EQ(ground.mesh.box, (Vec3{180, 0.25, 240}));
-  EXPECT_EQ(ground.transform.position, (Vec3{0, -0.18, 0}));
-  EXPECT_FALSE(ground.mesh.casts_shadows);
+  EXPECT_EQ(node("Ground").parent, scene_->find("Terrain"));
 }
 
 TEST_F(Stage, TheProfileSetsTheViewAndSwitches) {
@@ -152,7 +149,7 @@ TEST_F(Stage, FieldLightingByMapKind) {
     ASSERT_TRUE(scene_->environment().has_value());
     const EnvironmentSpec& env = *scene_->environment();
     EXPECT_EQ(env.background, Rgba::hex(0x172c38)) << c.map;
-    EXPECT_FALSE(env.sky_background);
+    EXPECT_EQ(env.sky_background, !c.linear_plain) << c.map;
     if (c.linear_plain) {
       EXPECT_EQ(env.tone_mapping, ToneMapping::linear);
       EXPECT_FALSE(env.glow || env.fog || env.color_adjustment);
@@ -189,10 +186,9 @@ TEST_F(Stage, ConfigureRebuildsTheGroundAndFreesTheFlags) {
   stage->configure("ffa3", "desert_arena", testing_support::packaged_maps());
   EXPECT_FALSE(scene_->exists(flag));
   EXPECT_TRUE(stage->flags.empty());
-  const auto terrain = scene_->children(stage->terrain_root);
-  ASSERT_EQ(terrain.size(), 1u);
-  EXPECT_EQ(scene_->get(terrain[0])->mesh.box.x, 180 * 1.9);
-  EXPECT_NEAR(scene_->get(terrain[0])->mesh.box.z, 240 * 1700 / 900.0, 1e-9);
+  EXPECT_FALSE(scene_->find("Block")) << "the terrain root was emptied";
+  EXPECT_FALSE(scene_->find("BatchedGeometry")) << "the camp went with it";
+  EXPECT_TRUE(scene_->find("Ground"));
 }
 
 TEST_F(Stage, DisposeEmptiesTheStageAndWorksWithoutSetUp) {
