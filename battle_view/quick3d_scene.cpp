@@ -262,7 +262,7 @@ Vec3 quick3d_scene::world_position(node id) const {
   const QQuick3DObject* o = object(id);
   if (o == nullptr) return {};
   const QVector3D p = o->property("scenePosition").value<QVector3D>();
-  return {p.x(), p.y(), p.z()};
+  return {static_cast<double>(p.x()), static_cast<double>(p.y()), static_cast<double>(p.z())};
 }
 
 void quick3d_scene::set_camera(const CameraSpec& camera) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr QRectF BOARD_RECT(8, 148, 704, 1050);
 const QColor CLEAR(0x02, 0x0f, 0x18);
-const QColor MARK(240, 20, 200);
 
 double luma(const QColor& c) { return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue(); }
 
