@@ -159,6 +159,10 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   // The ring's tint while a group is dragged (none: its own colours back).
   void tint_ring(int key, std::optional<Rgba> color);
   void set_range_visible(bool on);
+  bool range_shown() const { return range_preview != 0 && range_visible_; }
+  void set_ring_visible(int key, bool on);
+  // The group whose ring and range the deployment view shows; -1 for none.
+  int deployment_selected = -1;
 
   // --- display_target ---
   void set_msaa_samples(int samples) override;
@@ -185,6 +189,7 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void _show_range(int cell, const UnitSpec& spec);
   int _viewer_team() const;
 
+  bool range_visible_ = false;
   std::set<int> hidden_;
   std::map<int, scene::node> labels_;
   std::map<int, scene::node> ring_tints_;

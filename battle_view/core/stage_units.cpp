@@ -75,7 +75,9 @@ void battle_stage::clear_units() {
   dust_clock = 0.0;
   dust_cursor = 0;
   deployment = false;
+  deployment_selected = -1;
   range_preview = 0;
+  range_visible_ = false;
 }
 
 void battle_stage::populate(const std::vector<BattleUnit>& units) {
@@ -254,6 +256,7 @@ void battle_stage::show_deployment(const std::vector<ArmyGroup>& army, int side,
   deployment = true;
   deployment_owner = side;
   viewer_side = side;
+  deployment_selected = selected;
   reset_view();
   if (!scene_) return;
   const int cells = cell_count();
@@ -398,7 +401,15 @@ void battle_stage::tint_ring(int key, std::optional<Rgba> color) {
 }
 
 void battle_stage::set_range_visible(bool on) {
-  if (scene_ && range_preview != 0) scene_->set_visible(range_preview, on);
+  if (!scene_ || range_preview == 0) return;
+  range_visible_ = on;
+  scene_->set_visible(range_preview, on);
+}
+
+void battle_stage::set_ring_visible(int key, bool on) {
+  const unit_model* a = actor(key);
+  if (a == nullptr || !scene_ || a->figure().ring == NO_NODE) return;
+  scene_->set_visible(a->handle(a->figure().ring), on);
 }
 
 void battle_stage::_show_range(int cell, const UnitSpec& spec) {
@@ -442,6 +453,7 @@ void battle_stage::_show_range(int cell, const UnitSpec& spec) {
   const Vec3 p = placement_point(cell);
   disc.position = {static_cast<float>(p.x), 0.065f, static_cast<float>(p.z)};
   range_preview = scene_->add_part(unit_root, disc);
+  range_visible_ = true;
 }
 
 }  // namespace brevanox
