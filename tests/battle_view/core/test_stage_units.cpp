@@ -187,6 +187,44 @@ TEST_F(StageUnits, UnitsDeadWhenShownLieStillAtOnce) {
   EXPECT_TRUE(stage->take_audio_events().empty());
 }
 
+TEST_F(StageUnits, VehicleDeathsCueDestructionUpToThirtyTwoAFrame) {
+  make();
+  std::vector<BattleUnit> units;
+  for (int i = 0; i < 40; ++i) {
+    BattleUnit u = battle_sim::make_unit("aegis_guardian");
+    u.uid = i;
+    u.x = 100 + (i % 10) * 80;
+    u.y = 100 + (i / 10) * 80;
+    units.push_back(u);
+  }
+  auto battle = battle_sim::create_from_units(testing_support::packaged_maps(), units);
+  ASSERT_NE(battle, nullptr);
+  stage->populate(battle->units());
+  // Every vehicle dies in one frame: the killed copy of the battle is shown.
+  std::vector<BattleUnit> dead = battle->units();
+  for (BattleUnit& u : dead) u.hp = 0;
+  auto killed = battle_sim::create_from_units(testing_support::packaged_maps(), dead);
+  ASSERT_NE(killed, nullptr);
+  ASSERT_EQ(killed->units()[5].hp, 0);
+  ASSERT_FALSE(stage->actor(5)->dead);
+  ASSERT_EQ(stage->actor(5)->figure().category, unit_category::vehicle);
+  // Events naming units outside the list leave no trace.
+  BattleEvent stray;
+  stray.source_uid = 77;
+  stray.target_uid = -4;
+  stage->queue_hits({stray});
+  EXPECT_TRUE(stage->pending_hits.empty());
+  stage->sync(*killed, FRAME, 1.0);
+  const std::vector<std::string> cues = stage->take_audio_events();
+  EXPECT_EQ(cues.size(), 32u);
+  EXPECT_EQ(cues.front(), "destruction");
+  EXPECT_TRUE(stage->take_audio_events().empty());
+  // Wrecks expire and free their visuals; a freed wreck no longer waits.
+  for (int f = 0; f < 400; ++f) stage->sync(*killed, FRAME, 1.0);
+  EXPECT_TRUE(stage->actor(0)->visuals_released());
+  EXPECT_EQ(stage->pending_death_seconds(*killed), 0.0);
+}
+
 TEST_F(StageUnits, MinesShowOnlyToTheirOwnTeam) {
   make("ffa4");
   BattleUnit mine = battle_sim::make_unit("aegis_mine", 0, {}, "ffa4");
