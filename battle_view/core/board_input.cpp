@@ -236,7 +236,7 @@ bool formation_drag::move(Vec2 p) {
   if (!dragging) {
     dragging = true;
     const vec3 at = a->position();
-    saved_position = {at.x, at.y, at.z};
+    saved_position = {static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z)};
     saved_ring_visible = candidate == stage->deployment_selected;
     saved_range_visible = stage->range_shown();
     stage->set_range_visible(false);

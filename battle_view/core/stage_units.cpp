@@ -23,7 +23,7 @@ constexpr std::size_t MAX_CUES = 32;
 constexpr int SHOT_MEMORY_TICKS = 20;
 
 vec3 _f(Vec3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
-Vec3 _d(vec3 p) { return {p.x, p.y, p.z}; }
+Vec3 _d(vec3 p) { return {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)}; }
 
 bool _valid_uid(int uid, std::size_t count) { return uid >= 0 && static_cast<std::size_t>(uid) < count; }
 

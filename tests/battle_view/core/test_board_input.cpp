@@ -103,7 +103,7 @@ class BoardInput : public ::testing::Test {
   }
   Vec3 actor_at(int key) const {
     const vec3 p = board.stage->actor(key)->position();
-    return {p.x, p.y, p.z};
+    return {static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z)};
   }
   // The dragged ring's colour as 0xrrggbb.
   std::uint32_t tint() const {
