@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/fonts.h"
 #include "platform/qt/viewport_3d.h"
 
 namespace brevanox {
@@ -20,6 +21,7 @@ Node {
     property alias color: label.color
     property alias font_size: label.font.pixelSize
     property alias outline_color: label.styleColor
+    property alias font_family: label.font.family
     Text {
         id: label
         x: -width / 2
@@ -138,6 +140,8 @@ scene::node quick3d_scene::add_label(node parent, std::string_view name, const L
   made->setProperty("text", QString::fromStdString(label.text));
   made->setProperty("color", _color(label.color));
   made->setProperty("font_size", label.font_size);
+  // The packaged sign fonts: the stars must not depend on the system's fonts.
+  if (const QStringList signs = fonts::load_signs(); !signs.isEmpty()) made->setProperty("font_family", signs.front());
   made->setProperty("position", QVector3D(label.position.x, label.position.y, label.position.z));
   const auto size = static_cast<float>(label.pixel_size);
   made->setProperty("scale", QVector3D(size, size, size));

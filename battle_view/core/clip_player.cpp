@@ -10,6 +10,33 @@ bool loops(std::string_view clip) { return clip == "Walk" || clip == "Run" || cl
 
 }  // namespace
 
+void infantry_aim39::clear() {
+  if (applied && chest_ != nullptr && chest_->alive()) chest_->set_rotation(base);
+  applied = false;
+}
+
+void infantry_aim39::apply(vec3 target, float delta, bool engaged) {
+  if (chest_ == nullptr || !chest_->alive()) return;
+  last_target = target;
+  if (delta > 0.0f) {
+    float desired = 0.0f;
+    if (engaged) {
+      const vec3 aim = chest_->to_skeleton(target - chest_->world_position());
+      if (aim.x * aim.x + aim.z * aim.z > 0.01f) {
+        const float heading = std::atan2(-aim.x, -aim.z);
+        float turn = std::fmod(heading - yaw + PI_F, 2.0f * PI_F);
+        if (turn < 0.0f) turn += 2.0f * PI_F;
+        desired = std::clamp(yaw + turn - PI_F, -LIMIT, LIMIT);
+      }
+    }
+    yaw += (desired - yaw) * (1.0f - std::exp(-14.0f * delta));
+  }
+  if (std::abs(yaw) < 0.0001f) return;
+  base = chest_->rotation();
+  chest_->set_rotation(axis_angle(normalized(chest_->up_in_parent()), yaw) * base);
+  applied = true;
+}
+
 leg_clip_player::leg_clip_player(figure_tree& tree, std::vector<node_id> legs,
                                  std::vector<std::pair<std::string, float>> clips)
     : tree_(tree), legs_(std::move(legs)), clips_(std::move(clips)) {}

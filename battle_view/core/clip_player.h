@@ -11,6 +11,42 @@
 
 namespace brevanox {
 
+// A skeleton's "Chest" bone as the chest twist sees it.
+class chest_bone {
+ public:
+  virtual ~chest_bone() = default;
+  // False once the skeleton is gone.
+  virtual bool alive() const = 0;
+  virtual vec3 world_position() const = 0;
+  // A world direction expressed in the skeleton's frame.
+  virtual vec3 to_skeleton(vec3 world_direction) const = 0;
+  // World up in the frame of the chest's parent bone (the skeleton's frame
+  // when it has none).
+  virtual vec3 up_in_parent() const = 0;
+  // The chest's pose rotation, relative to its parent bone.
+  virtual quat rotation() const = 0;
+  virtual void set_rotation(quat rotation) = 0;
+};
+
+// Turns a soldier's chest toward its target on top of the animated pose:
+// cleared before the clip advances and applied after, so it never builds up.
+class infantry_aim39 {
+ public:
+  static constexpr float LIMIT = 0.9599f;  // 55°
+
+  explicit infantry_aim39(chest_bone* chest = nullptr) : chest_(chest) {}
+  void clear();
+  void apply(vec3 target, float delta, bool engaged);
+
+  float yaw = 0.0f;
+  bool applied = false;
+  quat base;
+  vec3 last_target;
+
+ private:
+  chest_bone* chest_;
+};
+
 class clip_player {
  public:
   virtual ~clip_player() = default;
@@ -28,6 +64,10 @@ class clip_player {
   virtual float speed() const = 0;
   // Advances by delta × speed; a looping clip wraps, another holds its end.
   virtual void advance(float delta) = 0;
+  // The skeleton's chest bone, when it has one.
+  virtual chest_bone* chest() { return nullptr; }
+  // Moves the muzzle along with the bone it rides on.
+  virtual void update_attachments() {}
 };
 
 // Clips of a procedural soldier on its leg pivots: "Walk" and "Run" swing

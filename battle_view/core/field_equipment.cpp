@@ -99,8 +99,11 @@ void field_equipment::set_rank(int xp) {
     const unit_figure& f = actor_.figure();
     const float bar = f.health_root != NO_NODE ? f.tree.at(f.health_root).position.y : 0.0f;
     label.position = {0.0f, bar + 0.27f, 0.0f};
+    label.pixel_size = static_cast<double>(badge_pixel_size);
+    badge_position = label.position;
     label.visible = badge_visible;
     badge = host.add_label(actor_.handle(root), "VeteranStars", label);
+    if (actor_.has_camera_) face_camera(actor_.camera_);
     return;
   }
   host.set_label_text(badge, badge_text);
@@ -157,6 +160,11 @@ void field_equipment::aim_at(vec3 point, float delta) {
   sentry_yaw = wrap_angle(sentry_yaw + wrap_angle(wanted - sentry_yaw) * std::min(1.0f, 14.0f * std::max(0.0f, delta)));
   mount.rotation = axis_angle({0.0f, 1.0f, 0.0f}, sentry_yaw);
   actor_.sync(sentry);
+}
+
+void field_equipment::face_camera(quat orientation) {
+  if (badge == 0) return;
+  actor_.host().set_pose(badge, badge_position, orientation, {badge_pixel_size, badge_pixel_size, badge_pixel_size});
 }
 
 void field_equipment::fire() {

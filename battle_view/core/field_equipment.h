@@ -24,6 +24,8 @@ class field_equipment {
   void update(float delta, bool reduced_motion);
   void aim_at(vec3 point, float delta);
   void fire();
+  // Turns the stars to the camera's world orientation.
+  void face_camera(quat orientation);
 
   node_id root = NO_NODE;
   node_id armor = NO_NODE;
@@ -33,6 +35,8 @@ class field_equipment {
   node_id drone = NO_NODE;
   std::vector<node_id> rotors;
   scene::node badge = 0;
+  vec3 badge_position;
+  float badge_pixel_size = 0.009f;
   int current_rank = -1;
   float clock = 0.0f;
   float flash_time = 0.0f;

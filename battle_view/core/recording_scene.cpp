@@ -3,6 +3,11 @@
 #include "battle_view/core/scene_math.h"
 
 namespace brevanox {
+namespace {
+
+Vec3 widen(vec3 v) { return {static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z)}; }
+
+}  // namespace
 
 recording_scene::node recording_scene::_add(node parent, std::string_view name, kind type,
                                             const Transform& transform) {
@@ -35,8 +40,8 @@ recording_scene::node recording_scene::add_light(node parent, std::string_view n
 
 recording_scene::node recording_scene::add_part(node parent, const figure_node& part) {
   Transform placed;
-  placed.position = {part.position.x, part.position.y, part.position.z};
-  placed.scale = {part.scale.x, part.scale.y, part.scale.z};
+  placed.position = widen(part.position);
+  placed.scale = widen(part.scale);
   const node id = _add(parent, part.name, kind::part, placed);
   Node& made = nodes_.back();
   made.part = part;
@@ -47,7 +52,7 @@ recording_scene::node recording_scene::add_part(node parent, const figure_node& 
 
 recording_scene::node recording_scene::add_label(node parent, std::string_view name, const LabelSpec& label) {
   Transform placed;
-  placed.position = {label.position.x, label.position.y, label.position.z};
+  placed.position = widen(label.position);
   const node id = _add(parent, name, kind::label, placed);
   nodes_.back().label = label;
   nodes_.back().visible = label.visible;
@@ -60,8 +65,8 @@ void recording_scene::set_pose(node id, vec3 position, quat rotation, vec3 scale
   n->part.position = position;
   n->part.rotation = rotation;
   n->part.scale = scale;
-  n->transform.position = {position.x, position.y, position.z};
-  n->transform.scale = {scale.x, scale.y, scale.z};
+  n->transform.position = widen(position);
+  n->transform.scale = widen(scale);
 }
 
 void recording_scene::set_label_text(node id, std::string_view text) {
@@ -139,7 +144,7 @@ Vec3 recording_scene::world_position(node id) const {
   for (const Node* at = n; at != nullptr; at = get(at->parent)) {
     if (at->type == kind::part) {
       const vec3 moved = at->part.local().apply({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-      p = {moved.x, moved.y, moved.z};
+      p = widen(moved);
     } else {
       const Vec3 scaled{p.x * at->transform.scale.x, p.y * at->transform.scale.y, p.z * at->transform.scale.z};
       p = rotate(scaled, at->transform.euler) + at->transform.position;

@@ -99,6 +99,7 @@ void unit_model::build(std::string_view id, int side, int army_group) {
 void unit_model::use_clip_player(std::unique_ptr<clip_player> player) {
   if (figure_.visuals_released) return;
   player_ = std::move(player);
+  twist_ = infantry_aim39(player_ ? player_->chest() : nullptr);
   gait = player_ && player_->has("Idle") ? "Idle" : "";
   if (player_ && player_->has("Idle")) player_->play("Idle", 0.0f);
 }
@@ -208,24 +209,47 @@ void unit_model::_set_flash(bool visible) {
 }
 
 float unit_model::_turret_yaw_to(vec3 target) const {
-  const vec3 turret_at = world_point(figure_.turret);
+  return _turret_yaw_to(target, figure_.tree.transform_to(figure_.turret, figure_tree::ROOT));
+}
+
+float unit_model::_turret_yaw_to(vec3 target, const affine& turret_frame) const {
+  const figure_tree& tree = figure_.tree;
+  const vec3 turret_at = position() + turret_frame.offset;
   const vec3 aim = horizontal(target - turret_at);
   const float d = length(aim);
   if (d < 0.001f) return turret_heading;
   float desired = heading_of(aim);
   if (figure_.stationary && figure_.muzzle != NO_NODE) {
     // The bore line of an off-centre gun is made to pass through the target.
-    const affine muzzle = figure_.tree.transform_to(figure_.muzzle, figure_tree::ROOT);
+    const affine muzzle = tree.at(figure_.muzzle).parent == figure_.turret
+                              ? turret_frame * tree.at(figure_.muzzle).local()
+                              : tree.transform_to(figure_.muzzle, figure_tree::ROOT);
     const vec3 forward = normalized(horizontal(muzzle.apply_linear({0.0f, 0.0f, -1.0f})), {0.0f, 0.0f, -1.0f});
-    const vec3 offset = world_point(figure_.muzzle) - turret_at;
+    const vec3 offset = muzzle.offset - turret_frame.offset;
     const float lateral = dot(offset, {-forward.z, 0.0f, forward.x});
     desired += std::asin(std::clamp(lateral / d, -1.0f, 1.0f)) + wrap_angle(yaw_ + turret_yaw_ - heading_of(forward));
   }
   return desired;
 }
 
+void unit_model::set_camera_orientation(quat orientation) {
+  if (!std::isfinite(orientation.x) || !std::isfinite(orientation.y) || !std::isfinite(orientation.z) ||
+      !std::isfinite(orientation.w)) {
+    return;
+  }
+  camera_ = orientation;
+  has_camera_ = true;
+}
+
 void unit_model::update_health_bar(float hp_ratio) {
   if (figure_.visuals_released || figure_.health_fill == NO_NODE) return;
+  // The bar hangs from the actor, which never turns: its local orientation
+  // is its world one.
+  if (has_camera_ && figure_.health_root != NO_NODE && !(figure_.tree.at(figure_.health_root).rotation == camera_)) {
+    figure_.tree.at(figure_.health_root).rotation = camera_;
+    sync(figure_.health_root);
+    if (equipment_) equipment_->face_camera(camera_);
+  }
   const float fraction = std::isfinite(hp_ratio) ? std::clamp(hp_ratio, 0.0f, 1.0f) : 0.0f;
   figure_node& fill = figure_.tree.at(figure_.health_fill);
   const bool show = fraction > 0.0f;
@@ -321,9 +345,11 @@ void unit_model::update_pose(vec3 destination, vec3 target, float hp_ratio, floa
   pivot_hold = pivoting ? 0.1f : std::max(0.0f, pivot_hold - delta);
   // 13
   if (turreted) {
-    const vec3 offset = horizontal(target - world_point(figure_.turret));
+    const affine turret_frame = tree.transform_to(figure_.turret, figure_tree::ROOT);
+    const vec3 offset = horizontal(target - (now + turret_frame.offset));
     if (dot(offset, offset) > 0.005f) {
-      const auto [angle, speed] = turn_toward(turret_heading, turret_turn_speed, _turret_yaw_to(target), delta, TURRET);
+      const auto [angle, speed] =
+          turn_toward(turret_heading, turret_turn_speed, _turret_yaw_to(target, turret_frame), delta, TURRET);
       turret_heading = angle;
       turret_turn_speed = speed;
       turret_yaw_ = wrap_angle(turret_heading - yaw_);
@@ -343,7 +369,7 @@ void unit_model::update_pose(vec3 destination, vec3 target, float hp_ratio, floa
   shot_motion = std::max(0.0f, shot_motion - delta);
   // 16
   if (player_) {
-    _choose_clip(moving, distance, turn_rate, delta);
+    _choose_clip(moving, distance, turn_rate, delta, target);
   } else {
     for (std::size_t i = 0; i < figure_.legs.size(); ++i) {
       const float swing = walking ? 0.65f * std::sin(12.0f * clock + static_cast<float>(i) * PI_F) : 0.0f;
@@ -397,8 +423,9 @@ void unit_model::update_pose(vec3 destination, vec3 target, float hp_ratio, floa
   _set_flash(flash_time > 0.0f);
 }
 
-void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float delta) {
+void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float delta, vec3 target) {
   clip_player& p = *player_;
+  twist_.clear();
   const std::string rest = engaged && p.has("Aim") ? "Aim" : "Idle";
   const bool walking = movement_hold > 0.0f;
   const bool running = motion_speed > (gait == "Run" ? 1.45f : 1.75f);
@@ -412,6 +439,7 @@ void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float 
   } else {
     next = rest;
   }
+  // A missing clip holds the pose.
   if (!p.has(next)) return;
   const bool stride_clip = next == "Walk" || next == "Run";
   if (gait != next) {
@@ -437,6 +465,8 @@ void unit_model::_choose_clip(bool moving, float stride, float turn_rate, float 
     float phase = p.position() / len;
     stride_phase = phase - std::floor(phase);
   }
+  twist_.apply(target, delta, engaged);
+  p.update_attachments();
 }
 
 void unit_model::fire(vec3 target) {
@@ -454,8 +484,12 @@ void unit_model::fire(vec3 target) {
   shot_motion = 0.3f;
   if (figure_.barrel != NO_NODE && k != "aegis_laser") recoil_speed = 8.0f;
   if (player_ && player_->has("Fire") && motion_speed < 0.08f) {
+    // The muzzle is in its firing place before the stage reads it.
+    twist_.clear();
     player_->play("Fire", 0.05f);
     player_->seek(0.0f);
+    twist_.apply(twist_.last_target, 0.0f, engaged);
+    player_->update_attachments();
     gait = "Fire";
   }
   _set_flash(true);
@@ -503,6 +537,7 @@ bool unit_model::wreck_expired() const {
 
 void unit_model::die() {
   if (dead || figure_.visuals_released || figure_.body == NO_NODE) return;
+  twist_.clear();
   dead = true;
   death_rotation = {pitch_, yaw_, roll_};
   death_scale = figure_.tree.at(figure_.body).scale;
@@ -573,6 +608,7 @@ void unit_model::_death_motion(float delta) {
   if (figure_.category == unit_category::infantry && player_ && player_->has("Death")) {
     player_->set_speed(1.0f);
     player_->advance(delta);
+    player_->update_attachments();
     for (const node_id leg : figure_.legs) sync(leg);
     return;
   }

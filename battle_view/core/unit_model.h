@@ -75,6 +75,9 @@ class unit_model {
   void set_position(vec3 position);
   void update_pose(vec3 destination, vec3 target, float hp_ratio, float delta, vec3 velocity = NO_VELOCITY);
   void update_health_bar(float hp_ratio);
+  // The view camera's world orientation: the health bar and the stars turn
+  // to face it. Without one they keep their build orientation.
+  void set_camera_orientation(quat orientation);
   void fire(vec3 target = NO_VELOCITY);
   void set_board_format(std::string_view format);
   // Upgrade add-ons and veteran stars, from the battle unit's module mask
@@ -140,6 +143,7 @@ class unit_model {
   float leg_swing(std::size_t leg) const;
   bool flash_visible() const;
   const clip_player* player() const { return player_.get(); }
+  const infantry_aim39& twist() const { return twist_; }
   field_equipment* equipment() const { return equipment_.get(); }
   vec3 world_point(node_id id) const;
   // The scene, for the add-ons' own nodes.
@@ -158,7 +162,8 @@ class unit_model {
   bool _ground() const;
   bool _air() const;
   float _turret_yaw_to(vec3 target) const;
-  void _choose_clip(bool moving, float stride, float turn_rate, float delta);
+  float _turret_yaw_to(vec3 target, const affine& turret_frame) const;
+  void _choose_clip(bool moving, float stride, float turn_rate, float delta, vec3 target);
   void _death_motion(float delta);
   void _char_wreck();
   void _set_flash(bool visible);
@@ -169,6 +174,7 @@ class unit_model {
   unit_figure figure_;
   std::vector<scene::node> handles_;  // by figure node id
   std::unique_ptr<clip_player> player_;
+  infantry_aim39 twist_;
   std::unique_ptr<field_equipment> equipment_;
   float yaw_ = 0.0f;
   float pitch_ = 0.0f;
@@ -183,6 +189,8 @@ class unit_model {
   vec3 last_target_;
   vec3 last_destination_;
   bool expired_hidden_ = false;
+  bool has_camera_ = false;
+  quat camera_;
 };
 
 }  // namespace brevanox

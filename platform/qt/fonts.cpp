@@ -37,4 +37,19 @@ QString load_arabic() {
 
 QString arabic_family() { return _family(); }
 
+QStringList load_signs() {
+  static QStringList families;
+  static bool tried = false;
+  if (tried) return families;
+  tried = true;
+  for (const char* path : {SYMBOLS_PATH, LATIN_PATH}) {
+    const auto bytes = package::read(path);
+    if (!bytes) continue;
+    const int id =
+        QFontDatabase::addApplicationFontFromData(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())));
+    if (id >= 0) families += QFontDatabase::applicationFontFamilies(id);
+  }
+  return families;
+}
+
 }  // namespace brevanox::fonts

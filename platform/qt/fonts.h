@@ -2,6 +2,7 @@
 // The packaged fonts. All player-facing text is Arabic, so the Arabic font is
 // the application's font: every control uses it unless told otherwise.
 #include <QString>
+#include <QStringList>
 
 namespace brevanox::fonts {
 
@@ -17,5 +18,13 @@ QString load_arabic();
 
 // The family load_arabic() found; empty before, or when it failed.
 QString arabic_family();
+
+// The signs of the battle view, never left to the system's fallback: Noto
+// Sans Symbols 2 has the star "★", Noto Sans the times sign "×".
+inline constexpr const char* SYMBOLS_PATH = "assets/fonts/NotoSansSymbols2.ttf";
+inline constexpr const char* LATIN_PATH = "assets/fonts/NotoSans.ttf";
+// Loads both once and returns their families (symbols first); empty when
+// neither could be read. Needs a QGuiApplication.
+QStringList load_signs();
 
 }  // namespace brevanox::fonts

@@ -6,6 +6,7 @@
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/quick3d_scene.h"
+#include "platform/qt/fonts.h"
 #include "support_app.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,9 @@ TEST_F(FigureNodes, AddOnsShowOnTheFigureAndAWreckIsCharredDark) {
   wreck.set_position(wreck_at);
   alive.set_position(alive_at);
   equipped.configure_progress(all, 3600);
+  // The bar and the stars face the slanted camera.
+  equipped.set_camera_orientation(axis_angle({1.0f, 0.0f, 0.0f}, -PITCH * PI_F / 180.0f));
+  equipped.update_health_bar(1.0f);
   field_equipment& e = *equipped.equipment();
   e.update(0.0f, false);
   wreck.die();
@@ -223,6 +227,9 @@ TEST_F(FigureNodes, AddOnsShowOnTheFigureAndAWreckIsCharredDark) {
   EXPECT_EQ(scene.object(equipped.node())->parentItem(), scene.object(units));
   ASSERT_NE(scene.object(e.badge), nullptr);
   EXPECT_EQ(scene.object(e.badge)->objectName(), QStringLiteral("VeteranStars"));
+  // Drawn in the packaged symbols font, not a system fallback.
+  EXPECT_EQ(scene.object(e.badge)->property("font_family").toString(), fonts::load_signs().value(0));
+  EXPECT_TRUE(fonts::load_signs().value(0).startsWith(QStringLiteral("Noto Sans Symbols")));
 
   ASSERT_TRUE(host_.show(WINDOW));
   QImage frame;

@@ -2,6 +2,7 @@
 // reverse drive, the recoil spring, clips, firing, the health bar and the
 // board format, with fixed frame times.
 #include "battle_view/core/destruction_presentation.h"
+#include "battle_view/core/field_equipment.h"
 #include "support_actor_stage.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,21 @@ TEST(HealthBar, TheFillShrinksTowardItsLeftEndAndHidesAtZero) {
   }
 }
 
+TEST(HealthBar, TheBarAndTheStarsFaceTheCamera) {
+  test::actor_stage s;
+  auto actor = s.make("forge_anvil");
+  ModuleRounds none;
+  actor->configure_progress(none, 1800);
+  const quat camera = axis_angle({1.0f, 0.0f, 0.0f}, -0.7f);
+  actor->set_camera_orientation(camera);
+  actor->update_pose({}, {0.0f, 0.0f, -5.0f}, 0.8f, FRAME);
+  EXPECT_EQ(s.scene.get(actor->handle(actor->figure().health_root))->part.rotation, camera);
+  const auto* badge = s.scene.get(actor->equipment()->badge);
+  EXPECT_EQ(badge->part.rotation, camera);
+  EXPECT_NEAR(badge->transform.scale.x, 0.009, 1e-6);
+  EXPECT_NEAR(badge->transform.position.y, 2.15 + 0.27, 1e-5);
+}
+
 TEST(BoardFormat, TheWallIsHalfAsWideOutsideADuel) {
   test::actor_stage s;
   auto wall = s.make("field_wall");
@@ -356,6 +372,68 @@ TEST_F(SoldierClips, AShotWhileMovingShowsTheFlashButNoFireClipAndAtRestPlaysFir
   EXPECT_EQ(player_->current(), "Fire");
   EXPECT_FLOAT_EQ(player_->last_fade(), 0.05f);
   EXPECT_EQ(player_->position(), 0.0f);
+}
+
+
+// A skeleton stand-in: the clip writes an animated chest pose each advance,
+// and the muzzle rides on the chest.
+struct fake_chest : chest_bone {
+  quat pose;
+  bool alive() const override { return true; }
+  vec3 world_position() const override { return {0.0f, 1.2f, 0.0f}; }
+  vec3 to_skeleton(vec3 d) const override { return d; }
+  vec3 up_in_parent() const override { return {0.0f, 2.0f, 0.0f}; }
+  quat rotation() const override { return pose; }
+  void set_rotation(quat q) override { pose = q; }
+};
+
+class skeleton_player : public leg_clip_player {
+ public:
+  using leg_clip_player::leg_clip_player;
+  void advance(float delta) override {
+    leg_clip_player::advance(delta);
+    chest_.pose = animated();  // the clip's own chest pose this frame
+  }
+  chest_bone* chest() override { return &chest_; }
+  void update_attachments() override { muzzle = rotate(chest_.pose, {0.0f, 0.0f, -0.8f}); }
+  quat animated() const { return axis_angle({1.0f, 0.0f, 0.0f}, 0.1f * position()); }
+
+  fake_chest chest_;
+  vec3 muzzle;
+};
+
+TEST(ChestTwist, TheTwistIsClampedDoesNotBuildUpAndTheMuzzleFollowsTheChest) {
+  test::actor_stage s;
+  auto soldier = s.make("aegis_rifle");
+  auto owned = std::make_unique<skeleton_player>(const_cast<figure_tree&>(soldier->figure().tree),
+                                                 soldier->figure().legs,
+                                                 std::vector<std::pair<std::string, float>>{{"Idle", 2.0f}, {"Fire", 0.5f}});
+  skeleton_player& player = *owned;
+  soldier->use_clip_player(std::move(owned));
+  soldier->engaged = true;
+  // The target lies 90° to the right: the chest stops at 55°.
+  const vec3 right{10.0f, 1.2f, 0.0f};
+  for (int i = 0; i < 120; ++i) soldier->update_pose({}, right, 1.0f, FRAME, {});
+  EXPECT_NEAR(soldier->twist().yaw, -infantry_aim39::LIMIT, 1e-4f);
+  // The bone shows the animated pose turned once by the twist, however many
+  // frames have passed.
+  const quat expected = axis_angle({0.0f, 1.0f, 0.0f}, soldier->twist().yaw) * player.animated();
+  EXPECT_NEAR(player.chest_.pose.x, expected.x, 1e-5f);
+  EXPECT_NEAR(player.chest_.pose.y, expected.y, 1e-5f);
+  EXPECT_NEAR(player.chest_.pose.w, expected.w, 1e-5f);
+  const vec3 muzzle = rotate(player.chest_.pose, {0.0f, 0.0f, -0.8f});
+  EXPECT_NEAR(player.muzzle.x, muzzle.x, 1e-5f);
+  EXPECT_NEAR(player.muzzle.z, muzzle.z, 1e-5f);
+  EXPECT_GT(player.muzzle.x, 0.5f);  // swung toward the target on the right
+  // A shot at rest re-applies the same twist on the fresh "Fire" pose.
+  soldier->fire(right);
+  EXPECT_EQ(soldier->gait, "Fire");
+  EXPECT_NEAR(soldier->twist().yaw, -infantry_aim39::LIMIT, 1e-4f);
+  // Death clears the twist back to the animated pose.
+  const quat before_death = soldier->twist().base;
+  soldier->die();
+  EXPECT_FALSE(soldier->twist().applied);
+  EXPECT_EQ(player.chest_.pose, before_death);
 }
 
 TEST(FlightTime, TheFirstRuleThatAppliesGivesTheSeconds) {
