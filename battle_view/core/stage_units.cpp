@@ -240,7 +240,7 @@ double battle_stage::pending_death_seconds(const battle_sim& battle) const {
     if (unit.alive() || !visible_to_viewer(unit)) continue;
     const unit_model* a = actor(unit.uid);
     if (a == nullptr) continue;
-    const double duration = a->death_duration();
+    const double duration = static_cast<double>(a->death_duration());
     double left = duration - static_cast<double>(a->death_time);
     if (!a->dead) {
       const auto pending = pending_hits.find(unit.uid);
