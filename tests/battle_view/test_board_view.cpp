@@ -3,6 +3,7 @@
 // Qt events (mouse drag onto a cell, touch pan and pinch, the wheel).
 #include "support_maps.h"
 #include "battle_view/arena.h"
+#include "battle_view/core/unit_figure.h"
 #include "tests/qt/support_app.h"
 
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -122,6 +124,68 @@ TEST_F(BoardView, GoldenBattleUnitsPaintWhereTheyStandAndMove) {
     if (u.alive() && u.speed > 0) ++moved;
   }
   EXPECT_GT(moved, 0);
+}
+
+TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
+  auto profile = std::make_shared<display_settings>();
+  profile->compatibility = true;
+  arena& b = board();
+  b.display_profile = profile;
+  ASSERT_TRUE(host_.show({720, 1280}));
+  std::vector<BattleUnit> units;
+  for (int i = 0; i < 4; ++i) {
+    BattleUnit u = battle_sim::make_unit("aegis_scout");
+    u.owner = static_cast<std::int16_t>(i % 2);
+    u.x = 250 + 170 * i;
+    u.y = u.owner == 0 ? 560 : 340;
+    units.push_back(u);
+  }
+  b.start_match({}, "duel", "", battle_sim::create_from_units(b.map_data, units));
+  ASSERT_NE(b.sim, nullptr);
+  b.playing = false;
+  // A ring pixel: the near edge of the ring, toward the camera.
+  const auto ring_hue = [&](const QImage& frame, const BattleUnit& u) {
+    const double r = double(unit_figure::ring_radius(*u.spec)) * 0.93;
+    const Vec3 w = b.stage->world_point({double(u.x), double(u.y)});
+    const QPoint p = window_point(b.stage->project({w.x, 0.0, w.z + r})).toPoint();
+    int best = -1;
+    int best_saturation = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        const QColor c = frame.pixelColor(p + QPoint(dx, dy)).toHsv();
+        if (c.hsvSaturation() > best_saturation) {
+          best_saturation = c.hsvSaturation();
+          best = c.hsvHue();
+        }
+      }
+    }
+    return best_saturation > 80 ? best : -1;
+  };
+  const auto check = [&](const QImage& frame) {
+    for (const BattleUnit& u : b.sim->units()) {
+      const int hue = ring_hue(frame, u);
+      if (u.owner == 0) {
+        EXPECT_TRUE(hue > 150 && hue < 200) << "seat 0 ring hue " << hue << " of unit " << u.uid;
+      } else {
+        EXPECT_TRUE(hue >= 0 && (hue < 30 || hue > 340)) << "seat 1 ring hue " << hue << " of unit " << u.uid;
+      }
+    }
+  };
+  check(settled(QStringLiteral("board_view_rings")));
+  // A second of the battle; the board keeps drawing frames as a result does.
+  const std::vector<BattleUnit> before = b.sim->units();
+  for (int t = 0; t < 20; ++t) {
+    b.stage->capture_step(*b.sim);
+    b.sim->step();
+  }
+  b.result_presentation = true;
+  int moved = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const BattleUnit& u = b.sim->units()[i];
+    if (std::abs(u.x - before[i].x) + std::abs(u.y - before[i].y) > 20) ++moved;
+  }
+  ASSERT_GT(moved, 0) << "the scouts drive toward each other";
+  check(settled(QStringLiteral("board_view_rings_moved")));
 }
 
 TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {
