@@ -225,6 +225,39 @@ TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {
   EXPECT_EQ(drops.size(), 1u);
 }
 
+TEST_F(BoardView, ADropHandlerThatRetiresTheBoardEndsTheRouting) {
+  arena& b = board();
+  b.camera_enabled = true;
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure("duel", "", b.map_data);
+  std::vector<ArmyGroup> army(1);
+  army[0].id = "aegis_scout";
+  army[0].cell = 7;
+  b.show_deployment(army, 0, 0);
+  int drops = 0;
+  // As the controller does: the formation is redrawn on a new board.
+  QObject::connect(&b, &arena::deployment_drop, [&](int, int) {
+    ++drops;
+    b.retire_presentation();
+  });
+  QTest::qWait(50);
+  const ViewRect r = b.stage->cell_rect(3);
+  const QPoint to = window_point({r.x + r.width / 2.0, r.y + r.height / 2.0}).toPoint();
+  const QPoint from = window_point(b.stage->project(b.stage->placement_point(7))).toPoint();
+  QTest::mousePress(&host_.window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&host_.window, from + QPoint(20, 0));
+  QTest::mouseMove(&host_.window, to);
+  QTest::mouseRelease(&host_.window, Qt::LeftButton, {}, to);
+  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(b.retired);
+  EXPECT_TRUE(b.stage->actors.empty());
+  // The retired board takes no further input.
+  QTest::mousePress(&host_.window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&host_.window, to);
+  QTest::mouseRelease(&host_.window, Qt::LeftButton, {}, to);
+  EXPECT_EQ(drops, 1);
+}
+
 TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
   arena& b = board();
   b.camera_enabled = true;

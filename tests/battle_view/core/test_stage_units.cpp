@@ -295,6 +295,7 @@ TEST_F(StageUnits, DeploymentShowsGroupsLabelsAndTheRangeDisc) {
   const auto* disc = scene->get(stage->range_preview);
   EXPECT_EQ(disc->name, "RangePreview");
   EXPECT_EQ(disc->part.mesh->surfaces.size(), 2u);
+  EXPECT_TRUE(disc->part.mesh->consistent());
   EXPECT_FALSE(disc->part.casts_shadows);
   // The wall has no reach: no disc; neither an unplaced or unknown selection.
   for (const int selected : {2, 3, 42, -1}) {
