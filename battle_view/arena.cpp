@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QQmlEngine>
+#include <QTimer>
+#include <QCoreApplication>
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QtMath>
@@ -176,10 +178,19 @@ void arena::retire_presentation() {
   frame_ = 0;
   _stop_following();
   pending_shots.clear();
-  if (stage) {
-    stage->clear_units();
-    stage->dispose();
+  if (!stage) return;
+  if (routing_ > 0) {
+    // Retired by a handler of an input event the board is still routing:
+    // the old stage's nodes go once the event is over.
+    const std::shared_ptr<battle_stage> old = stage;
+    QTimer::singleShot(0, QCoreApplication::instance(), [old] {
+      old->clear_units();
+      old->dispose();
+    });
+    return;
   }
+  stage->clear_units();
+  stage->dispose();
 }
 
 void arena::_stop_following() {
@@ -309,6 +320,14 @@ bool arena::_route(InputEvent& input) {
 
 bool arena::route_input(QEvent* event) {
   if (retired || !stage) return false;
+  ++routing_;
+  const QPointer<arena> alive(this);
+  const bool kept = _route_event(event);
+  if (alive) --routing_;
+  return kept;
+}
+
+bool arena::_route_event(QEvent* event) {
   const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
   const auto local = [this](QPointF scene_point) {
     const QPointF p = mapFromScene(scene_point);

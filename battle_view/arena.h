@@ -111,6 +111,7 @@ class arena : public QQuickItem {
   void _resized();
   void _watch_window(QQuickWindow* target);
   bool _route(InputEvent& event);
+  bool _route_event(QEvent* event);
 
 
   frame_loop& loop_;
@@ -126,6 +127,7 @@ class arena : public QQuickItem {
   std::unique_ptr<input_bridge> bridge_;
   QPointer<QQuickWindow> watched_;
   QPointF last_mouse_;
+  int routing_ = 0;  // input events being routed now
 };
 
 }  // namespace brevanox

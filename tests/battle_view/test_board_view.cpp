@@ -250,7 +250,8 @@ TEST_F(BoardView, ADropHandlerThatRetiresTheBoardEndsTheRouting) {
   QTest::mouseRelease(&host_.window, Qt::LeftButton, {}, to);
   EXPECT_EQ(drops, 1);
   EXPECT_TRUE(b.retired);
-  EXPECT_TRUE(b.stage->actors.empty());
+  // The old stage's actors go once the event is over.
+  EXPECT_TRUE(host_.wait_until([&] { return b.stage->actors.empty() && b.stage->disposed(); }));
   // The retired board takes no further input.
   QTest::mousePress(&host_.window, Qt::LeftButton, {}, from);
   QTest::mouseMove(&host_.window, to);
