@@ -1,6 +1,15 @@
 #include "battle_view/arena.h"
 
+#include <QDateTime>
+#include <QInputDevice>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QQmlEngine>
+#include <QTimer>
+#include <QCoreApplication>
+#include <QTouchEvent>
+#include <QWheelEvent>
+#include <QtMath>
 
 #include <cmath>
 #include <utility>
@@ -9,13 +18,40 @@
 
 namespace brevanox {
 
+// What the input handlers need of the board, without making the item itself
+// an input_board.
+class arena::input_bridge : public input_board {
+ public:
+  explicit input_bridge(arena& owner) : board_(owner) {}
+  bool input_camera_enabled() const override { return board_.camera_enabled; }
+  ViewRect input_camera_area() const override { return board_.camera_area_; }
+  battle_stage* input_stage() const override { return board_.retired ? nullptr : board_.stage.get(); }
+  double input_global_scale() const override {
+    const QPointF a = board_.mapToScene({0.0, 0.0});
+    const QPointF b = board_.mapToScene({1.0, 0.0});
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+  }
+  void input_camera_changed() override { emit board_.camera_changed(); }
+  bool input_drag_enabled() const override { return board_.deployment_drag_enabled; }
+  const std::vector<ArmyGroup>& input_army() const override { return board_.deployment_army; }
+  int input_round() const override { return board_.deployment_round; }
+  void input_drop(int index, int cell) override { emit board_.deployment_drop(index, cell); }
+  bool input_retired() const override { return board_.retired; }
+
+ private:
+  arena& board_;
+};
+
 arena::arena(frame_loop& loop, QQmlEngine& engine, QQuickItem* parent, board_clock::usec_clock now_usec,
              scene_factory make_scene)
     : QQuickItem(parent),
       loop_(loop),
       engine_(engine),
       now_usec_(now_usec ? std::move(now_usec) : board_clock::usec_clock(&board_clock::monotonic_usec)),
-      make_scene_(std::move(make_scene)) {
+      make_scene_(std::move(make_scene)),
+      bridge_(std::make_unique<input_bridge>(*this)) {
+  input_camera = std::make_unique<map_camera>(*bridge_);
+  formation_drag = std::make_unique<brevanox::formation_drag>(*bridge_, *input_camera);
   setObjectName(QString::fromLatin1(NAME));
   setAcceptedMouseButtons(Qt::NoButton);
   setClip(true);
@@ -25,6 +61,7 @@ arena::arena(frame_loop& loop, QQmlEngine& engine, QQuickItem* parent, board_clo
 }
 
 arena::~arena() {
+  _watch_window(nullptr);
   if (entered_ && !retired) {
     _stop_following();
     if (stage) stage->dispose();
@@ -56,10 +93,19 @@ void arena::_enter_tree() {
     stage->setup(std::move(host), display_profile.get(), {width(), height()});
   }
   frame_ = loop_.add(this, frame_loop::BOARD, [this](double frame_time) { process(frame_time); });
+  _watch_window(window());
+}
+
+void arena::_watch_window(QQuickWindow* target) {
+  if (watched_ == target) return;
+  if (watched_) watched_->removeEventFilter(this);
+  watched_ = target;
+  if (watched_) watched_->installEventFilter(this);
 }
 
 void arena::_leave_tree() {
   entered_ = false;
+  _watch_window(nullptr);
   loop_.remove(frame_);
   frame_ = 0;
   if (retired) return;
@@ -127,14 +173,24 @@ void arena::retire_presentation() {
   if (retired) return;
   retired = true;
   playing = false;
+  _watch_window(nullptr);
   loop_.remove(frame_);
   frame_ = 0;
   _stop_following();
   pending_shots.clear();
-  if (stage) {
-    stage->clear_units();
-    stage->dispose();
+  if (!stage) return;
+  if (routing_ > 0) {
+    // Retired by a handler of an input event the board is still routing:
+    // the old stage's nodes go once the event is over.
+    const std::shared_ptr<battle_stage> old = stage;
+    QTimer::singleShot(0, QCoreApplication::instance(), [old] {
+      old->clear_units();
+      old->dispose();
+    });
+    return;
   }
+  stage->clear_units();
+  stage->dispose();
 }
 
 void arena::_stop_following() {
@@ -223,6 +279,129 @@ void arena::process(double frame_time) {
   if (battle) {
     emit battle_audio(events, battle->units(), playing || result_presentation);
     if (!alive || retired) return;
+  }
+}
+
+namespace {
+
+// Events the platform made from another kind of input: mouse from touch,
+// touch from the mouse.
+bool _emulated_mouse(const QInputEvent& event) {
+  const QInputDevice* device = event.device();
+  return device != nullptr && device->type() != QInputDevice::DeviceType::Mouse &&
+         device->type() != QInputDevice::DeviceType::TouchPad;
+}
+
+bool _emulated_touch(const QInputEvent& event) {
+  const QInputDevice* device = event.device();
+  return device != nullptr && device->type() == QInputDevice::DeviceType::Mouse;
+}
+
+int _buttons(Qt::MouseButtons held) {
+  return (held.testFlag(Qt::LeftButton) ? LEFT_BUTTON : 0) | (held.testFlag(Qt::RightButton) ? RIGHT_BUTTON : 0);
+}
+
+int _button(Qt::MouseButton b) { return b == Qt::LeftButton ? LEFT_BUTTON : b == Qt::RightButton ? RIGHT_BUTTON : 0; }
+
+}  // namespace
+
+bool arena::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watched_.data() && event != nullptr && route_input(event)) return true;
+  return QQuickItem::eventFilter(watched, event);
+}
+
+bool arena::_route(InputEvent& input) {
+  const QPointer<arena> alive(this);
+  if (formation_drag->handle(input)) return true;
+  if (!alive || retired) return true;
+  input_camera->handle(input);
+  return input.handled;
+}
+
+bool arena::route_input(QEvent* event) {
+  if (retired || !stage) return false;
+  ++routing_;
+  const QPointer<arena> alive(this);
+  const bool kept = _route_event(event);
+  if (alive) --routing_;
+  return kept;
+}
+
+bool arena::_route_event(QEvent* event) {
+  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+  const auto local = [this](QPointF scene_point) {
+    const QPointF p = mapFromScene(scene_point);
+    return Vec2{p.x(), p.y()};
+  };
+  switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+      const auto& touch = static_cast<const QTouchEvent&>(*event);
+      const QPointer<arena> alive(this);
+      bool consumed = false;
+      for (const QEventPoint& point : touch.points()) {
+        InputEvent input;
+        input.touch = point.id();
+        input.point = local(point.scenePosition());
+        input.emulated = _emulated_touch(touch);
+        input.msec = now;
+        switch (point.state()) {
+          case QEventPoint::Pressed: input.kind = InputKind::touch_press; break;
+          case QEventPoint::Released: input.kind = InputKind::touch_release; break;
+          case QEventPoint::Updated: input.kind = InputKind::touch_move; break;
+          default: continue;
+        }
+        if (event->type() == QEvent::TouchCancel) input.kind = InputKind::touch_release;
+        consumed = _route(input) || consumed;
+        if (!alive || retired) return true;
+      }
+      return consumed;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+      const auto& mouse = static_cast<const QMouseEvent&>(*event);
+      InputEvent input;
+      input.kind = event->type() == QEvent::MouseButtonPress     ? InputKind::mouse_press
+                   : event->type() == QEvent::MouseButtonRelease ? InputKind::mouse_release
+                                                                 : InputKind::mouse_move;
+      input.point = local(mouse.scenePosition());
+      const QPointF global = mouse.globalPosition();
+      if (input.kind == InputKind::mouse_move) {
+        input.screen_motion = {global.x() - last_mouse_.x(), global.y() - last_mouse_.y()};
+      }
+      last_mouse_ = global;
+      input.buttons = _buttons(mouse.buttons());
+      input.button = _button(mouse.button());
+      input.emulated = _emulated_mouse(mouse);
+      input.msec = now;
+      return _route(input);
+    }
+    case QEvent::Wheel: {
+      const auto& wheel = static_cast<const QWheelEvent&>(*event);
+      const int step = wheel.angleDelta().y();
+      if (step == 0) return false;
+      InputEvent input;
+      input.kind = InputKind::wheel;
+      input.point = local(wheel.scenePosition());
+      input.wheel = step > 0 ? 1 : -1;
+      input.msec = now;
+      return _route(input);
+    }
+    case QEvent::NativeGesture: {
+      const auto& gesture = static_cast<const QNativeGestureEvent&>(*event);
+      if (gesture.gestureType() != Qt::ZoomNativeGesture) return false;
+      InputEvent input;
+      input.kind = InputKind::magnify;
+      input.point = local(gesture.scenePosition());
+      input.magnify = 1.0 + gesture.value();
+      input.msec = now;
+      return _route(input);
+    }
+    default:
+      return false;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "battle_view/battle_room.h"
 #include "battle_view/core/battle_stage.h"
+#include "battle_view/core/board_input.h"
 #include "battle_view/core/board_clock.h"
 #include "platform/qt/frame_loop.h"
 #include "shell/display/display_settings.h"
@@ -52,7 +54,9 @@ class arena : public QQuickItem {
   bool camera_enabled = false;
   const ViewRect& camera_area() const { return camera_area_; }
   void set_camera_area(const ViewRect& area);
-  // input_camera and formation_drag come with the board's input.
+  // The input handlers, made when the board enters the window.
+  std::unique_ptr<map_camera> input_camera;
+  std::unique_ptr<brevanox::formation_drag> formation_drag;
   std::vector<ArmyGroup> deployment_army;
   int deployment_round = 1;
   bool deployment_drag_enabled = true;
@@ -82,6 +86,9 @@ class arena : public QQuickItem {
   // The frame's work; the frame loop calls it at the board's order.
   void process(double frame_time);
   bool in_tree() const { return entered_; }
+  // Routes one event as the window delivers it (the window-level filter):
+  // true when a handler kept it from the controls.
+  bool route_input(QEvent* event);
 
  signals:
   void completed(int winner);
@@ -91,6 +98,7 @@ class arena : public QQuickItem {
 
  protected:
   void itemChange(ItemChange change, const ItemChangeData& value) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _enter_tree();
@@ -101,6 +109,10 @@ class arena : public QQuickItem {
   void _before_step(battle_sim* battle);
   void _after_step(battle_sim* battle);
   void _resized();
+  void _watch_window(QQuickWindow* target);
+  bool _route(InputEvent& event);
+  bool _route_event(QEvent* event);
+
 
   frame_loop& loop_;
   QQmlEngine& engine_;
@@ -111,6 +123,11 @@ class arena : public QQuickItem {
   QMetaObject::Connection before_;
   QMetaObject::Connection after_;
   bool entered_ = false;
+  class input_bridge;
+  std::unique_ptr<input_bridge> bridge_;
+  QPointer<QQuickWindow> watched_;
+  QPointF last_mouse_;
+  int routing_ = 0;  // input events being routed now
 };
 
 }  // namespace brevanox

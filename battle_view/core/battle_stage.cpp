@@ -274,44 +274,7 @@ scene::node battle_stage::block(Vec3 dim, Vec3 pos, Rgba color) {
   return scene_->add_mesh(terrain_root, "Block", mesh, {pos, {}, {1.0, 1.0, 1.0}});
 }
 
-void battle_stage::capture_step(const battle_sim& battle) {
-  previous_positions.clear();
-  for (const BattleUnit& unit : battle.units()) {
-    previous_positions[unit.uid] = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
-  }
-  captured_tick = battle.tick();
-}
-
-void battle_stage::animate(double delta) {
-  _wind();
-  for (auto it = pending_hits.begin(); it != pending_hits.end();) {
-    it->second -= delta;
-    it = it->second <= 0.0 ? pending_hits.erase(it) : std::next(it);
-  }
-}
-
-void battle_stage::queue_hits(const std::vector<BattleEvent>& /*events*/) {}
-
-void battle_stage::sync(const battle_sim& /*battle*/, double /*delta*/, double /*fraction*/) {}
-
 void battle_stage::shot(const BattleEvent& /*event*/) {}
-
-void battle_stage::populate(const std::vector<BattleUnit>& /*units*/) {
-  deployment = false;
-  actors.clear();
-}
-
-void battle_stage::show_deployment(const std::vector<ArmyGroup>& /*army*/, int side, int /*selected*/) {
-  deployment = true;
-  deployment_owner = side;
-  actors.clear();
-  reset_view();
-}
-
-void battle_stage::clear_units() {
-  if (scene_) scene_->clear_children(unit_root);
-  actors.clear();
-}
 
 std::vector<std::string> battle_stage::take_audio_events() {
   std::vector<std::string> out;

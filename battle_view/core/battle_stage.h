@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "battle_view/core/packaged_models.h"
 #include "battle_view/core/scene.h"
 #include "battle_view/core/terrain_kit.h"
+#include "battle_view/core/unit_model.h"
 #include "rules/battle/battle_unit.h"
 #include "rules/catalogue/army_group.h"
 #include "rules/maps/field_obstacle.h"
@@ -65,7 +67,7 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   scene::node unit_markers = 0;
   scene::node effects_root = 0;
   scene::node terrain_root = 0;
-  std::map<int, scene::node> actors;
+  std::map<int, std::unique_ptr<unit_model>> actors;
   int projectile_meshes = 0;
   std::map<int, bool> mine_blasts;
   std::map<std::string, scene::material, std::less<>> mats;
@@ -135,8 +137,7 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   scene::material material(Rgba color, bool unshaded = false);
   scene::node block(Vec3 dim, Vec3 pos, Rgba color);
 
-  // The per-frame calls of the board. Until the actors and effects land,
-  // they keep only the bookkeeping.
+  // The per-frame calls of the board.
   void capture_step(const battle_sim& battle);
   void animate(double delta);
   void queue_hits(const std::vector<BattleEvent>& events);
@@ -147,6 +148,33 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void clear_units();
   // Sound keys queued since the last call.
   std::vector<std::string> take_audio_events();
+
+  // Whether the viewer may see the unit: a mine only its own team, alive.
+  bool visible_to_viewer(const BattleUnit& unit) const;
+  // The unit's drawn point: between its captured and current points while
+  // the capture is of the tick before and the step was short.
+  Vec3 rendered_position(const BattleUnit& unit, int tick, double alpha) const;
+  bool interpolated(const BattleUnit& unit, int tick) const;
+  // Seconds from the event's shot to its hit; none without the source's actor.
+  std::optional<double> flight_time(const BattleEvent& event) const;
+  // The longest death still to be shown to the viewer.
+  double pending_death_seconds(const battle_sim& battle) const;
+  unit_model* actor(int key) const;
+  bool actor_hidden(int key) const { return hidden_.count(key) > 0; }
+  // Placement cells of the deployment view and their screen rectangles.
+  int cell_count() const;
+  ViewRect cell_rect(int cell) const;
+  ViewRect unit_rect(int key) const;
+  Vec2 project(Vec3 world) const;
+  // The count label of a deployment group; 0 when it has none.
+  scene::node count_label(int key) const;
+  // The ring's tint while a group is dragged (none: its own colours back).
+  void tint_ring(int key, std::optional<Rgba> color);
+  void set_range_visible(bool on);
+  bool range_shown() const { return range_preview != 0 && range_visible_; }
+  void set_ring_visible(int key, bool on);
+  // The group whose ring and range the deployment view shows; -1 for none.
+  int deployment_selected = -1;
 
   // --- display_target ---
   void set_msaa_samples(int samples) override;
@@ -175,6 +203,14 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void _wind();
   void _push_view();
   Vec2 _zone_centre() const;
+  void _cue(std::string key);
+  void _show_range(int cell, const UnitSpec& spec);
+  int _viewer_team() const;
+
+  bool range_visible_ = false;
+  std::set<int> hidden_;
+  std::map<int, scene::node> labels_;
+  std::map<int, scene::node> ring_tints_;
 
   std::unique_ptr<scene> scene_;
   int disposals_ = 0;

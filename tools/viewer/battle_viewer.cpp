@@ -41,7 +41,7 @@ using namespace brevanox;
 
 int _usage() {
   std::fputs("usage: battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--screenshot FILE.png] "
-             "[--package DIR] FILE\n",
+             "[--package DIR] [--deployment SEAT] FILE\n",
              stderr);
   return 1;
 }
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   double step = 0.0;
   long frames = 0;
   int viewer = -1;
+  int deployment = -1;
   std::string screenshot;
   std::string package_dir = BREVANOX_ASSET_ROOT;
   std::string path;
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--viewer" && more && _number(argv[i + 1], value) && value >= -1.0 && value <= 3.0) {
       viewer = static_cast<int>(value);
+      ++i;
+    } else if (arg == "--deployment" && more && _number(argv[i + 1], value) && value >= 0.0 && value <= 3.0) {
+      deployment = static_cast<int>(value);
       ++i;
     } else if (arg == "--screenshot" && more) {
       screenshot = argv[++i];
@@ -133,10 +137,36 @@ int main(int argc, char** argv) {
                 static_cast<double>(shown.elapsed()) / 1000.0);
     std::fflush(stdout);
   });
-  board->start_match(setup->armies, setup->format, setup->map, nullptr, setup->seconds, setup->teams);
-  if (!board->sim) {
-    std::fputs("battle_viewer: the battle could not be made from this set-up\n", stderr);
-    return 2;
+  if (deployment >= 0) {
+    if (static_cast<std::size_t>(deployment) >= setup->armies.size()) {
+      std::fputs("battle_viewer: the set-up has no army for that seat\n", stderr);
+      return 2;
+    }
+    // The seat's formation with gestures on; a drop moves the group and shows
+    // the formation again, as the formation screen does.
+    board->camera_enabled = true;
+    board->deployment_round = setup->round;
+    board->stage->configure(setup->format, setup->map, maps);
+    std::vector<ArmyGroup> army = setup->armies[static_cast<std::size_t>(deployment)];
+    QObject::connect(board, &arena::deployment_drop, board, [board, &army, deployment](int index, int cell) {
+      std::printf("drop group %d on cell %d\n", index, cell);
+      std::fflush(stdout);
+      if (index < 0 || static_cast<std::size_t>(index) >= army.size()) return;
+      for (ArmyGroup& other : army) {
+        if (other.cell == cell) other.cell = army[static_cast<std::size_t>(index)].cell;
+      }
+      army[static_cast<std::size_t>(index)].cell = cell;
+      // Redrawn after the drop's routing has returned.
+      QTimer::singleShot(0, board,
+                         [board, &army, deployment, index] { board->show_deployment(army, deployment, index); });
+    });
+    board->show_deployment(army, deployment, 0);
+  } else {
+    board->start_match(setup->armies, setup->format, setup->map, nullptr, setup->seconds, setup->teams);
+    if (!board->sim) {
+      std::fputs("battle_viewer: the battle could not be made from this set-up\n", stderr);
+      return 2;
+    }
   }
 
   int status = 0;

@@ -1,0 +1,293 @@
+// The board in a real window: a golden battle's units drawn where they stand
+// and moving with the battle, and the board's input routing with synthetic
+// Qt events (mouse drag onto a cell, touch pan and pinch, the wheel).
+#include "support_maps.h"
+#include "battle_view/arena.h"
+#include "battle_view/core/unit_figure.h"
+#include "tests/qt/support_app.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "rules/battle/battle_setup.h"
+
+namespace brevanox {
+namespace {
+
+constexpr QRectF BOARD_RECT(8, 148, 704, 1050);
+
+BattleSetup golden(const char* name) {
+  std::ifstream in(std::string(BREVANOX_SOURCE_DIR) + "/tests/rules/golden/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto setup = battle_setup::parse(*testing_support::packaged_maps(), text.str());
+  EXPECT_TRUE(setup.has_value()) << name;
+  return setup.value_or(BattleSetup{});
+}
+
+int difference(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// An interface control over the board that counts what reaches it.
+class counting_button : public QQuickItem {
+ public:
+  explicit counting_button(QQuickItem* parent) : QQuickItem(parent) { setAcceptedMouseButtons(Qt::LeftButton); }
+  int presses = 0;
+  int releases = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    ++presses;
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    ++releases;
+    e->accept();
+  }
+};
+
+class BoardView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::has_gl_display()) GTEST_SKIP() << "Quick 3D needs a GL display (run under xvfb-run, platform xcb)";
+  }
+  arena& board() {
+    board_ = std::make_unique<arena>(host_.loop, host_.engine);
+    board_->map_data = testing_support::packaged_maps();
+    board_->setPosition(BOARD_RECT.topLeft());
+    board_->setSize(BOARD_RECT.size());
+    board_->setParentItem(host_.root.item());
+    return *board_;
+  }
+  QPointF window_point(Vec2 p) const {
+    const QRectF r = test::ui_host::window_rect(board_.get());
+    return {r.x() + p.x * r.width() / BOARD_RECT.width(), r.y() + p.y * r.height() / BOARD_RECT.height()};
+  }
+  QPointF unit_pixel(const BattleUnit& u) const {
+    return window_point(board_->stage->project(board_->stage->world_point({double(u.x), double(u.y)})));
+  }
+  QImage settled(const QString& name) {
+    QImage frame;
+    for (int i = 0; i < 6; ++i) {
+      QTest::qWait(30);
+      frame = host_.grab(name);
+    }
+    return frame;
+  }
+  // Share of living units whose pixel differs from the empty field's.
+  double painted_share(const QImage& empty, const QImage& frame) const {
+    int painted = 0;
+    int living = 0;
+    for (const BattleUnit& u : board_->sim->units()) {
+      if (!u.alive() || !u.active || u.mine) continue;
+      ++living;
+      const QPoint p = unit_pixel(u).toPoint();
+      if (difference(empty.pixelColor(p), frame.pixelColor(p)) > 40) ++painted;
+    }
+    return living > 0 ? double(painted) / living : 0.0;
+  }
+
+  test::ui_host host_;
+  std::unique_ptr<arena> board_;
+};
+
+TEST_F(BoardView, GoldenBattleUnitsPaintWhereTheyStandAndMove) {
+  const BattleSetup setup = golden("duel_plain_modules.json");
+  arena& b = board();
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure(setup.format, setup.map, b.map_data);
+  const QImage empty = settled(QStringLiteral("board_view_empty"));
+  b.start_match(setup.armies, setup.format, setup.map, nullptr, setup.seconds, setup.teams);
+  ASSERT_NE(b.sim, nullptr);
+  b.playing = false;
+  const QImage start = settled(QStringLiteral("board_view_start"));
+  EXPECT_GT(painted_share(empty, start), 0.8);
+  // Play some ticks; the paint follows the units.
+  for (int t = 0; t < 60; ++t) {
+    b.stage->capture_step(*b.sim);
+    b.sim->step();
+  }
+  const QImage later = settled(QStringLiteral("board_view_later"));
+  EXPECT_GT(painted_share(empty, later), 0.8);
+  int moved = 0;
+  for (const BattleUnit& u : b.sim->units()) {
+    if (u.alive() && u.speed > 0) ++moved;
+  }
+  EXPECT_GT(moved, 0);
+}
+
+TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
+  auto profile = std::make_shared<display_settings>();
+  profile->compatibility = true;
+  arena& b = board();
+  b.display_profile = profile;
+  ASSERT_TRUE(host_.show({720, 1280}));
+  std::vector<BattleUnit> units;
+  for (int i = 0; i < 4; ++i) {
+    BattleUnit u = battle_sim::make_unit("aegis_scout");
+    u.owner = static_cast<std::int16_t>(i % 2);
+    u.x = 250 + 170 * i;
+    u.y = u.owner == 0 ? 560 : 340;
+    units.push_back(u);
+  }
+  b.start_match({}, "duel", "", battle_sim::create_from_units(b.map_data, units));
+  ASSERT_NE(b.sim, nullptr);
+  b.playing = false;
+  // A ring pixel: the near edge of the ring, toward the camera.
+  const auto ring_hue = [&](const QImage& frame, const BattleUnit& u) {
+    const double r = double(unit_figure::ring_radius(*u.spec)) * 0.93;
+    const Vec3 w = b.stage->world_point({double(u.x), double(u.y)});
+    const QPoint p = window_point(b.stage->project({w.x, 0.0, w.z + r})).toPoint();
+    int best = -1;
+    int best_saturation = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        const QColor c = frame.pixelColor(p + QPoint(dx, dy)).toHsv();
+        if (c.hsvSaturation() > best_saturation) {
+          best_saturation = c.hsvSaturation();
+          best = c.hsvHue();
+        }
+      }
+    }
+    return best_saturation > 80 ? best : -1;
+  };
+  const auto check = [&](const QImage& frame) {
+    for (const BattleUnit& u : b.sim->units()) {
+      const int hue = ring_hue(frame, u);
+      if (u.owner == 0) {
+        EXPECT_TRUE(hue > 150 && hue < 200) << "seat 0 ring hue " << hue << " of unit " << u.uid;
+      } else {
+        EXPECT_TRUE(hue >= 0 && (hue < 30 || hue > 340)) << "seat 1 ring hue " << hue << " of unit " << u.uid;
+      }
+    }
+  };
+  check(settled(QStringLiteral("board_view_rings")));
+  // A second of the battle; the board keeps drawing frames as a result does.
+  const std::vector<BattleUnit> before = b.sim->units();
+  for (int t = 0; t < 20; ++t) {
+    b.stage->capture_step(*b.sim);
+    b.sim->step();
+  }
+  b.result_presentation = true;
+  int moved = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const BattleUnit& u = b.sim->units()[i];
+    if (std::abs(u.x - before[i].x) + std::abs(u.y - before[i].y) > 20) ++moved;
+  }
+  ASSERT_GT(moved, 0) << "the scouts drive toward each other";
+  check(settled(QStringLiteral("board_view_rings_moved")));
+}
+
+TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {
+  arena& b = board();
+  b.camera_enabled = true;
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure("duel", "", b.map_data);
+  std::vector<ArmyGroup> army(2);
+  army[0].id = "aegis_rifle";
+  army[0].cell = 7;
+  army[1].id = "aegis_rifle";
+  army[1].cell = 12;
+  b.show_deployment(army, 0, 0);
+  auto* button = new counting_button(host_.root.item());
+  button->setPosition(BOARD_RECT.topLeft());
+  button->setSize(BOARD_RECT.size());
+  button->setZ(10);
+  std::vector<std::pair<int, int>> drops;
+  QObject::connect(&b, &arena::deployment_drop, [&](int index, int cell) { drops.emplace_back(index, cell); });
+  QTest::qWait(50);
+
+  const auto centre = [&](int cell) {
+    const ViewRect r = b.stage->cell_rect(cell);
+    return window_point({r.x + r.width / 2.0, r.y + r.height / 2.0}).toPoint();
+  };
+  const QPoint from = window_point(b.stage->project(b.stage->placement_point(7))).toPoint();
+  QTest::mousePress(&host_.window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&host_.window, from + QPoint(20, 0));
+  QTest::mouseMove(&host_.window, centre(3));
+  QTest::mouseRelease(&host_.window, Qt::LeftButton, {}, centre(3));
+  EXPECT_EQ(drops, (std::vector<std::pair<int, int>>{{0, 3}}));
+  EXPECT_EQ(button->releases, 0) << "the drop is no click on the cell under it";
+  EXPECT_TRUE(b.input_camera->blocked(QDateTime::currentMSecsSinceEpoch()));
+  // A tap still reaches the button.
+  QTest::mouseClick(&host_.window, Qt::LeftButton, {}, centre(5));
+  EXPECT_EQ(button->releases, 1);
+  EXPECT_EQ(drops.size(), 1u);
+}
+
+TEST_F(BoardView, ADropHandlerThatRetiresTheBoardEndsTheRouting) {
+  arena& b = board();
+  b.camera_enabled = true;
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure("duel", "", b.map_data);
+  std::vector<ArmyGroup> army(1);
+  army[0].id = "aegis_scout";
+  army[0].cell = 7;
+  b.show_deployment(army, 0, 0);
+  int drops = 0;
+  // As the controller does: the formation is redrawn on a new board.
+  QObject::connect(&b, &arena::deployment_drop, [&](int, int) {
+    ++drops;
+    b.retire_presentation();
+  });
+  QTest::qWait(50);
+  const ViewRect r = b.stage->cell_rect(3);
+  const QPoint to = window_point({r.x + r.width / 2.0, r.y + r.height / 2.0}).toPoint();
+  const QPoint from = window_point(b.stage->project(b.stage->placement_point(7))).toPoint();
+  QTest::mousePress(&host_.window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&host_.window, from + QPoint(20, 0));
+  QTest::mouseMove(&host_.window, to);
+  QTest::mouseRelease(&host_.window, Qt::LeftButton, {}, to);
+  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(b.retired);
+  // The old stage's actors go once the event is over.
+  EXPECT_TRUE(host_.wait_until([&] { return b.stage->actors.empty() && b.stage->disposed(); }));
+  // The retired board takes no further input.
+  QTest::mousePress(&host_.window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(&host_.window, to);
+  QTest::mouseRelease(&host_.window, Qt::LeftButton, {}, to);
+  EXPECT_EQ(drops, 1);
+}
+
+TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
+  arena& b = board();
+  b.camera_enabled = true;
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure("duel", "", b.map_data);
+  QPointingDevice* screen = QTest::createTouchDevice();
+  int changes = 0;
+  QObject::connect(&b, &arena::camera_changed, [&] { ++changes; });
+  // One finger 8 units: nothing; then 60 more: a pan.
+  QTest::touchEvent(&host_.window, screen).press(0, {300, 600});
+  QTest::touchEvent(&host_.window, screen).move(0, {300, 607});
+  EXPECT_EQ(b.stage->pan, Vec2{});
+  QTest::touchEvent(&host_.window, screen).move(0, {300, 667});
+  const Vec2 panned = b.stage->pan;
+  EXPECT_NE(panned, Vec2{});
+  EXPECT_GT(changes, 0);
+  QTest::touchEvent(&host_.window, screen).release(0, {300, 667});
+  EXPECT_TRUE(b.input_camera->touches.empty());
+  // Two fingers spreading from 100 to 200 apart double the zoom.
+  QTest::touchEvent(&host_.window, screen).press(0, {300, 600}).press(1, {400, 600});
+  QTest::touchEvent(&host_.window, screen).move(0, {300, 600}).move(1, {500, 600});
+  EXPECT_NEAR(b.stage->zoom, 2.0, 1e-6);
+  QTest::touchEvent(&host_.window, screen).release(0, {300, 600}).release(1, {500, 600});
+  // The wheel zooms out by one step and does not reach the window's items.
+  const QPointF at(360, 700);
+  QWheelEvent wheel(at, host_.window.mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&host_.window, &wheel);
+  EXPECT_NEAR(b.stage->zoom, 2.0 / 1.15, 1e-6);
+}
+
+}  // namespace
+}  // namespace brevanox
