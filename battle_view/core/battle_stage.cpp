@@ -236,9 +236,9 @@ void battle_stage::set_desktop_wide(bool value) {
 }
 
 void battle_stage::resize(Vec2 board_size) {
-  const auto side = [](double v) {
-    return std::isfinite(v) ? std::max(2, static_cast<int>(std::floor(std::min(v, 1e6)))) : 2;
-  };
+  // At least 2 × 2, at most a million a side; anything else (a negative or
+  // non-finite size) must not reach the integer conversion.
+  const auto side = [](double v) { return std::isfinite(v) ? static_cast<int>(std::floor(std::clamp(v, 2.0, 1e6))) : 2; };
   viewport.width = side(board_size.x);
   viewport.height = side(board_size.y);
   _push_view();

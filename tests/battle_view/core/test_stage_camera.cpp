@@ -291,6 +291,9 @@ TEST_F(StageCamera, DegenerateInputsNeverGiveNaN) {
     stage->resize({0, -5});
     EXPECT_EQ(stage->viewport.width, 2);
     EXPECT_EQ(stage->viewport.height, 2);
+    stage->resize({-5e303, 5e303});  // found by the fuzzer: no conversion past int
+    EXPECT_EQ(stage->viewport.width, 2);
+    EXPECT_EQ(stage->viewport.height, 1000000);
     stage->pan_pixels({3, 3});
     stage->set_zoom(std::nan(""));
     for (const double value : {stage->camera.view_height, stage->camera.position.x, stage->camera.position.y,
