@@ -9,7 +9,6 @@
 // bytes.
 //
 // usage: make_ground_art <package root> [stamp file]
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -23,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,43 +32,22 @@
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/triangular_maps42.h"
 #include "tools/map_package.h"
+#include "platform/core/text_hash.h"
+#include "tools/image_files.h"
 #include "tools/xorshift_rng.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using brevanox::text_hash32;
 using brevanox::tools::rng;
+using brevanox::tools::write_bytes;
+using brevanox::tools::write_image;
 
 constexpr int TEXTURE_SIZE = 256;
 constexpr int ARTWORK_SIZE = 1024;
 constexpr int SKY_WIDTH = 512;
 constexpr int SKY_HEIGHT = 256;
-
-std::uint32_t seed_of(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
-}
-
-bool write_bytes(const fs::path& path, const QByteArray& bytes) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-bool write_image(const fs::path& path, const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  const bool jpeg = path.extension() == ".jpg";
-  if (!image.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? 90 : 0)) return false;
-  return write_bytes(path, bytes);
-}
 
 // Smooth value noise on a lattice of `cells` per side that wraps around.
 class tiled_noise {
@@ -214,8 +191,8 @@ class tiled_cells {
 };
 
 bool write_texture_sets(const fs::path& root) {
-  const auto gravel_noise = octaves(seed_of("rocky_gravel"), 4, 5);
-  const tiled_cells pebbles(seed_of("rocky_gravel:pebbles"), 24);
+  const auto gravel_noise = octaves(text_hash32("rocky_gravel"), 4, 5);
+  const tiled_cells pebbles(text_hash32("rocky_gravel:pebbles"), 24);
   const texture_look gravel{
       "assets/realism/rocky_gravel", "normal.png",
       [&](double x, double y) {
@@ -230,7 +207,7 @@ bool write_texture_sets(const fs::path& root) {
       },
       [](double v) { return 0.95 - 0.25 * v; }};
   // denim_fabric_05 and rusty_metal_03 are make_textures' sets.
-  const auto leaf_noise = octaves(seed_of("leafy_grass"), 8, 5);
+  const auto leaf_noise = octaves(text_hash32("leafy_grass"), 8, 5);
   const texture_look grass{"assets/terrain/leafy_grass", "normal_gl.png",
                            [&](double x, double y) { return fbm(leaf_noise, x, y); },
                            [&](double x, double y, double v) {
@@ -239,8 +216,8 @@ bool write_texture_sets(const fs::path& root) {
                                         QColor(0x8c, 0x86, 0x40), std::max(0.0, tone - 0.55) * 1.5);
                            },
                            [](double v) { return 0.9 - 0.15 * v; }};
-  const tiled_cells cobbles(seed_of("grassy_cobblestone"), 8);
-  const auto cobble_noise = octaves(seed_of("grassy_cobblestone:noise"), 8, 4);
+  const tiled_cells cobbles(text_hash32("grassy_cobblestone"), 8);
+  const auto cobble_noise = octaves(text_hash32("grassy_cobblestone:noise"), 8, 4);
   const texture_look stone{
       "assets/terrain/grassy_cobblestone", "normal_gl.png",
       [&](double x, double y) {
@@ -272,7 +249,7 @@ QByteArray rgbe(double r, double g, double b) {
 }
 
 bool write_sky(const fs::path& root) {
-  const auto clouds = octaves(seed_of("quarry_cloudy"), 4, 6);
+  const auto clouds = octaves(text_hash32("quarry_cloudy"), 4, 6);
   QByteArray bytes = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + QByteArray::number(SKY_HEIGHT) + " +X " +
                      QByteArray::number(SKY_WIDTH) + "\n";
   const double sun_azimuth = 0.62;  // fraction of the turn
@@ -396,12 +373,12 @@ bool write_image_maps(const fs::path& root, const brevanox::MapData& maps) {
     QPainterPath play;
     const auto d = [](float f) { return static_cast<double>(f); };
     play.addRect(QRectF(d(pb.x) * w, d(pb.y) * h, d(pb.width) * w, d(pb.height) * h));
-    paint_ground(image, look, seed_of(id), play);
+    paint_ground(image, look, text_hash32(id), play);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     for (const auto& o : layout.obstacles) {
       const QRectF rect(d(o.rect.x) * w, d(o.rect.y) * h, d(o.rect.width) * w, d(o.rect.height) * h);
-      paint_obstacle(p, QPolygonF(rect), look, seed_of(id + ":" + o.id));
+      paint_obstacle(p, QPolygonF(rect), look, text_hash32(id + ":" + o.id));
     }
     p.end();
     ok = write_image(root / layout.image, image) && ok;
@@ -437,7 +414,7 @@ bool write_artworks(const fs::path& root, const brevanox::MapData& maps) {
     QPainterPath board;
     board.addPolygon(triangle);
     board.closeSubpath();
-    paint_ground(image, look, seed_of(id), board);
+    paint_ground(image, look, text_hash32(id), board);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(look.border, 6.0));
@@ -446,7 +423,7 @@ bool write_artworks(const fs::path& root, const brevanox::MapData& maps) {
     for (const auto& o : layout.obstacles) {
       QPolygonF outline;
       for (const auto& q : o.polygon) outline << artwork_point(layout, static_cast<double>(q.x), static_cast<double>(q.y));
-      paint_obstacle(p, outline, look, seed_of(id + ":" + o.id));
+      paint_obstacle(p, outline, look, text_hash32(id + ":" + o.id));
     }
     p.end();
     ok = write_image(root / layout.image, image) && ok;

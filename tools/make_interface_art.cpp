@@ -8,7 +8,6 @@
 // bytes.
 //
 // usage: make_interface_art <package root> [stamp file]
-#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -23,13 +22,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "rules/catalogue/roster.h"
 #include "rules/catalogue/supplied_army30.h"
+#include "platform/core/text_hash.h"
+#include "tools/image_files.h"
 #include "tools/xorshift_rng.h"
 
 namespace {
@@ -42,36 +42,13 @@ constexpr const char* SURFACE = "#061d2b";
 constexpr const char* LINE = "#78afca";
 constexpr const char* CYAN = "#00e4ef";
 
+using brevanox::text_hash32;
 using brevanox::tools::rng;
-
-std::uint32_t seed_of(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
-}
-
-bool write_bytes(const fs::path& path, const QByteArray& bytes) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
+using brevanox::tools::write_bytes;
+using brevanox::tools::write_image;
 
 bool write_text(const fs::path& path, const std::string& text) {
   return write_bytes(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-bool write_png(const fs::path& path, const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  // Full compression; Qt writes no time or software chunks.
-  if (!image.save(&buffer, "PNG", 0)) return false;
-  return write_bytes(path, bytes);
 }
 
 QImage blank(int w, int h, QColor fill = Qt::transparent) {
@@ -479,7 +456,7 @@ void paint_unit(QPainter& p, std::string_view id, const QRectF& r) {
 QImage portrait(std::string_view id) {
   QImage image = blank(256, 256);
   QPainter p(&image);
-  rng random(seed_of(id));
+  rng random(text_hash32(id));
   const double dx = random.range(-14, 14);
   const double size = random.range(150, 180);
   const QRectF r(128 - size / 2 + dx, 128 - size / 2, size, size);
@@ -495,7 +472,7 @@ QImage portrait(std::string_view id) {
 
 // A hero card of a faction on the selection sheet.
 void paint_hero(QPainter& p, const QRectF& r, const faction_look& look) {
-  paint_landscape(p, r, seed_of(look.id), look.main);
+  paint_landscape(p, r, text_hash32(look.id), look.main);
   const double h = r.height() * 0.7;
   paint_soldier(p, QRectF(r.center().x() - h * 0.35, r.bottom() - h - 10, h * 0.7, h), look.main, look.light);
   paint_tank(p, QRectF(r.left() + 20, r.bottom() - r.height() * 0.32, r.width() * 0.3, r.height() * 0.22),
@@ -647,7 +624,7 @@ int main(int argc, char** argv) {
     ++written;
   };
   const auto png = [&](const fs::path& path, const QImage& image) {
-    ok = write_png(path, image) && ok;
+    ok = write_image(path, image) && ok;
     ++written;
   };
 
