@@ -12,6 +12,18 @@ export QT_QUICK_BACKEND=""   # default scene graph (OpenGL through Mesa)
 export ALSOFT_DRIVERS=null   # silent OpenAL device where there is no sound card
 mkdir -p "$XDG_CACHE_HOME"
 
+# A build tree that no later step reads is removed when the disk runs short,
+# so that the whole run fits on a small machine; with room to spare, trees stay
+# for the next incremental run.
+free_gib() { df -P -BG build | awk 'NR == 2 { sub("G", "", $4); print $4 }'; }
+drop_if_short() {
+  if [ "$(free_gib)" -lt "${BREVANOX_KEEP_BUILDS_GIB:-24}" ]; then
+    echo "== disk short ($(free_gib) GiB free): removing $1"
+    rm -rf "$1"
+  fi
+}
+echo "== $(free_gib) GiB free for the build trees"
+
 run_ctest() {
   # Tests that need a display get one from Xvfb; -a picks a free server number,
   # searched from a base of our own so that runs started together don't race for :99.
@@ -30,10 +42,12 @@ cmake --build --preset asan -j "$jobs"
 # allocations that LeakSanitizer would report.
 ASAN_OPTIONS=detect_leaks=1 run_ctest asan -L 'core|rules'
 ASAN_OPTIONS=detect_leaks=0 run_ctest asan -LE 'core|rules'
+drop_if_short build/asan
 
 echo "== whole project with clang (Qt included)"
 cmake --preset clang >/dev/null
 cmake --build --preset clang -j "$jobs"
+drop_if_short build/clang
 
 echo "== clang build of the rules and tools"
 cmake --preset clang-rules >/dev/null
@@ -42,6 +56,7 @@ ctest --preset clang-rules --output-on-failure -j "$jobs"
 
 echo "== fuzzers (every target with coverage, ASan and UBSan)"
 FUZZ_BUILD_JOBS="$jobs" bash scripts/fuzz.sh 10
+drop_if_short build/fuzz
 
 if [ -x scripts/cross_check.sh ]; then
   echo "== cross-build determinism check"
