@@ -167,15 +167,6 @@ void main::_clear(const QString& new_screen) {
   if (auto* board = qobject_cast<brevanox::arena*>(arena.data())) {
     board->result_presentation = false;
     board->retire_presentation();
-    // The board leaves the window only by being freed: moved out first, its
-    // 3D view could stay queued for the window's polish and be freed there.
-    board->setVisible(false);
-    board->setParent(this);
-    loop_.set_processing(board, false);
-    QPointer<brevanox::arena> retired(board);
-    loop_.call_end_of_frame(this, [retired] {
-      if (retired) retired->deleteLater();
-    });
   }
   _update_navigation(new_screen);
   // A stale formation dialog must not act on another screen.

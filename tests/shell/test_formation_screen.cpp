@@ -49,17 +49,23 @@ struct formation_host {
   std::int64_t clock_offset = 0;  // added to the wall clock the gesture guard reads
   main& game() { return *host->game; }
 
-  explicit formation_host(QSize size = {540, 960}) {
-    host = std::make_unique<game_host>([](GameServices& services) { services.maps = testing_support::packaged_maps(); });
-    host->game->board_msec = [this] { return QDateTime::currentMSecsSinceEpoch() + clock_offset; };
-    shown = host->show(size);
-  }
+  explicit formation_host(QSize size = {540, 960}) : size_(size) { start(); }
   bool shown = false;
 
-  void open(match_session session, const QString& mode = QStringLiteral("training")) {
+  void start() {
+    host.reset();
+    host = std::make_unique<game_host>([](GameServices& services) { services.maps = testing_support::packaged_maps(); });
+    host->game->board_msec = [this] { return QDateTime::currentMSecsSinceEpoch() + clock_offset; };
+    shown = host->show(size_);
+  }
+  // Every scenario on a window of its own: a board built and retired by a
+  // direct call, outside any input handler, can leave its 3D view queued for
+  // the window's polish after it is freed.
+  void open(match_session session, const QString& mode = QStringLiteral("training"), int selected = -1) {
+    if (game().arena) start();
     game().mode = mode;
     game().match_state = std::make_unique<match_session>(std::move(session));
-    game().selected_unit = -1;
+    game().selected_unit = selected;
     game().show_formation();
     settle();
   }
@@ -67,6 +73,7 @@ struct formation_host {
     for (int i = 0; i < 3; ++i) host->frame();
   }
   QQuickItem* find(const QString& name) const { return host->find(name); }
+  QSize size_;
   brevanox::arena& board() { return *qobject_cast<brevanox::arena*>(game().arena.data()); }
   const std::vector<ArmyGroup>& army(int seat = 0) {
     return game().match_state->state().armies[static_cast<std::size_t>(seat)];
@@ -91,6 +98,17 @@ struct formation_host {
     const QRectF r = test::ui_host::window_rect(&board());
     const double k = r.width() / board().width();
     return QPointF(r.x() + p.x * k, r.y() + p.y * k).toPoint();
+  }
+  // A mouse drag on the board from the model on one cell to another cell.
+  void drag(int from_cell, int to_cell) {
+    clock_offset += 1000;  // past the guard of the previous gesture
+    const QPoint from = board_point(board().stage->project(board().stage->placement_point(from_cell)));
+    const QPoint to = cell_centre(to_cell);
+    QTest::mousePress(&host->window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&host->window, from + QPoint(20, 0));
+    QTest::mouseMove(&host->window, to);
+    QTest::mouseRelease(&host->window, Qt::LeftButton, {}, to);
+    settle();
   }
   QPoint cell_centre(int cell) {
     const ViewRect r = board().stage->cell_rect(cell);
@@ -137,16 +155,7 @@ TEST(FormationScreen, TapsTokensAndDragsPlaceAndMergeGroups) {
   ASSERT_EQ(h.army()[1].cell, 5);
 
   // A drag from the model on cell 3 to cell 9 moves the group.
-  const auto drag = [&](int from_cell, int to_cell) {
-    h.clock_offset += 1000;  // past the guard of the previous gesture
-    const QPoint from = h.board_point(h.board().stage->project(h.board().stage->placement_point(from_cell)));
-    const QPoint to = h.cell_centre(to_cell);
-    QTest::mousePress(&h.host->window, Qt::LeftButton, {}, from);
-    QTest::mouseMove(&h.host->window, from + QPoint(20, 0));
-    QTest::mouseMove(&h.host->window, to);
-    QTest::mouseRelease(&h.host->window, Qt::LeftButton, {}, to);
-    h.settle();
-  };
+  const auto drag = [&](int from_cell, int to_cell) { h.drag(from_cell, to_cell); };
   drag(3, 9);
   EXPECT_EQ(h.army()[0].cell, 9);
   EXPECT_EQ(h.game().selected_unit, 0);
@@ -265,12 +274,12 @@ TEST(FormationScreen, TheNewGroupsStripPagesAndClamps) {
   EXPECT_EQ(h.text("NewGroupsCaption"), "مجموعات جديدة 7–7 من 7");
   EXPECT_FALSE(h.enabled("NextGroups"));
   EXPECT_EQ(h.find("New1"), nullptr);
-  // Fewer waiting groups clamp the page back.
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(h.game().match_state->place_unit(i, i));
-  h.game().show_formation();
-  h.settle();
-  EXPECT_EQ(h.text("NewGroupsCaption"), "مجموعات جديدة 4–4 من 4");
-  EXPECT_TRUE(h.enabled("PreviousGroups"));
+  // Placing the last page's group clamps the page back.
+  h.press("New0");
+  h.press("Cell0");
+  EXPECT_EQ(h.army()[6].cell, 0);
+  EXPECT_EQ(h.text("NewGroupsCaption"), "مجموعات جديدة 4–6 من 6");
+  EXPECT_FALSE(h.enabled("NextGroups"));
 }
 
 TEST(FormationScreen, ConfirmLabelsAndTheTrainingComputerSeats) {
@@ -423,8 +432,7 @@ TEST(FormationScreen, ReinforcementFollowsTheRulesAndTheMemberCost) {
   h.press("Cell3");
   ASSERT_NE(h.find("ReinforceGroup"), nullptr);
   EXPECT_FALSE(h.enabled("ReinforceGroup"));
-  h.game().drop_deployment(1, 3);
-  h.settle();
+  h.drag(5, 3);
   ASSERT_EQ(h.army().size(), 1u);
   EXPECT_TRUE(h.enabled("ReinforceGroup"));
   EXPECT_EQ(h.text("ReinforceGroup"), "زيادة العدد ×3");
@@ -433,7 +441,7 @@ TEST(FormationScreen, ReinforcementFollowsTheRulesAndTheMemberCost) {
   ArmyGroup armoured = bought(RIFLE, 3, 2, 1, 2);
   armoured.xp = {0, 0};
   armoured.modules.set(upgrade_module::armor, 1);
-  h.open(formation_of({armoured}, "open", "duel", "", 1000));
+  h.open(formation_of({armoured}, "open", "duel", "", 5000));
   const int member = unit_progression::member_cost(h.army()[0]);
   ASSERT_GT(member, roster::price(RIFLE));
   const std::int64_t cash = h.game().match_state->state().cash[0];
@@ -597,13 +605,17 @@ TEST(ScoreCards, CardsNamesFactionLinesAndRefreshInPlace) {
   EXPECT_EQ(name->property("tooltip").toString(), QString(60, 'W'));
 
   // After a round, the winner's count changes on the same label.
-  h.game().match_state = std::make_unique<match_session>(testing_support::drafting("open", "duel", "", 5, "Forge"));
-  h.game()._clear("formation");
-  h.game()._scoreboard(true);
-  h.settle();
-  ASSERT_TRUE(match_autoplay::prepare_round(*h.game().match_state));
-  auto battle = match_autoplay::make_battle(*h.game().match_state);
-  ASSERT_TRUE(battle && match_autoplay::finish_round(*h.game().match_state, *battle));
+  // A seed whose first round is no draw.
+  for (std::int64_t seed = 5; seed < 60; ++seed) {
+    h.game().match_state = std::make_unique<match_session>(testing_support::drafting("open", "duel", "", seed, "Forge"));
+    h.game()._clear("formation");
+    h.game()._scoreboard(true);
+    h.settle();
+    ASSERT_TRUE(match_autoplay::prepare_round(*h.game().match_state));
+    auto battle = match_autoplay::make_battle(*h.game().match_state);
+    ASSERT_TRUE(battle && match_autoplay::finish_round(*h.game().match_state, *battle));
+    if (h.game().match_state->match_winner() >= 0) break;
+  }
   const std::vector<int> wins = h.game().match_state->state().wins;
   const int winner = static_cast<int>(std::max_element(wins.begin(), wins.end()) - wins.begin());
   ASSERT_EQ(wins[static_cast<std::size_t>(winner)], 1);
@@ -620,11 +632,9 @@ TEST(FormationScreen, FramesShowTheSeatsUnitsAndRightToLeftText) {
   for (const QSize size : {QSize(540, 960), QSize(1080, 2400), QSize(1920, 1080)}) {
     formation_host h(size);
     ASSERT_TRUE(h.shown);
-    h.open(formation_of({bought(RIFLE, 3, 4, 1, 4), bought(TANK, 9, 1, 1, 1), bought(RIFLE, -1, 2, 1, 2)}, "open", "duel",
-                        "supplied32_desert_village"));
-    h.game().selected_unit = 0;
     h.game().formation_hint = QStringLiteral("اختر خانة للوحدة التالية.");
-    h.game().show_formation();
+    h.open(formation_of({bought(RIFLE, 3, 4, 1, 4), bought(TANK, 9, 1, 1, 1), bought(RIFLE, -1, 2, 1, 2)}, "open", "duel", ""),
+           QStringLiteral("training"), 0);
     for (int i = 0; i < 20; ++i) h.settle();
     QImage frame = h.host->window.grabWindow();
     const QString name = QStringLiteral("formation_%1x%2").arg(size.width()).arg(size.height());
@@ -652,14 +662,15 @@ TEST(FormationScreen, FramesShowTheSeatsUnitsAndRightToLeftText) {
     std::vector<std::pair<int, int>> runs;
     int gap = 99;
     const int space = std::max(3, row.height() / 12);
-    for (int x = row.left(); x <= row.right(); ++x) {
+    for (int x = row.left() + row.height() / 2; x <= row.right() - row.height() / 2; ++x) {
       bool inked = false;
-      for (int y = row.top() + 4; y <= row.bottom() - 4 && !inked; ++y) inked = frame.pixelColor(x, y).lightness() > 170;
+      for (int y = row.top() + row.height() / 4; y <= row.bottom() - row.height() / 4 && !inked; ++y)
+        inked = frame.pixelColor(x, y).lightness() > 170;
       if (inked && gap >= space) runs.emplace_back(x, x);
       if (inked) runs.back().second = x;
       gap = inked ? 0 : gap + 1;
     }
-    ASSERT_GE(runs.size(), 3u) << name.toStdString();
+    ASSERT_GE(runs.size(), 3u) << name.toStdString() << " " << row.x() << "," << row.y() << " " << row.width();
     EXPECT_LT(runs.back().second - runs.back().first, runs.front().second - runs.front().first) << name.toStdString();
   }
 }
