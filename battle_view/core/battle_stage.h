@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle_view/core/battle_unit_markers.h"
 #include "battle_view/core/packaged_models.h"
 #include "battle_view/core/scene.h"
 #include "battle_view/core/terrain_kit.h"
@@ -98,6 +99,9 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   std::map<int, double> pending_hits;
   std::map<std::string, int, std::less<>> rendered_shots;
   int captured_tick = -1;
+
+  // The battle's rings and health bars, drawn in batches under `unit_markers`.
+  battle_unit_markers marker_batches;
 
   // Nodes the stage made beyond the data model's.
   scene::node sun_node = 0;

@@ -166,6 +166,16 @@ class scene {
   // draws; others are ignored.
   virtual void refresh_material(const material_ref& material) = 0;
 
+  // A multi-instance mesh under `parent` drawing the mesh node `source`'s
+  // mesh with its material and shadow setting once per instance; 0 when the
+  // source is no mesh. It starts with no instances.
+  virtual node add_batch(node parent, std::string_view name, node source) = 0;
+  // A batch's instances, as transforms in the batch's own space.
+  virtual void set_instances(node batch, const std::vector<affine>& transforms) = 0;
+  // Whether a mesh draws itself. One drawn by a batch instead keeps its
+  // transform and visibility, and draws nothing on its own.
+  virtual void set_drawn(node mesh, bool drawn) = 0;
+
   virtual void set_transform(node id, const Transform& transform) = 0;
   virtual void set_visible(node id, bool visible) = 0;
   // A part's local transform; thousands of actors call it every frame.
