@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(shown.elapsed()) / 1000.0);
     std::fflush(stdout);
   });
+  // The shown formation; the drop handler changes it while the window runs.
+  std::vector<ArmyGroup> army;
   if (deployment >= 0) {
     if (static_cast<std::size_t>(deployment) >= setup->armies.size()) {
       std::fputs("battle_viewer: the set-up has no army for that seat\n", stderr);
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
     board->camera_enabled = true;
     board->deployment_round = setup->round;
     board->stage->configure(setup->format, setup->map, maps);
-    std::vector<ArmyGroup> army = setup->armies[static_cast<std::size_t>(deployment)];
+    army = setup->armies[static_cast<std::size_t>(deployment)];
     QObject::connect(board, &arena::deployment_drop, board, [board, &army, deployment](int index, int cell) {
       std::printf("drop group %d on cell %d\n", index, cell);
       std::fflush(stdout);
