@@ -240,6 +240,26 @@ TEST(ShopScreen, PurchaseRebuildKeepsFilterScrollFocusAndClampsQuantities) {
     EXPECT_EQ(r->text("Quantity" + QString::number(i)), QString::number(item.quantity));
   }
   EXPECT_LT(after->items[waiting].quantity, waiting_max);
+
+  // A page replaced before its restore's frame hands the pending scroll on;
+  // one left before that frame does nothing.
+  r->find("ShopScroll")->setProperty("contentY", 0.0);
+  r->game().show_draft();
+  r->game().show_draft();
+  r->host->frame();
+  r->host->frame();
+  EXPECT_DOUBLE_EQ(r->offset("ShopScroll"), 0.0);
+  r->find("ShopScroll")->setProperty("contentY", scrolled);
+  r->game().show_draft();
+  r->game().show_draft();
+  r->host->frame();
+  EXPECT_DOUBLE_EQ(r->offset("ShopScroll"), scrolled);
+  r->game().show_draft();
+  r->game().show_home();
+  r->host->frame();
+  r->host->frame();
+  EXPECT_EQ(r->game().screen, "home");
+  EXPECT_EQ(r->shop(), nullptr);
 }
 
 TEST(ShopScreen, ArmyStatesModuleCostAndFinishing) {
