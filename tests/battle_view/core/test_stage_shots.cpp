@@ -5,6 +5,7 @@
 #include "support_battle.h"
 #include "support_maps.h"
 #include "battle_view/core/battle_stage.h"
+#include "battle_view/core/board_clock.h"
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/recording_scene.h"
 #include "battle_view/core/scene_math.h"
@@ -16,9 +17,11 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "platform/core/package.h"
 #include "rules/battle/battle_setup.h"
@@ -279,11 +282,10 @@ TEST_F(StageShots, ShellPassesTheArcAboveTheMidpointWhateverItsLaunch) {
     EXPECT_NEAR(weapon_effects::position_at(shell, 0.0).x, 0.0, 1e-12);
     EXPECT_NEAR(weapon_effects::position_at(shell, 1.0).x, 10.0, 1e-12);
   }
-  // Launched along the barrel, its first control point goes at most 80 % of
-  // the chord toward the target: a steep launch keeps the full tangent.
-  shell.launch_direction = {1.0, 0.0, 0.0};
-  const Vec3 early = weapon_effects::position_at(shell, 0.01);
-  EXPECT_GT(early.x, 0.0);
+  // It leaves along its barrel.
+  shell.launch_direction = normalized(Vec3{1.0, 1.0, 0.0});
+  const Vec3 early = weapon_effects::position_at(shell, 0.001) - shell.from;
+  EXPECT_NEAR(dot(normalized(early), shell.launch_direction), 1.0, 1e-4);
 }
 
 TEST_F(StageShots, SourceWithoutActorFliesStraightFromItsPoint) {
@@ -417,6 +419,506 @@ TEST_F(StageShots, HealRepairAndArrivalMarkers) {
   EXPECT_NEAR(stage->explosions.back().node_position.y, 0.15, 1e-9);
   EXPECT_NEAR(stage->explosions.back().size, 1.2, 1e-9);
   EXPECT_TRUE(stage->projectiles.empty());
+}
+
+
+// --- particles ---
+
+TEST_F(StageShots, ImpactGroupsByStrengthAndProfile) {
+  struct Row {
+    double strength;
+    bool destructive;
+    bool safe;
+    bool reduced;
+    int sparks;
+    int smoke;
+  };
+  const Row rows[] = {
+      {0.65, false, false, false, 6, 3}, {0.5, false, false, false, 3, 0}, {0.4, true, false, false, 3, 0},
+      {1.1, true, false, true, 0, 1},    {1.1, false, true, true, 0, 1},   {0.3, false, true, false, 2, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.strength << (row.destructive ? " destructive" : "")
+                                      << (row.safe ? " compatibility" : "") << (row.reduced ? " reduced" : ""));
+    make(false, row.reduced);
+    stage->mobile_safe = row.safe;
+    stage->impact_at({1.0, 0.5, 2.0}, Rgba::hex(0xffce73), row.strength, row.destructive);
+    EXPECT_EQ(particles("glow"), 1);
+    EXPECT_EQ(particles("spark"), row.sparks);
+    EXPECT_EQ(particles("smoke"), row.smoke);
+    const ParticleRecord& flash = stage->explosions.front();
+    EXPECT_NEAR(flash.opacity, row.reduced ? 0.3 : 0.75, 1e-12);
+    EXPECT_NEAR(flash.size, row.strength * (row.reduced ? 1.0 : 1.7), 1e-12);
+    EXPECT_NEAR(flash.life, 0.12, 1e-12);
+    EXPECT_TRUE(flash.mat->additive);
+    EXPECT_EQ(flash.end_color, Rgba::hex(0xffce73));
+    for (const ParticleRecord& r : stage->explosions) EXPECT_FALSE(scene->get(r.node)->part.casts_shadows);
+  }
+  // Reduced motion: the one smoke puff shows at once and rises at 0.32.
+  make(false, true);
+  stage->impact_at({}, Rgba::hex(0xffb757), 1.1, true);
+  const ParticleRecord& puff = stage->explosions.back();
+  EXPECT_EQ(puff.kind, "smoke");
+  EXPECT_EQ(puff.age, 0.0);
+  EXPECT_TRUE(scene->get(puff.node)->visible);
+  EXPECT_NEAR(puff.drift.y, 0.32, 1e-12);
+  EXPECT_NEAR(puff.opacity, 0.25, 1e-12);
+}
+
+TEST_F(StageShots, DestructiveSmokeWaitsHiddenThenRises) {
+  make();
+  stage->impact_at({0.0, 0.0, 0.0}, Rgba::hex(0xffb757), 1.1, true);
+  std::vector<scene::node> smoke;
+  for (const ParticleRecord& r : stage->explosions) {
+    if (r.kind == "smoke") smoke.push_back(r.node);
+  }
+  ASSERT_EQ(smoke.size(), 3u);
+  const auto record = [&](scene::node id) -> const ParticleRecord& {
+    return *std::find_if(stage->explosions.begin(), stage->explosions.end(),
+                         [&](const ParticleRecord& r) { return r.node == id; });
+  };
+  const Vec3 start = record(smoke[2]).node_position;
+  std::vector<double> shown(3, -1.0);
+  double clock = 0.0;
+  for (int frame = 0; frame < 20; ++frame) {
+    stage->animate(FRAME);
+    clock += FRAME;
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (shown[k] < 0.0 && scene->get(smoke[k])->visible) shown[k] = clock;
+    }
+    // Hidden, the last one does not move either.
+    if (clock < 0.2) {
+      EXPECT_EQ(record(smoke[2]).node_position, start);
+    }
+  }
+  const double expected[] = {0.1, 0.16, 0.22};
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(shown[k], expected[k], FRAME + 1e-9) << k;
+  EXPECT_LT(shown[0], shown[1]);
+  EXPECT_LT(shown[1], shown[2]);
+}
+
+TEST_F(StageShots, ParticleCapsDropTheNewGroupWhole) {
+  make();
+  for (int i = 0; i < 23; ++i) stage->impact_at({}, Rgba::hex(0xffce73), 0.5);  // 4 each: 92
+  stage->impact_at({}, Rgba::hex(0xffce73), 1.1);                              // 10: 102
+  for (int i = 0; i < 13; ++i) stage->dust_at({}, 1.0);                         // refused at 48 and more
+  EXPECT_EQ(stage->explosions.size(), 102u);
+  stage->impact_at({}, Rgba::hex(0xffce73), 0.4);  // 4: 106
+  stage->impact_at({}, Rgba::hex(0xffce73), 0.4);  // 4: 110
+  stage->impact_at({}, Rgba::hex(0xffce73), 0.4);  // 4: 114
+  stage->impact_at({}, Rgba::hex(0xffce73), 0.1);  // 4: 118 -> cap 120 leaves 2
+  ASSERT_EQ(stage->explosions.size(), 118u);
+  stage->impact_at({}, Rgba::hex(0xffce73), 0.65);
+  EXPECT_EQ(stage->explosions.size(), 118u);
+  // With 48 live: no dust, exhaust, heal or repair marker; impacts still.
+  make();
+  show({{"aegis_medic", 0, 400, 600}, {"forge_line", 0, 450, 300}});
+  for (int i = 0; i < 12; ++i) stage->impact_at({}, Rgba::hex(0xffce73), 0.5);
+  ASSERT_EQ(stage->explosions.size(), 48u);
+  stage->dust_at({}, 1.0);
+  stage->dust_at({}, 0.3, true);
+  stage->shot(event(BattleEffect::heal, 0, 1), 1);
+  stage->shot(event(BattleEffect::repair, 1, 1), 1);
+  stage->shot(event(BattleEffect::arrival, 1, 1), 1);
+  EXPECT_EQ(stage->explosions.size(), 48u);
+  stage->impact_at({}, Rgba::hex(0xffce73), 0.5);
+  EXPECT_EQ(stage->explosions.size(), 52u);
+  // The compatibility profile caps impacts at 48.
+  make(true);
+  for (int i = 0; i < 30; ++i) stage->impact_at({}, Rgba::hex(0xffce73), 1.1);  // flash and one smoke puff
+  EXPECT_EQ(stage->explosions.size(), 48u);
+}
+
+TEST_F(StageShots, MovementDustBySpeedCategoryAndGround) {
+  struct Row {
+    const char* map;
+    unit_category category;
+    double speed;
+    bool made;
+    std::uint32_t color;
+    double strength;
+    double opacity;
+    double life;
+    double rise;
+  };
+  const double slow = 0.65 + 0.35 * (0.6 / 3.2 < 0.32 ? 0.32 : 0.6 / 3.2);
+  const Row rows[] = {
+      {"", unit_category::vehicle, 3.2, true, 0xc1ad7e, 0.88, 0.2, 0.68, 0.34},
+      {"", unit_category::vehicle, 9.0, true, 0xc1ad7e, 0.88, 0.2, 0.68, 0.34},
+      {"", unit_category::vehicle, 0.6, true, 0xc1ad7e, 0.88 * slow, 0.2 * slow, 0.68, 0.34},
+      {"", unit_category::infantry, 3.2, true, 0xc1ad7e, 0.38, 0.2, 0.43, 0.34},
+      {"", unit_category::vehicle, 0.49, false, 0, 0, 0, 0, 0},
+      {"", unit_category::air, 3.2, false, 0, 0, 0, 0, 0},
+      {"swamp", unit_category::vehicle, 3.2, true, 0x655b47, 0.88, 0.1, 0.3, 0.12},
+      {"pine_forest", unit_category::vehicle, 3.2, true, 0x91826b, 0.88, 0.14, 0.68, 0.34},
+      {"military_base", unit_category::infantry, 3.2, true, 0xaaa8a0, 0.38, 0.14, 0.43, 0.34},
+  };
+  EXPECT_NEAR(slow, 0.762, 1e-9);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.map << " " << category_name(row.category) << " " << row.speed);
+    make(false, false, row.map);
+    const bool made = stage->movement_dust_at({1.0, 0.0, 1.0}, {row.speed, 0.0, 0.0}, row.category);
+    EXPECT_EQ(made, row.made);
+    EXPECT_EQ(stage->movement_dust_count, row.made ? 1 : 0);
+    if (!row.made) {
+      EXPECT_TRUE(stage->explosions.empty());
+      continue;
+    }
+    ASSERT_EQ(stage->explosions.size(), 1u);
+    const ParticleRecord& r = stage->explosions.front();
+    EXPECT_TRUE(r.movement);
+    EXPECT_EQ(r.color, Rgba::hex(row.color));
+    EXPECT_NEAR(r.size, row.strength, 1e-9);
+    EXPECT_NEAR(r.opacity, row.opacity, 1e-9);
+    EXPECT_NEAR(r.life, row.life, 1e-9);
+    EXPECT_NEAR(r.drift.y, row.rise, 1e-9);
+    EXPECT_LT(r.drift.x, 0.0);  // away from the travel
+    const double back = row.category == unit_category::vehicle ? 0.68 : 0.14;
+    EXPECT_NEAR(r.node_position.x, 1.0 - back, 1e-9);
+    EXPECT_NEAR(r.node_position.y, 0.07, 1e-9);
+    // It ends with its life, and the count with it.
+    run(r.life + 2 * FRAME);
+    EXPECT_TRUE(stage->explosions.empty());
+    EXPECT_EQ(stage->movement_dust_count, 0);
+  }
+  // Switched off under reduced motion, in the compatibility profile, at
+  // detail 0, for a velocity that is not finite, and at its limits.
+  make(false, true);
+  EXPECT_FALSE(stage->movement_dust_at({}, {3.0, 0.0, 0.0}, unit_category::vehicle));
+  make(true);
+  EXPECT_FALSE(stage->movement_dust_at({}, {3.0, 0.0, 0.0}, unit_category::vehicle));
+  make();
+  stage->terrain_detail = 0;
+  EXPECT_FALSE(stage->movement_dust_at({}, {3.0, 0.0, 0.0}, unit_category::vehicle));
+  stage->terrain_detail = 2;
+  EXPECT_FALSE(stage->movement_dust_at({}, {std::nan(""), 0.0, 0.0}, unit_category::vehicle));
+  for (int i = 0; i < 10; ++i) stage->movement_dust_at({}, {3.0, 0.0, 0.0}, unit_category::vehicle);
+  EXPECT_EQ(stage->movement_dust_count, 8);
+  make();
+  for (int i = 0; i < 6; ++i) stage->impact_at({}, Rgba::hex(0xffce73), 0.5);
+  EXPECT_FALSE(stage->movement_dust_at({}, {3.0, 0.0, 0.0}, unit_category::vehicle));
+}
+
+TEST_F(StageShots, ParticleAnimationFollowsItsRecord) {
+  make();
+  stage->dust_at({0.0, 1.0, 0.0}, 2.0);
+  ParticleRecord& r = stage->explosions.front();
+  EXPECT_NEAR(scene->get(r.node)->transform.scale.x, 0.05, 1e-6);
+  r.attack = 0.2;
+  r.gravity = 4.0;
+  r.end_color = Rgba::hex(0x000000);
+  for (int i = 0; i < 21; ++i) stage->animate(FRAME);  // age 0.35, t = 0.5
+  const double age = 21 * FRAME;
+  const double t = age / 0.7;
+  EXPECT_NEAR(r.node_position.x, 0.12 * age, 1e-9);
+  EXPECT_NEAR(r.node_position.y, 1.0 + 0.18 * age - 2.0 * age * age, 1e-9);
+  EXPECT_NEAR(scene->get(r.node)->transform.scale.x, 2.0 * (0.35 + 0.65 * t), 1e-5);
+  const shader_param* tint = r.mat->param("tint");
+  ASSERT_NE(tint, nullptr);
+  const rgba c = std::get<rgba>(tint->value);
+  EXPECT_NEAR(c.a, (1.0 - t) * 0.24, 1e-5);
+  EXPECT_NEAR(c.r, (193.0 / 255.0) * (1.0 - t), 1e-5);
+  EXPECT_GT(scene->refreshes(r.mat.get()), 20);
+}
+
+// --- paths and models ---
+
+TEST_F(StageShots, OrientationStaysValidStraightUpOrDown) {
+  for (const Vec3 d : {Vec3{0.0, 1.0, 0.0}, Vec3{0.0, -1.0, 0.0}, Vec3{1.0, 0.2, 0.0}, Vec3{0.0, 0.0, 1.0}}) {
+    const std::optional<quat> q = weapon_effects::facing(d);
+    ASSERT_TRUE(q.has_value());
+    const vec3 forward = rotate(*q, {0.0f, 0.0f, -1.0f});
+    const Vec3 want = normalized(d);
+    EXPECT_NEAR(forward.x, want.x, 1e-5);
+    EXPECT_NEAR(forward.y, want.y, 1e-5);
+    EXPECT_NEAR(forward.z, want.z, 1e-5);
+    EXPECT_TRUE(std::isfinite(q->w));
+  }
+  EXPECT_FALSE(weapon_effects::facing({0.0, 0.0, 0.0}).has_value());
+  EXPECT_FALSE(weapon_effects::facing({0.0, 0.0005, 0.0}).has_value());
+  make();
+  effect_node node = weapon_effects::build(*stage, "rocket", Rgba::hex(0xffce73));
+  weapon_effects::orient(*scene, node, {1.0, 0.0, 0.0});
+  const quat turned = node.rotation;
+  weapon_effects::orient(*scene, node, {});
+  EXPECT_EQ(node.rotation, turned);
+}
+
+TEST_F(StageShots, ModelsHaveTheirPartsAndCosts) {
+  const std::tuple<const char*, std::vector<std::string>> rows[] = {
+      {"tracer", {""}},
+      {"laser", {"Beam"}},
+      {"shell", {"ShellCasing", "ShellNose"}},
+      {"rocket", {"Body", "Nose", "Fin0", "Fin1", "Exhaust", "ExhaustCore"}},
+      {"bomb", {"Body", "Nose", "Fin0", "Fin1"}},
+      {"flame", {"JetCore", "Flame0", "Flame1", "Flame2", "Flame3", "Flame4", "Flame5"}},
+  };
+  for (const auto& [style, names] : rows) {
+    make();
+    const effect_node node = weapon_effects::build(*stage, style, Rgba::hex(0xffce73));
+    std::vector<std::string> got;
+    for (const effect_node& p : node.parts) {
+      got.push_back(p.name);
+      EXPECT_FALSE(scene->get(p.id)->part.casts_shadows);
+      EXPECT_EQ(scene->get(p.id)->parent, node.id);
+    }
+    EXPECT_EQ(got, names) << style;
+    EXPECT_EQ(static_cast<int>(got.size()), weapon_effects::mesh_cost(style, false, false)) << style;
+  }
+  EXPECT_EQ(weapon_effects::flame_count(false, true), 3);
+  EXPECT_EQ(weapon_effects::flame_count(true, false), 4);
+  EXPECT_EQ(weapon_effects::mesh_cost("flame", true, true), 3);
+  // The exhaust pulses, its cones' bases staying put.
+  make();
+  effect_node rocket = weapon_effects::build(*stage, "rocket", Rgba::hex(0xffce73));
+  for (const double t : {0.0, 0.01, 0.3}) {
+    weapon_effects::animate_exhaust(*scene, rocket, t, false);
+    const effect_node* exhaust = rocket.part("Exhaust");
+    const double p = 1.0 + 0.08 * std::sin(63.0 * t);
+    EXPECT_NEAR(exhaust->scale.y, 0.2 * p, 1e-6);
+    EXPECT_NEAR(exhaust->position.z - exhaust->scale.y, 0.37, 1e-6);
+    EXPECT_NEAR(rocket.part("ExhaustCore")->position.z - rocket.part("ExhaustCore")->scale.y, 0.27, 1e-6);
+  }
+}
+
+TEST_F(StageShots, RocketTrailIsSpacedAndCappedPerFrame) {
+  for (const bool safe : {false, true}) {
+    make(safe, false);
+    ProjectileRecord rocket;
+    rocket.style = "rocket";
+    rocket.from = {0.0, 1.0, 0.0};
+    rocket.to = {8.0, 1.0, 0.0};
+    rocket.launch_direction = {1.0, 0.0, 0.0};
+    rocket.life = 0.48;
+    rocket.age = 0.2;
+    weapon_effects::rocket_trail(*stage, rocket, 0.2);
+    EXPECT_EQ(particles("dust"), safe ? 1 : 3);
+    EXPECT_NEAR(rocket.trail_age, std::fmod(0.2, safe ? 0.09 : 0.045), 1e-12);
+    const ParticleRecord& puff = stage->explosions.back();
+    EXPECT_NEAR(puff.opacity, 0.25, 1e-12);
+    EXPECT_NEAR(puff.start_scale, 0.23, 1e-12);
+    ASSERT_TRUE(puff.origin.has_value());
+    EXPECT_LT(puff.origin->x, weapon_effects::position_at(rocket, (rocket.age - rocket.trail_age) / 0.48).x);
+  }
+  // At the cap no puff is laid, and the next frame tries again.
+  make();
+  for (int i = 0; i < 12; ++i) stage->impact_at({}, Rgba::hex(0xffce73), 0.5);
+  ProjectileRecord rocket;
+  rocket.style = "rocket";
+  rocket.to = {8.0, 0.0, 0.0};
+  rocket.launch_direction = {1.0, 0.0, 0.0};
+  rocket.life = 0.48;
+  rocket.age = 0.05;
+  weapon_effects::rocket_trail(*stage, rocket, 0.05);
+  EXPECT_EQ(stage->explosions.size(), 48u);
+  stage->explosions.pop_back();
+  rocket.age = 0.1;
+  weapon_effects::rocket_trail(*stage, rocket, 0.05);
+  EXPECT_EQ(particles("dust"), 1);
+}
+
+TEST_F(StageShots, FlameJetGrowsFromTheNozzle) {
+  make();
+  show({{"forge_ember", 0, 400, 600}, {"aegis_rifle", 1, 400, 300}});
+  stage->shot(event(BattleEffect::shot, 0, 1), 1);
+  ASSERT_EQ(stage->projectiles.size(), 1u);
+  ProjectileRecord& flame = stage->projectiles.front();
+  ASSERT_TRUE(flame.emitter.has_value());
+  ASSERT_EQ(flame.node.parts.size(), 7u);
+  for (const double t : {0.0, 0.5, 1.0}) {
+    weapon_effects::animate_flame(*scene, flame, t, false);
+    const effect_node& core = flame.node.parts.front();
+    EXPECT_LE(2.0f * core.scale.z, 0.7f + 1e-6f);
+    if (t == 0.0) {
+      EXPECT_EQ(core.scale.z, 0.0f);
+      for (std::size_t i = 1; i < 7; ++i) EXPECT_EQ(flame.node.parts[i].position.z, 0.0f);
+    }
+    double width = 0.0;
+    double alpha = 2.0;
+    for (std::size_t i = 1; i < 7; ++i) {
+      const effect_node& puff = flame.node.parts[i];
+      EXPECT_GT(puff.scale.x, width);
+      width = puff.scale.x;
+      const double a = std::get<rgba>(puff.look->param("tint")->value).a;
+      EXPECT_LT(a, alpha);
+      alpha = a;
+    }
+  }
+  // The jet follows the muzzle; freed, it stays where it was.
+  const Vec3 muzzle = flame.emitter->point();
+  EXPECT_NEAR(static_cast<double>(flame.node.position.x), muzzle.x, 1e-5);
+  stage->actor(0)->release_visuals();
+  const vec3 kept = flame.node.position;
+  weapon_effects::animate_flame(*scene, flame, 0.7, false);
+  EXPECT_EQ(flame.node.position, kept);
+}
+
+// --- the effects of sync and a whole battle ---
+
+TEST_F(StageShots, GroundContactPassRaisesDustBehindMovingGroundUnits) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "full");
+    make(false, reduced);
+    // Tanks, soldiers and helicopters driving toward a far target.
+    std::vector<Placed> placed;
+    for (int i = 0; i < 6; ++i) placed.push_back({i % 3 == 0 ? "forge_anvil" : (i % 3 == 1 ? "forge_line" : "forge_hauler"), 0, 150 + 140 * i, 120});
+    placed.push_back({"field_wall", 1, 500, 880});
+    show(placed);
+    auto sim = battle_sim::create_from_units(testing_support::packaged_maps(), units);
+    ASSERT_NE(sim, nullptr);
+    stage->populate(sim->units());
+    int most_per_pass = 0;
+    int most_live = 0;
+    int total = 0;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+      if (frame % 3 == 0) {
+        stage->capture_step(*sim);
+        sim->step();
+      }
+      stage->animate(FRAME);
+      const int before = stage->movement_dust_count;
+      const std::size_t first = stage->explosions.size();
+      stage->sync(*sim, FRAME, (frame % 3 + 1) / 3.0);
+      const int made = stage->movement_dust_count - before;
+      for (std::size_t i = first; i < stage->explosions.size(); ++i) {
+        EXPECT_TRUE(stage->explosions[i].movement);
+        EXPECT_NE(stage->explosions[i].size, 0.0);
+      }
+      most_per_pass = std::max(most_per_pass, made);
+      most_live = std::max(most_live, stage->movement_dust_count);
+      total += made;
+    }
+    if (reduced) {
+      EXPECT_EQ(total, 0);
+      continue;
+    }
+    EXPECT_GT(total, 10);
+    EXPECT_EQ(most_per_pass, 2);
+    EXPECT_LE(most_live, 8);
+  }
+}
+
+
+BattleSetup read_setup(const std::string& path) {
+  std::ifstream in(std::string(BREVANOX_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto setup = battle_setup::parse(*testing_support::packaged_maps(), text.str());
+  EXPECT_TRUE(setup.has_value()) << path;
+  return setup.value_or(BattleSetup{});
+}
+
+TEST_F(StageShots, VehicleDeathAndAircraftCrashBlowUp) {
+  make();
+  show({{"forge_anvil", 1, 400, 300}, {"forge_hauler", 1, 600, 300}, {"aegis_rifle", 0, 500, 600},
+        {"aegis_mine", 0, 300, 600}});
+  for (BattleUnit& u : units) u.hp = 0;
+  units[2].hp = units[2].max_hp;
+  auto sim = battle_sim::create_from_units(testing_support::packaged_maps(), units);
+  ASSERT_NE(sim, nullptr);
+  stage->sync(*sim, FRAME, 1.0);
+  // The tank blows up where it stands, destructively (smoke delayed).
+  const std::vector<std::string> first = stage->take_audio_events();
+  EXPECT_EQ(std::count(first.begin(), first.end(), "destruction"), 1);
+  ASSERT_EQ(particles("glow"), 1);
+  const ParticleRecord& blast = stage->explosions.front();
+  EXPECT_NEAR(blast.node_position.y, 1.9, 1e-6);
+  EXPECT_NEAR(blast.size, 1.1 * 1.7, 1e-9);
+  EXPECT_EQ(blast.end_color, Rgba::hex(0xffb757));
+  EXPECT_LT(stage->explosions.back().age, 0.0);
+  // The aircraft blows up when its fall reaches the ground.
+  int crashes = 0;
+  for (int i = 0; i < 90; ++i) {
+    stage->animate(FRAME);
+    stage->sync(*sim, FRAME, 1.0);
+    const std::vector<std::string> cues = stage->take_audio_events();
+    if (std::count(cues.begin(), cues.end(), "crash") > 0) {
+      ++crashes;
+      const auto flash = std::find_if(stage->explosions.rbegin(), stage->explosions.rend(),
+                                      [](const ParticleRecord& r) { return r.kind == "glow"; });
+      ASSERT_NE(flash, stage->explosions.rend());
+      EXPECT_NEAR(flash->size, 1.35 * 1.7, 1e-9);
+      EXPECT_NEAR(flash->node_position.y, static_cast<double>(stage->actor(1)->position().y) + 0.75, 1e-6);
+    }
+  }
+  EXPECT_EQ(crashes, 1);
+}
+
+TEST_F(StageShots, WholeBattlesStayWithinEveryCapAndLandEveryProjectileOnce) {
+  struct Run {
+    const char* path;
+    bool safe;
+  };
+  for (const Run& run : {Run{"tests/battle_view/every_weapon.json", false}, Run{"tests/battle_view/every_weapon.json", true},
+                         Run{"tests/rules/golden/duel_plain_modules.json", false}}) {
+    SCOPED_TRACE(std::string(run.path) + (run.safe ? " compatibility" : ""));
+    const BattleSetup setup = read_setup(run.path);
+    make(run.safe, false, setup.map);
+    auto sim = battle_sim::create(testing_support::packaged_maps(), setup.armies, setup.format, setup.map,
+                                  setup.seconds, setup.teams);
+    ASSERT_NE(sim, nullptr);
+    stage->team_ids = sim->team_ids();
+    stage->populate(sim->units());
+    const std::size_t particle_cap = run.safe ? 48 : 120;
+    const std::size_t projectile_cap = run.safe ? 48 : 96;
+    const int part_cap = run.safe ? 96 : 256;
+    std::set<scene::node> flying;
+    std::set<std::string> styles;
+    int launched = 0;
+    int landed = 0;
+    std::size_t most = 0;
+    int movement = 0;
+    for (int frame = 0; frame < 60 * 200 && (!sim->finished() || !stage->projectiles.empty()); ++frame) {
+      std::vector<PendingShot> shots;
+      if (frame % 3 == 0 && !sim->finished()) {
+        stage->capture_step(*sim);
+        sim->step();
+        for (const BattleEvent& e : sim->events()) shots.push_back({e, sim->tick()});
+      }
+      stage->animate(FRAME);
+      std::set<scene::node> still;
+      for (const ProjectileRecord& p : stage->projectiles) still.insert(p.node.id);
+      for (const scene::node id : flying) {
+        if (still.count(id) == 0) {
+          ++landed;
+          EXPECT_FALSE(scene->exists(id));
+        }
+      }
+      flying = still;
+      std::vector<BattleEvent> hits;
+      for (const PendingShot& s : shots) hits.push_back(s.event);
+      stage->queue_hits(hits);
+      stage->sync(*sim, FRAME, sim->finished() ? 1.0 : (frame % 3 + 1) / 3.0);
+      for (const PendingShot& s : shots) stage->shot(s.event, s.tick);
+      for (const ProjectileRecord& p : stage->projectiles) {
+        if (flying.insert(p.node.id).second) {
+          ++launched;
+          styles.insert(p.style);
+        }
+      }
+      int parts = 0;
+      for (const ProjectileRecord& p : stage->projectiles) parts += p.cost;
+      EXPECT_EQ(parts, stage->projectile_meshes);
+      ASSERT_LE(stage->explosions.size(), particle_cap);
+      ASSERT_LE(stage->projectiles.size(), projectile_cap);
+      ASSERT_LE(stage->projectile_meshes, part_cap);
+      EXPECT_LE(stage->movement_dust_count, 8);
+      most = std::max(most, stage->explosions.size());
+      movement = std::max(movement, stage->movement_dust_count);
+      (void)stage->take_audio_events();
+    }
+    EXPECT_TRUE(sim->finished());
+    EXPECT_TRUE(stage->projectiles.empty());
+    EXPECT_EQ(landed, launched);
+    EXPECT_GT(launched, 100);
+    EXPECT_GT(most, 20u);
+    if (std::string(run.path).find("every_weapon") != std::string::npos && !run.safe) {
+      EXPECT_EQ(styles, (std::set<std::string>{"bomb", "flame", "laser", "rocket", "shell", "tracer"}));
+    }
+    if (run.safe) {
+      EXPECT_EQ(movement, 0);
+    }
+  }
 }
 
 }  // namespace
