@@ -546,8 +546,8 @@ int ink(const QImage& image, const QRect& area) {
   return test::count_unlike(image, area.intersected(image.rect()), main::INK, 20);
 }
 
-// The Arabic text of a label runs right to left: its first word, shorter
-// than its last, is the rightmost run of light pixels.
+// The Arabic text of a label runs right to left: its first word ("ابنِ",
+// "اختر"), shorter than its last, is the rightmost run of light pixels.
 void expect_right_to_left(const QImage& frame, QQuickItem* label) {
   const auto runs = test::light_runs(frame, test::ui_host::window_rect(label).toAlignedRect());
   ASSERT_GE(runs.size(), 2u);
@@ -573,12 +573,12 @@ TEST(BuyingFrames, ShopAndDraftAreDrawnAtPhoneSizes) {
       QQuickItem* title = r->find("DraftTitle");
       const QRect header = test::ui_host::window_rect(title).toAlignedRect();
       EXPECT_GT(ink(frame, header), header.width() * header.height() / 40) << rules.toStdString();
+      expect_right_to_left(frame, title);
       if (rules == QLatin1String("open")) {
         EXPECT_NEAR(r->find("ShopScroll")->height() * scale, (620 + s.extra) * scale, 1.0);
         const QRect card = test::ui_host::window_rect(r->find("ShopCard0")).toAlignedRect();
         EXPECT_GT(ink(frame, card), card.width() * card.height() / 4);
       } else {
-        expect_right_to_left(frame, title);
         for (int i = 0; i < 3; ++i) {
           const QRect card = test::ui_host::window_rect(r->find(QStringLiteral("Pick%1").arg(i))).toAlignedRect();
           EXPECT_GT(ink(frame, card), card.width() * card.height() / 4) << i;
