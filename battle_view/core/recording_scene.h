@@ -11,7 +11,7 @@ namespace brevanox {
 
 class recording_scene : public scene {
  public:
-  enum class kind { group, mesh, light, part, label };
+  enum class kind { group, mesh, light, part, label, effect };
 
   struct Node {
     std::string name;
@@ -28,6 +28,7 @@ class recording_scene : public scene {
     // Nodes made from a figure tree: the figure node (its children list
     // left empty); a group for pivots, a mesh for mesh instances.
     std::optional<figure_node> figure;
+    EffectLook look;  // effect quads only: the parameters last shown
   };
 
   node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
@@ -56,6 +57,10 @@ class recording_scene : public scene {
   void set_camera(const CameraSpec& camera) override { camera_ = camera; }
   void set_environment(const std::optional<EnvironmentSpec>& environment) override { environment_ = environment; }
   void set_view(const ViewSpec& view) override { view_ = view; }
+
+  node add_effect(node parent, std::string_view name, const EffectLook& look,
+                  const Transform& transform = {}) override;
+  void set_effect_look(node quad, const EffectLook& look) override;
 
   // Null for an unknown or freed handle.
   const Node* get(node id) const;
