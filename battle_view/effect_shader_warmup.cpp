@@ -20,10 +20,12 @@ namespace {
 
 constexpr double VIEW_SIDE = 64.0;
 
-// The effects of step one: what the first battle would otherwise prepare
-// in its first frames.
+// A dust puff and a destructive impact (fireball, flash, sparks and smoke),
+// drawn as made: what the first battle would otherwise prepare in its first
+// frames.
 void _draw_effects(battle_stage& stage) {
-  stage.vfx().explosion({0.5, 0.0, 0.0}, 1.1);
+  stage.dust_at({-0.5, 0.0, 0.0}, 0.5);
+  stage.impact_at({0.5, 0.0, 0.0}, Rgba::hex(0xffce73), 1.1, true);
 }
 
 // A box under the wreck overlay, as a charred wreck draws it: its own mesh

@@ -2,6 +2,7 @@
 // hidden view exists only until its frame has been drawn, the warm-up
 // completes once, leaves nothing behind and can run again, and a host freed
 // on the way ends it quietly.
+#include "battle_view/core/battle_stage.h"
 #include "battle_view/effect_shader_warmup.h"
 #include "support_app.h"
 
@@ -9,7 +10,9 @@
 
 #include <QQuickItem>
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace brevanox {
 namespace {
@@ -35,6 +38,7 @@ class EffectWarmup : public ::testing::Test {
 };
 
 TEST_F(EffectWarmup, DrawsOnceOutOfSightAndLeavesNothingBehind) {
+  std::map<std::string, const plain_material*, std::less<>> kept;
   for (int run = 0; run < 2; ++run) {
     int completions = 0;
     effect_shader_warmup::prepare(screen_, host_.loop, host_.engine, [&] { ++completions; });
@@ -51,6 +55,16 @@ TEST_F(EffectWarmup, DrawsOnceOutOfSightAndLeavesNothingBehind) {
     const auto frames = host_.loop.frames();
     host_.wait_until([&] { return host_.loop.frames() > frames + 3; });
     EXPECT_EQ(completions, 1);
+    // The first material of each particle kind stays for the run; a second
+    // warm-up draws again but keeps the first ones.
+    const auto& keepalive = battle_stage::effect_shader_keepalive();
+    for (const char* kind : {"dust", "glow", "spark", "smoke"}) {
+      const auto it = keepalive.find(kind);
+      ASSERT_NE(it, keepalive.end()) << kind;
+      if (run == 0) kept[kind] = it->second.get();
+      EXPECT_EQ(it->second.get(), kept[kind]) << kind;
+    }
+    EXPECT_EQ(keepalive.size(), 4u);
   }
 }
 

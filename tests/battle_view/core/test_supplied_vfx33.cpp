@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,10 +111,11 @@ TEST_F(ShaderEffects, FireballsAreSizedByStrengthAndPlacedAboveTheirPoint) {
     EXPECT_NEAR(look(n).variation, 10.81, 1e-9);
   }
   stage->vfx().clear();
-  const double inf = INFINITY;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   stage->vfx().explosion({inf, 0.0, 0.0}, 1.0);
-  stage->vfx().explosion({0.0, NAN, 0.0}, 1.0);
-  stage->vfx().explosion({0.0, 0.0, 0.0}, NAN);
+  stage->vfx().explosion({0.0, nan, 0.0}, 1.0);
+  stage->vfx().explosion({0.0, 0.0, 0.0}, nan);
   EXPECT_TRUE(named("NativeExplosion").empty()) << "a non-finite point or strength makes no fireball";
 }
 
@@ -333,6 +335,35 @@ TEST_F(ShaderEffects, ACompanionThatOutlivesItsStageFreesEverythingAndNeverTouch
   EXPECT_TRUE(companion->blasts.empty() && companion->heals.empty() && companion->recipients.empty());
   for (const brevanox::scene::node n : made) EXPECT_FALSE(rec->exists(n));
   companion->update(FRAME);
+}
+
+TEST_F(ShaderEffects, StrongOrDestructiveImpactsAndAreaHealsReachTheCompanion) {
+  make({"aegis_medic", "aegis_rifle"});
+  struct Row {
+    double strength;
+    bool destructive;
+    bool fireball;
+  };
+  for (const Row row : {Row{0.65, false, true}, Row{0.5, false, false}, Row{0.4, true, true}, Row{0.16, false, false}}) {
+    stage->clear_units();
+    stage->impact_at({1.0, 0.0, 1.0}, Rgba::hex(0xffce73), row.strength, row.destructive);
+    EXPECT_EQ(named("NativeExplosion").size(), row.fireball ? 1u : 0u) << row.strength;
+  }
+  // Particles past their cap drop the impact's flash, sparks and smoke, not
+  // its fireball.
+  stage->clear_units();
+  for (int i = 0; i < 11; ++i) stage->impact_at({0.2 * i, 0.0, 0.0}, Rgba::hex(0xffce73), 0.65);
+  stage->impact_at({}, Rgba::hex(0xffce73), 0.3);
+  const std::size_t particles = stage->explosions.size();
+  ASSERT_GT(particles, 110u);
+  stage->impact_at({3.0, 0.0, 0.0}, Rgba::hex(0xffce73), 0.65);
+  EXPECT_EQ(stage->explosions.size(), particles);
+  EXPECT_EQ(named("NativeExplosion").size(), 12u);
+
+  make({"aegis_medic", "aegis_rifle"});
+  stage->shot(heal_event(0, 1), 7);
+  EXPECT_EQ(named("AreaHealing").size(), 1u);
+  EXPECT_EQ(named("HealingRecipient1").size(), 1u);
 }
 
 }  // namespace
