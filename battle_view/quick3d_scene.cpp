@@ -407,4 +407,83 @@ void quick3d_scene::set_view(const ViewSpec& view) {
   set_camera(camera_);
 }
 
+// ---- shader effect quads ----
+
+namespace {
+
+// One Model per effect with its own material; Quick 3D prepares each
+// shader once for the run (and keeps it in its disk cache), whatever the
+// number of materials showing it. Unshaded, both faces, no depth writes,
+// premultiplied blending: the view's picture keeps an opaque alpha.
+QByteArray _effect_qml(effect_shader shader) {
+  QByteArray vertex = "billboard.vert";
+  QByteArray fragment = "fireball.frag";
+  QByteArray params = "    property real side: 1\n    property real phase: 0\n    property real opacity: 0.88\n"
+                      "    property bool reduced: false\n    property bool detailed: true\n"
+                      "    property real variation: 0\n";
+  if (shader == effect_shader::cross) {
+    fragment = "cross.frag";
+    params = "    property real side: 1\n    property real opacity: 0.9\n";
+  } else if (shader == effect_shader::heal_ring) {
+    vertex = "flat.vert";
+    fragment = "heal_ring.frag";
+    params = "    property real side: 1\n    property real phase: 0\n    property real opacity: 0.85\n";
+  }
+  return "Model {\n  castsShadows: false\n  receivesShadows: false\n  property QtObject look: effect_material\n"
+         "  materials: CustomMaterial {\n    id: effect_material\n    shadingMode: CustomMaterial.Unshaded\n"
+         "    cullMode: Material.NoCulling\n    depthDrawMode: Material.NeverDepthDraw\n"
+         "    sourceBlend: CustomMaterial.One\n    destinationBlend: CustomMaterial.OneMinusSrcAlpha\n"
+         "    vertexShader: \"qrc:/brevanox/effects/" + vertex + "\"\n"
+         "    fragmentShader: \"qrc:/brevanox/effects/" + fragment + "\"\n" + params + "  }\n}\n";
+}
+
+void _show_look(QObject* material, const EffectLook& look) {
+  if (material == nullptr) return;
+  material->setProperty("side", look.side);
+  material->setProperty("opacity", look.opacity);
+  if (look.shader == effect_shader::cross) return;
+  material->setProperty("phase", look.phase);
+  if (look.shader != effect_shader::fireball) return;
+  material->setProperty("reduced", look.reduced);
+  material->setProperty("detailed", look.detailed);
+  material->setProperty("variation", look.variation);
+}
+
+}  // namespace
+
+mesh_geometry* quick3d_scene::_effect_quad() {
+  if (mesh_geometry* made = effect_quad_.data()) return made;
+  viewport_3d* view = viewport_.data();
+  if (view == nullptr) return nullptr;
+  const mesh_vertex corners[] = {
+      {{-1.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f}},
+      {{1.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f}},
+      {{1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 1.0f}},
+      {{-1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f}},
+  };
+  const std::uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+  auto* made = new mesh_geometry(view->scene());
+  made->set_mesh(corners, triangles);
+  effect_quad_ = made;
+  return made;
+}
+
+scene::node quick3d_scene::add_effect(node parent, std::string_view name, const EffectLook& look,
+                                      const Transform& transform) {
+  if (!viewport_) return 0;
+  mesh_geometry* quad = _effect_quad();
+  QQuick3DObject* made = quad ? viewport_->create_node(_effect_qml(look.shader), _parent(parent)) : nullptr;
+  if (made == nullptr) return 0;
+  made->setProperty("geometry", QVariant::fromValue<QQuick3DGeometry*>(quad));
+  _place(made, transform, {1.0, 1.0, 1.0});
+  _show_look(made->property("look").value<QObject*>(), look);
+  return _keep(made, parent, name);
+}
+
+void quick3d_scene::set_effect_look(node quad, const EffectLook& look) {
+  QQuick3DObject* o = object(quad);
+  if (o == nullptr) return;
+  _show_look(o->property("look").value<QObject*>(), look);
+}
+
 }  // namespace brevanox

@@ -56,6 +56,10 @@ class quick3d_scene : public scene {
   void set_environment(const std::optional<EnvironmentSpec>& environment) override;
   void set_view(const ViewSpec& view) override;
 
+  node add_effect(node parent, std::string_view name, const EffectLook& look,
+                  const Transform& transform = {}) override;
+  void set_effect_look(node quad, const EffectLook& look) override;
+
   // Whether the sky's panorama may light and back the view (on by default).
   // Prefiltering it is slow under software GL; tests that are not about the
   // sky turn it off.
@@ -84,6 +88,10 @@ class quick3d_scene : public scene {
   QQuick3DObject* _parent(node parent) const;
   // The panorama texture of the sky, made once per view; null when missing.
   QObject* _sky(const std::string& path);
+
+  // The view's quad of the effect shaders, made once and shared.
+  mesh_geometry* _effect_quad();
+  QPointer<mesh_geometry> effect_quad_;
 
   QPointer<viewport_3d> viewport_;
   QPointer<figure_nodes> parts_;

@@ -257,4 +257,16 @@ Vec3 recording_scene::world_position(node id) const {
   return p;
 }
 
+recording_scene::node recording_scene::add_effect(node parent, std::string_view name, const EffectLook& look,
+                                                  const Transform& transform) {
+  const node id = _add(parent, name, kind::effect, transform);
+  nodes_.back().look = look;
+  return id;
+}
+
+void recording_scene::set_effect_look(node quad, const EffectLook& look) {
+  Node* n = _get(quad);
+  if (n != nullptr && n->type == kind::effect) n->look = look;
+}
+
 }  // namespace brevanox

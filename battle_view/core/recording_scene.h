@@ -11,7 +11,7 @@ namespace brevanox {
 
 class recording_scene : public scene {
  public:
-  enum class kind { group, mesh, light, part, label, batch };
+  enum class kind { group, mesh, light, part, label, batch, effect };
 
   struct Node {
     std::string name;
@@ -35,6 +35,7 @@ class recording_scene : public scene {
     int instance_writes = 0;
     // False for a mesh drawn by a batch instead.
     bool drawn = true;
+    EffectLook look;  // effect quads only: the parameters last shown
   };
 
   node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
@@ -66,6 +67,10 @@ class recording_scene : public scene {
   void set_camera(const CameraSpec& camera) override { camera_ = camera; }
   void set_environment(const std::optional<EnvironmentSpec>& environment) override { environment_ = environment; }
   void set_view(const ViewSpec& view) override { view_ = view; }
+
+  node add_effect(node parent, std::string_view name, const EffectLook& look,
+                  const Transform& transform = {}) override;
+  void set_effect_look(node quad, const EffectLook& look) override;
 
   // Null for an unknown or freed handle.
   const Node* get(node id) const;

@@ -8,6 +8,7 @@
 #include "battle_view/core/meadow_terrain.h"
 #include "battle_view/core/mesh_kit.h"
 #include "battle_view/core/scene_math.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/core/weapon_effects.h"
 #include "rules/maps/triangular_maps42.h"
@@ -143,6 +144,8 @@ ParticleRecord& battle_stage::_add_particle(std::string_view kind, const mesh_re
 }
 
 void battle_stage::impact_at(Vec3 point, Rgba color, double strength, bool destructive) {
+  // The fireball first, whatever the particle caps below decide.
+  if (scene_ && (destructive || strength >= 0.65)) vfx().explosion(point, strength);
   if (!scene_ || !_finite(point) || !std::isfinite(strength)) return;
   const int sparks = reduced_motion ? 0 : (mobile_safe ? 2 : (strength > 0.5 ? 6 : 3));
   const int smoke = strength <= 0.5 ? 0 : (mobile_safe || reduced_motion ? 1 : 3);

@@ -11,6 +11,7 @@
 #include "battle_view/core/destruction_presentation.h"
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/scene_math.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/core/weapon_effects.h"
 
@@ -65,8 +66,11 @@ void battle_stage::shot(const BattleEvent& event, std::optional<int> tick) {
   const Vec3 from = world_point(_field(event.from));
   const Vec3 to = world_point(_field(event.to));
   if (event.effect == BattleEffect::heal) {
-    // An area heal's ring is drawn by the shader effects.
-    if (event.area_heal) return;
+    // An area heal's ring and crosses are drawn by the shader effects.
+    if (event.area_heal) {
+      vfx().heal(event);
+      return;
+    }
     if (explosions.size() < MARKER_LIMIT) impact_at(to + UP * 0.8, HEAL, 0.16);
     return;
   }

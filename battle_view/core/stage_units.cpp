@@ -8,6 +8,7 @@
 #include "battle_view/core/destruction_presentation.h"
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/stage_camera.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/catalogue/roster.h"
 #include "rules/format/match_format.h"
@@ -54,6 +55,7 @@ void battle_stage::_cue(std::string key) {
 }
 
 void battle_stage::clear_units() {
+  if (supplied_vfx) supplied_vfx->clear();
   audio_events.clear();
   previous_positions.clear();
   pending_hits.clear();
@@ -167,6 +169,7 @@ void battle_stage::queue_hits(const std::vector<BattleEvent>& events) {
 }
 
 void battle_stage::animate(double delta) {
+  if (supplied_vfx) supplied_vfx->update(delta);
   // The grass and the flags follow the wind first.
   _wind();
   // Hit timers count down and never go below zero.
