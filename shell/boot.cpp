@@ -16,6 +16,7 @@
 #include "shell/ui/visual_style23.h"
 #include "tools/map_package.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -25,6 +26,8 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 Q_LOGGING_CATEGORY(brevanox_log, "brevanox")
@@ -178,25 +181,32 @@ void boot::_request_next() {
 }
 
 void boot::_poll() {
-  if (failed || cursor >= paths.size() || pending_ == 0) return;
-  switch (loader_->poll(pending_)) {
-    case resource_loader::status::pending:
-      return;
-    case resource_loader::status::failed:
+  // One request in flight at a time; within a frame's small budget the next
+  // file is taken as soon as it is in, so that a fast disk is not held to one
+  // file a frame.
+  QElapsedTimer spent;
+  spent.start();
+  while (!failed && cursor < paths.size() && pending_ != 0) {
+    const resource_loader::status status = loader_->poll(pending_);
+    if (status == resource_loader::status::pending) {
+      if (spent.elapsed() >= POLL_BUDGET_MS) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
+    if (status == resource_loader::status::failed) {
       _fail(paths[cursor]);
       return;
-    case resource_loader::status::done:
-      break;
+    }
+    std::optional<resource_loader::resource> file = loader_->take(pending_);
+    pending_ = 0;
+    if (!file || (cursor == 0 && !_check_scene(file->bytes))) {
+      _fail(paths[cursor]);
+      return;
+    }
+    loaded.push_back(std::move(*file));
+    ++cursor;
+    _request_next();
   }
-  std::optional<resource_loader::resource> file = loader_->take(pending_);
-  pending_ = 0;
-  if (!file || (cursor == 0 && !_check_scene(file->bytes))) {
-    _fail(paths[cursor]);
-    return;
-  }
-  loaded.push_back(std::move(*file));
-  ++cursor;
-  _request_next();
 }
 
 bool boot::_check_scene(const QByteArray& bytes) {

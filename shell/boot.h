@@ -47,6 +47,8 @@ class boot : public QObject {
   static constexpr const char* SKY = "assets/realism/quarry_cloudy.hdr";
   static constexpr const char* FAILED_TEXT = "تعذّر تحميل ملف من اللعبة. أعد تثبيت النسخة.";
   static constexpr const char* WARMUP_TEXT = "تهيئة مؤثرات القتال…";
+  // Main-loop time a frame may spend waiting for the file in flight.
+  static constexpr int POLL_BUDGET_MS = 8;
 
   // Draws the battle effects once under `host`, then calls `done`.
   using warmup = std::function<void(QQuickItem* host, std::function<void()> done)>;

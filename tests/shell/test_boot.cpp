@@ -52,8 +52,10 @@ class scripted_loader final : public boot_loader {
   std::vector<std::string> requested;
   std::size_t fail_at = SIZE_MAX;
   std::size_t stall_at = SIZE_MAX;
+  std::function<void()> on_request;
 
   resource_loader::request_id request(const std::string& path, resource_loader::kind) override {
+    if (on_request) on_request();
     requested.push_back(path);
     return requested.size();
   }
@@ -164,15 +166,13 @@ TEST(Boot, CountsUpWithoutEverShowingTheFullCountThenWarmsUpAndHandsOver) {
   boot_host host(true, true);
   std::vector<QString> texts;
   log_capture log;
+  // The label as each file is asked for, then after the last.
+  host.script->on_request = [&host, &texts] { texts.push_back(host.label()); };
   host.screen->start();
   ASSERT_NE(host.screen->label, nullptr);
   const std::size_t n = host.screen->paths.size();
-  // Every frame takes one file: the label counts 0 / N, 1 / N, ...
+  host.frames(3);
   texts.push_back(host.label());
-  while (!host.screen->handed_over() && texts.back() != QString::fromUtf8(boot::WARMUP_TEXT) && texts.size() < n + 5) {
-    host.frame();
-    texts.push_back(host.label());
-  }
   ASSERT_EQ(texts.size(), n + 1);
   EXPECT_EQ(texts.front(), count_text(0, n));
   for (std::size_t i = 0; i + 1 < texts.size(); ++i) EXPECT_EQ(texts[i], count_text(i, n)) << i;
