@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineF>
+#include <QFontMetricsF>
 #include <QRegion>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -100,6 +101,13 @@ TEST(MatchFlow, TrainingWizardMakesTheSessionAndSavesAtTheFactionPage) {
   press(*host, "ConfirmFormat");
   EXPECT_EQ(game.screen, "battlefields");
   EXPECT_TRUE(text_of(*host, "MapRouteHint").contains("55"));
+  // Three players: the map's own flat picture, untilted.
+  auto* preview = qobject_cast<map_preview33*>(host->find("SelectedMapArt"));
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->flat());
+  EXPECT_EQ(preview->edge_depth, 0.0);
+  host->frame();
+  host->window.grabWindow().save(QString::fromStdString((test::frames_dir() / "match_flow_battlefields_ffa3.png").string()));
 
   // Back returns to the parked settings page with its choice kept.
   press(*host, "Home");
@@ -512,6 +520,77 @@ TEST(MatchFlow, HomeAndBattlefieldFramesAreDrawn) {
   const int leftmost = runs.front().second - runs.front().first;
   const int rightmost = runs.back().second - runs.back().first;
   EXPECT_LT(rightmost, leftmost);
+}
+
+// Runs of ink columns in `area` of `frame`, left to right, split at gaps of
+// at least `gap` columns (the space between two words).
+std::vector<std::pair<int, int>> ink_runs(const QImage& frame, const QRect& area, int gap) {
+  std::vector<std::pair<int, int>> runs;
+  int blank = gap;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    bool inked = false;
+    for (int y = area.top(); y <= area.bottom() && !inked; ++y) inked = frame.pixelColor(x, y).lightness() > 170;
+    if (inked && blank >= gap) runs.emplace_back(x, x);
+    if (inked) runs.back().second = x;
+    blank = inked ? 0 : blank + 1;
+  }
+  return runs;
+}
+
+// The drawn label reads right to left: of its outer runs of ink, the one
+// whose width matches the first word as the font sets it is the rightmost.
+void expect_right_to_left(const QImage& frame, const QQuickItem* label) {
+  ASSERT_NE(label, nullptr);
+  const QString text = label->property("text").toString();
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_GE(words.size(), 2);
+  const QFontMetricsF metrics(label->property("font").value<QFont>());
+  const double first = metrics.horizontalAdvance(words.front()), last = metrics.horizontalAdvance(words.back());
+  const QRect area = test::ui_host::window_rect(label).toAlignedRect().intersected(frame.rect());
+  const double scale = area.height() / label->height();
+  const auto runs = ink_runs(frame, area, std::max(3, static_cast<int>(metrics.horizontalAdvance(' ') * scale * 0.6)));
+  ASSERT_GE(runs.size(), 2u) << text.toStdString();
+  const int leftmost = runs.front().second - runs.front().first, rightmost = runs.back().second - runs.back().first;
+  if (std::abs(first - last) < 0.2 * std::max(first, last)) return;  // too alike to tell apart
+  EXPECT_EQ(first < last, rightmost < leftmost) << text.toStdString();
+}
+
+QQuickItem* label_with(const main& game, const QString& text) {
+  for (QQuickItem* item : game.ui()->findChildren<QQuickItem*>())
+    if (item->property("text").toString() == text && item->property("font").isValid()) return item;
+  return nullptr;
+}
+
+TEST(MatchFlow, HomeAndEveryWizardStepAreDrawnRightToLeftAtBothShapes) {
+  struct step {
+    const char* screen;
+    const char* press;  // the control that leads to the next step
+    const char* title;
+  } steps[] = {
+      {"home", "Training", nullptr},
+      {"shop_modes", "ConfirmMode", "اختر أسلوب اللعب"},
+      {"match_formats", "ConfirmFormat", "إعداد المواجهة"},
+      {"battlefields", "ConfirmMap", "اختر ساحة المعركة"},
+      {"faction", nullptr, "اختر فئتك"},
+  };
+  for (const QSize size : {QSize(540, 960), QSize(1920, 1080)}) {
+    auto host = real_host();
+    ASSERT_TRUE(host->show(size));
+    main& game = *host->game;
+    for (const step& s : steps) {
+      SCOPED_TRACE(std::string(s.screen) + " " + std::to_string(size.width()));
+      host->frame();
+      ASSERT_EQ(game.screen, s.screen);
+      const QImage frame = host->window.grabWindow();
+      frame.save(QString::fromStdString(
+          (test::frames_dir() / ("wizard_" + std::string(s.screen) + "_" + std::to_string(size.width()) + ".png"))
+              .string()));
+      EXPECT_GT(ink(frame, frame.rect()), frame.width() * frame.height() / 25);
+      // The titles' word order is checked on the phone shape.
+      if (s.title && size.width() == 540) expect_right_to_left(frame, label_with(game, QString::fromUtf8(s.title)));
+      if (s.press) press(*host, s.press);
+    }
+  }
 }
 
 // A preview for two (false) or three players, without a flat picture.
