@@ -2,6 +2,7 @@
 // faction pages, the hand-offs, the saved file and resuming after a restart.
 #include "platform/qt/ui_factory.h"
 #include "rules/catalogue/roster.h"
+#include "rules/format/round_duration.h"
 #include "rules/maps/battlefields.h"
 #include "rules/maps/triangular_maps42.h"
 #include "shell/core/save_game.h"
@@ -297,6 +298,62 @@ TEST(MatchFlow, InvalidTeamsAreNoSaveFailureButAFailedWriteIs) {
   game.show_home();
   host->frame();
   EXPECT_EQ(text_of(*host, "SaveNotice"), "تعذّر حفظ المباراة على هذا الجهاز");
+}
+
+// Types into the starting money field as a player would and confirms.
+void type_cash(game_host& host, const QString& text) {
+  QQuickItem* field = host.find("StartingCash");
+  ASSERT_NE(field, nullptr);
+  field->forceActiveFocus();
+  QTest::keyClick(&host.window, Qt::Key_A, Qt::ControlModifier);
+  for (const QChar digit : text) QTest::keyClick(&host.window, digit.toLatin1());
+  QTest::keyClick(&host.window, Qt::Key_Return);
+  host.frame();
+}
+
+TEST(MatchFlow, TheMoneyStaysInRangeAndASecondWizardKeepsTheSetupButNotTheRules) {
+  auto host = real_host();
+  ASSERT_TRUE(host->show({540, 960}));
+  main& game = *host->game;
+  game.starting_cash = 1000;
+  press(*host, "Training");
+  press(*host, "ModeRanked");
+  press(*host, "ConfirmMode");
+  press(*host, "BudgetMinus");
+  EXPECT_EQ(game.starting_cash, 1000);
+  type_cash(*host, "5500");
+  EXPECT_EQ(game.starting_cash, 5500);
+  type_cash(*host, "5250");  // off the 500 step
+  EXPECT_EQ(game.starting_cash, 5500);
+  type_cash(*host, "60000");
+  EXPECT_EQ(game.starting_cash, 5500);
+  press(*host, "KillRewards");
+  EXPECT_FALSE(game.kill_rewards_enabled);
+  game.computer_round_seconds = 60;
+  press(*host, "Formatffa3");
+  press(*host, "ConfirmFormat");
+  const QString map = QString::fromLatin1(battlefields::SELECTABLE_IDS[1].data());
+  press(*host, "Battlefield" + map);
+
+  // The second visit: the first rules and format again, the rest as left.
+  game.show_home();
+  host->frame();
+  press(*host, "Training");
+  EXPECT_EQ(text_of(*host, "ConfirmMode"), "متابعة · ستاندرد");
+  press(*host, "ConfirmMode");
+  EXPECT_EQ(game.wizard_format, "duel");
+  EXPECT_EQ(text_of(*host, "ConfirmFormat"), "متابعة · 1 ضد 1");
+  EXPECT_EQ(host->find("StartingCash")->property("value").toInt(), 5500);
+  EXPECT_EQ(host->find("ComputerDuration")->property("currentText").toString(),
+            QString::fromUtf8(round_duration::LABELS[1].data(), static_cast<qsizetype>(round_duration::LABELS[1].size())));
+  EXPECT_FALSE(game.kill_rewards_enabled);
+  game.starting_cash = 50000;
+  game.show_match_formats();
+  host->frame();
+  press(*host, "BudgetPlus");
+  EXPECT_EQ(game.starting_cash, 50000);
+  press(*host, "ConfirmFormat");
+  EXPECT_EQ(game.battlefield, map);
 }
 
 // Plays the match on under the open rules until `stop` holds: every seat
