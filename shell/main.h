@@ -246,6 +246,12 @@ class main : public QObject {
   void show_return_handoff();
   void play_pick();
 
+  // Buying and the army guide.
+  void choose_unit(const QString& id, int count = 1);
+  void skip_choice();
+  void finish_shopping();
+  void show_roster();
+
   // Layout.
   void _resize();
   void _queue_layout();

@@ -4,6 +4,8 @@
 #include "shell/command_ui30.h"
 #include "shell/main.h"
 #include "shell/team_setup41.h"
+#include "shell/roster_ui31.h"
+#include "shell/shop_ui.h"
 
 #include "battle_view/sound.h"
 #include "rules/catalogue/roster.h"
@@ -28,6 +30,7 @@ void main::_register_flow_pages() {
   page_builders[QStringLiteral("match_formats")] = [](main& game) { command_ui30::settings(game); };
   page_builders[QStringLiteral("battlefields")] = [](main& game) { command_ui30::maps(game); };
   page_builders[QStringLiteral("team_setup")] = [](main& game) { team_setup41::build(game); };
+  page_builders[QStringLiteral("roster")] = [](main& game) { roster_ui31::build(game); };
 }
 
 std::optional<SavedMatch> main::saved_match() const {
@@ -209,12 +212,23 @@ void main::choose_faction(const QString& faction) {
 }
 
 void main::show_draft() {
+  // A rebuild of the showing page keeps what the player was looking at.
+  std::optional<PageSnapshot> previous;
+  if (screen == QLatin1String("draft"))
+    if (auto* page = qobject_cast<buying_page*>(shop.data())) previous = page->snapshot();
   _clear(QStringLiteral("draft"));
   _save_progress();
   if (sound && match_state && match_state->state().seat < static_cast<int>(match_state->state().factions.size()))
     sound->set_music(match_state->state().factions[static_cast<std::size_t>(match_state->state().seat)], "planning");
-  // The buying page is built by its own module.
-  _topbar(true);
+  if (!match_state) {
+    _topbar(true);
+    return;
+  }
+  auto* page = new shop_ui(this);
+  shop = page;
+  page->build(*this);
+  if (previous)
+    if (auto* built = qobject_cast<buying_page*>(shop.data())) built->restore(*previous);
 }
 
 void main::show_formation() {

@@ -10,6 +10,7 @@
 #include "shell/map_preview33.h"
 #include "support_app.h"
 #include "support_game_host.h"
+#include "support_text_runs.h"
 #include "tools/map_package.h"
 
 #include <QCloseEvent>
@@ -563,16 +564,7 @@ TEST(MatchFlow, HomeAndBattlefieldFramesAreDrawn) {
   for (QQuickItem* item : game.ui()->findChildren<QQuickItem*>())
     if (item->property("text").toString() == "اختر ساحة المعركة") title = item;
   ASSERT_NE(title, nullptr);
-  const QRect row = test::ui_host::window_rect(title).toAlignedRect().intersected(maps.rect());
-  std::vector<std::pair<int, int>> runs;
-  int gap = 99;
-  for (int x = row.left(); x <= row.right(); ++x) {
-    bool inked = false;
-    for (int y = row.top(); y <= row.bottom() && !inked; ++y) inked = maps.pixelColor(x, y).lightness() > 170;
-    if (inked && gap >= 4) runs.emplace_back(x, x);
-    if (inked) runs.back().second = x;
-    gap = inked ? 0 : gap + 1;
-  }
+  const auto runs = test::light_runs(maps, test::ui_host::window_rect(title).toAlignedRect());
   ASSERT_GE(runs.size(), 3u);
   const int leftmost = runs.front().second - runs.front().first;
   const int rightmost = runs.back().second - runs.back().first;
