@@ -141,8 +141,9 @@ void main::start() {
     window_.update();
   });
   _resize();
-  // 13.-15. Online play, the cloud backup and the cached identity come with
-  // their services; until then the links answer "nothing".
+  // 13.-15. The cloud backup and the cached Epic identity; online play's
+  // links answer "nothing" until their services exist.
+  _wire_profile_cloud();
   // 16. The level-up watcher comes with the round end.
   // 17. Home.
   show_home();
@@ -365,14 +366,17 @@ std::string main::identity_file(const std::string& identity) {
 }
 
 void main::switch_profile_identity(const std::string& identity) {
-  // The same identity: the backup binding comes with the cloud backup.
-  if (identity == profile_identity) return;
+  if (identity == profile_identity) {
+    _rebind_profile_cloud(identity, false);
+    return;
+  }
   profile_identity = identity;
   for (auto& entry : navigation_pages) _free_holder(entry.holder);
   navigation_pages.clear();
   if (profile_path.empty()) return;
   profile->path = identity.empty() ? profile_path : profile_path.parent_path() / identity_file(identity);
   profile->read();
+  _rebind_profile_cloud(identity, true);
 }
 
 QObject* main::dialog_named(const QString& name) const {
@@ -562,6 +566,7 @@ void main::_apply_layout() {
   safe_layout::apply(root, screen);
   desktop_layout33::apply(*this);
   // The emote overlay comes with online play.
+  ensure_social_hud();
   auto* board = qobject_cast<brevanox::arena*>(arena.data());
   if (board && board->isVisible()) {
     const bool wide = desktop_layout33::enabled(size(), mobile());

@@ -206,7 +206,11 @@ class main : public QObject {
   void switch_profile_identity(const std::string& identity);
   // The profile file of a product user id, in the data folder.
   static std::string identity_file(const std::string& identity);
-  void ensure_social_hud() {}
+  // The emote overlay over the online match screens, and a relayed emote.
+  void ensure_social_hud();
+  void receive_emote(const nlohmann::json& event);
+  // While true, the cloud backup leaves the profile alone.
+  bool cloud_activity_busy() const;
   void _previous_menu();
   void request_back();
   void confirm_leave(const std::function<void()>& destination);
@@ -227,6 +231,8 @@ class main : public QObject {
   void start_match(const QString& mode, const QString& rules = QStringLiteral("ranked"),
                    const QString& format = QStringLiteral("duel"));
   void start_demo();
+  // The two armies the demonstration battle is fought with, Aegis then Forge.
+  static const std::vector<std::vector<ArmyGroup>>& demo_armies();
   void show_factions();
   void choose_faction(const QString& faction);
   void show_draft();
@@ -281,6 +287,10 @@ class main : public QObject {
 
  private:
   void _register_flow_pages();
+  // The cloud backup's wiring at start and its binding on an identity change.
+  void _wire_profile_cloud();
+  void _rebind_profile_cloud(const std::string& identity, bool always);
+  social_hud_link* _social_hud();
   std::int64_t _clock() const { return services_.clock(); }
   void _update_navigation(const QString& new_screen);
   void _free_holder(QQuickItem* holder);
