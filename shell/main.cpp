@@ -579,6 +579,7 @@ void main::_apply_layout() {
     }
     board->set_camera_area(area);
   }
+  if (screen == QLatin1String("formation")) _reproject_cells();
 }
 
 // Toolkit -----------------------------------------------------------------

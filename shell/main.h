@@ -282,6 +282,28 @@ class main : public QObject {
   // The dialog named `name` under the UI root, if it exists.
   QObject* dialog_named(const QString& name) const;
 
+  // The formation screen, its dialogs and the field header.
+  void choose_cell(int cell);
+  void select_deploy_unit(int index);
+  void drop_deployment(int index, int cell);
+  void change_reinforcement_page(int direction);
+  void auto_place();
+  void confirm_deployment();
+  brevanox::arena* _make_arena(const QRectF& rect);
+  void _add_camera_controls(bool formation);
+  void _reproject_cells();
+  void _refresh_formation();
+  void _field_header(const QString& title);
+  void _scoreboard(bool compact = false);
+  void show_reinforcement(int index);
+  void show_workshop(int index);
+  void toggle_wall_building();
+  void confirm_purchase_revision();
+  void revise_purchases();
+  // Milliseconds on the clock the board's gesture guard counts in; tests
+  // replace it. Default: the wall clock the board reads.
+  std::function<std::int64_t()> board_msec;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -306,6 +328,11 @@ class main : public QObject {
   bool _online() const { return mode == QLatin1String("online"); }
   bool _battle_playing() const;
   void _set_battle_playing(bool playing);
+  // Formation helpers.
+  void _formation_build();
+  void _group_panel(int index, double y);
+  void _wall_tap(int cell);
+  bool _formation_still(const Session* opened_for) const;
 
   QQuickWindow& window_;
   QQmlEngine& engine_;

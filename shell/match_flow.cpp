@@ -232,9 +232,8 @@ void main::show_draft() {
 }
 
 void main::show_formation() {
-  _clear(QStringLiteral("formation"));
-  _save_progress();
-  _topbar(true);
+  // Built by the formation screen's own file.
+  _formation_build();
 }
 
 void main::show_battle() {
@@ -319,8 +318,8 @@ void main::show_handoff() {
           },
           true, QStringLiteral("HandoffReady"));
   _label(QStringLiteral("القتال يبدأ بعد تأكيد تشكيلتك."), {40, 730, 640, 40}, 23, GOLD);
-  // The purchase revision dialog belongs to the formation screens.
-  _button(QStringLiteral("رجوع لتعديل مشترياتي"), {160, 790, 400, 70}, [] {}, false, QStringLiteral("RevisePurchases"));
+  _button(QStringLiteral("رجوع لتعديل مشترياتي"), {160, 790, 400, 70}, [this] { confirm_purchase_revision(); }, false,
+          QStringLiteral("RevisePurchases"));
 }
 
 void main::show_return_handoff() {
