@@ -10,6 +10,7 @@
 #include "rules/catalogue/supplied_army30.h"
 #include "shell/asset_credits.h"
 #include "shell/desktop_layout33.h"
+#include "shell/level_notice.h"
 #include "shell/menu_pages.h"
 #include "shell/profile_screen.h"
 #include "shell/profile/profile_badge.h"
@@ -143,7 +144,8 @@ void main::start() {
   _resize();
   // 13.-15. Online play, the cloud backup and the cached identity come with
   // their services; until then the links answer "nothing".
-  // 16. The level-up watcher comes with the round end.
+  // 16. The level-up watcher, for the whole run.
+  new milestones(*this);
   // 17. Home.
   show_home();
 }
@@ -384,9 +386,12 @@ void main::request_back() {
   if (!ui()) return;
   if (dialog_registry::close_newest()) return;
   auto* board = qobject_cast<brevanox::arena*>(arena.data());
-  if (screen == QLatin1String("round_result") && board && board->result_presentation &&
-      services_.finish_round_presentation)
-    services_.finish_round_presentation(*this, last_round_winner, result_presentation_token);
+  if (screen == QLatin1String("round_result") && board && board->result_presentation) {
+    if (services_.finish_round_presentation)
+      services_.finish_round_presentation(*this, last_round_winner, result_presentation_token);
+    else
+      _finish_round_presentation(last_round_winner, result_presentation_token, arena);
+  }
   if (QObject* report = ui()->findChild<QObject*>(QStringLiteral("RoundReport"), Qt::FindDirectChildrenOnly)) {
     if (!QMetaObject::invokeMethod(report, "close")) _retire_ui({report});
     return;
@@ -426,7 +431,7 @@ bool main::_battle_playing() const {
 void main::_set_battle_playing(bool playing) {
   if (auto* board = qobject_cast<brevanox::arena*>(arena.data())) board->playing = playing;
   if (sound) sound->set_paused(!playing);
-  if (pause_button) pause_button->setProperty("text", playing ? QStringLiteral("إيقاف") : QStringLiteral("متابعة"));
+  if (pause_button) pause_button->setProperty("text", playing ? QStringLiteral("إيقاف مؤقت") : QStringLiteral("متابعة"));
 }
 
 QObject* main::_open_dialog(const QString& name, QSizeF design_size, const QString& title, const QString& text,

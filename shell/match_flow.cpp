@@ -123,6 +123,7 @@ void main::start_match(const QString& match_mode, const QString& rules, const QS
 
 void main::start_demo() {
   mode = QStringLiteral("demo");
+  ++demos_started;
   match_state = std::make_unique<Session>(maps, Session::DEMO_SEED);
   match_state->select_faction("Aegis");
   match_state->select_faction("Forge");
@@ -180,16 +181,7 @@ void main::show_formation() {
   _topbar(true);
 }
 
-void main::show_battle() {
-  _clear(QStringLiteral("battle"));
-  _save_progress();
-  _topbar(true);
-}
-
-void main::show_match_result() {
-  _clear(QStringLiteral("match_result"));
-  _topbar(true);
-}
+// The battle screen and the match result: battle_screen.cpp.
 
 void main::resume_match() {
   if (identity_operation_busy()) {
