@@ -128,6 +128,9 @@ void main::show_battle(battle_room* host_room) {
   board->setSize(BOARD_RECT.size());
   board->setParent(ui());
   board->setParentItem(ui());
+  // The 3D view comes out holding the active focus without having the focus;
+  // the window would keep pointing at it once the board is freed.
+  if (QQuickItem* focused = window_.activeFocusItem(); focused && board->isAncestorOf(focused)) ui()->forceActiveFocus();
   if (board->stage) {
     board->stage->configure(state.format, state.battlefield, board->map_data);
     board->stage->set_desktop_wide(desktop_layout33::enabled(size(), mobile()));

@@ -1,0 +1,471 @@
+// The battle screen and the round end, driven by name as a player would: the
+// clock, pause and speed on the real board, the bounded wait for the last
+// deaths, the report, going on, crediting the match once, the result layer,
+// the cinematic with its jingle and the level-up notice.
+#include "battle_view/arena.h"
+#include "battle_view/sound.h"
+#include "platform/qt/frame_loop.h"
+#include "shell/level_notice.h"
+#include "shell/main.h"
+#include "shell/result_cinematic.h"
+#include "shell/result_ui.h"
+#include "support_app.h"
+#include "support_game_host.h"
+#include "support_maps.h"
+#include "support_match.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace brevanox {
+namespace {
+
+using test::game_host;
+using testing_support::bought;
+
+// A backend that remembers every sample started and which players still play.
+class recording_audio final : public audio_backend {
+ public:
+  struct log {
+    std::vector<std::string> paths;  // by sample id
+    std::vector<std::string> started;
+    std::map<player_id, bool> active;
+    std::map<player_id, std::string> playing;
+  };
+  explicit recording_audio(std::shared_ptr<log> into) : log_(std::move(into)) {}
+  sample_id load_sample(std::string_view path) override {
+    log_->paths.emplace_back(path);
+    return static_cast<sample_id>(log_->paths.size()) - 1;
+  }
+  void forget_samples() override {}
+  double sample_length(sample_id) const override { return 1.0; }
+  player_id create_player() override { return next_++; }
+  void destroy_player(player_id) override {}
+  void play(player_id p, sample_id s, bool) override {
+    const std::string& path = log_->paths[static_cast<std::size_t>(s)];
+    log_->started.push_back(path);
+    log_->active[p] = true;
+    log_->playing[p] = path;
+  }
+  bool set_stream(player_id, std::string_view) override { return false; }
+  void play_stream(player_id) override {}
+  void stop(player_id p) override { log_->active[p] = false; }
+  void set_paused(player_id, bool) override {}
+  bool active(player_id p) const override {
+    const auto it = log_->active.find(p);
+    return it != log_->active.end() && it->second;
+  }
+  void set_volume_db(player_id, double) override {}
+  void set_pitch(player_id, double) override {}
+  void update() override {}
+
+ private:
+  std::shared_ptr<log> log_;
+  player_id next_ = 1;
+};
+
+struct rig {
+  std::shared_ptr<recording_audio::log> audio = std::make_shared<recording_audio::log>();
+  std::unique_ptr<game_host> host;
+
+  explicit rig(QSize size = {540, 960}) {
+    auto log = audio;
+    host = std::make_unique<game_host>([log](GameServices& services) {
+      services.maps = testing_support::packaged_maps();
+      services.save_progress = &main::write_match;
+      services.clock = [] { return std::int64_t{424242}; };
+      services.audio = [log] { return std::make_unique<recording_audio>(log); };
+    });
+    shown = host->show(size);
+    host->window.requestActivate();
+    active = QTest::qWaitForWindowActive(&host->window, 2000);
+  }
+  bool shown = false;
+  bool active = false;
+  main& game() const { return *host->game; }
+  brevanox::arena* board() const { return qobject_cast<brevanox::arena*>(game().arena.data()); }
+  QString text(const QString& name) const {
+    QQuickItem* item = host->find(name);
+    return item ? item->property("text").toString() : QString();
+  }
+  void press(const QString& name) {
+    QQuickItem* item = host->find(name);
+    ASSERT_NE(item, nullptr) << name.toStdString();
+    host->click(item);
+    host->frame();
+  }
+  // Started result jingles whose sample path holds `part`.
+  int started(const std::string& part) const {
+    int n = 0;
+    for (const std::string& path : audio->started) n += path.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  // A result voice of `key` that still plays.
+  bool playing(std::string_view key) const {
+    for (int i = 0; i < sound::VOICE_COUNT; ++i) {
+      const sound::Voice& v = game().sound->voice(i);
+      const auto it = audio->active.find(v.player);
+      if (v.sound_key == key && it != audio->active.end() && it->second) return true;
+    }
+    return false;
+  }
+  // A training duel in "ready": `own` against `theirs`, then the battle screen.
+  void battle(std::vector<ArmyGroup> own, std::vector<ArmyGroup> theirs, const QString& mode = "training",
+              std::string_view format = "duel", int empty_seat = -1) {
+    match_session session = testing_support::drafting("open", format, "", 7, "Aegis");
+    testing_support::give(session, 0, std::move(own));
+    for (int s = 1; s < session.state().player_count; ++s)
+      testing_support::give(session, s, s == empty_seat ? std::vector<ArmyGroup>{} : theirs);
+    testing_support::change(session, [](MatchState& m) {
+      m.phase = "ready";
+      m.seat = 0;
+    });
+    game().mode = mode;
+    game().match_state = std::make_unique<match_session>(std::move(session));
+    game().show_battle();
+    host->frame();
+  }
+  // Ends the shown battle as the board would, then lets the presentation
+  // and (with `settle`) the cinematic run out.
+  void end_round(int winner, bool settle = true) {
+    game().death_seconds = [](const brevanox::arena&) { return 0.0; };
+    game()._on_battle_completed(winner);
+    host->frame();
+    if (settle) host->frame(8.0);
+    host->frame();
+  }
+  // Every seat buys nothing more and confirms, through the rules, then the battle.
+  void back_to_battle() {
+    match_session& session = *game().match_state;
+    for (int i = 0; i < 40 && session.state().phase != "ready"; ++i) {
+      if (session.state().phase == "draft") {
+        session.finish_buying();
+      } else if (session.state().phase == "formation") {
+        session.auto_deploy();
+        session.confirm_formation();
+      } else if (session.state().phase == "handoff") {
+        session.begin_second_draft();
+      }
+    }
+    ASSERT_EQ(session.state().phase, "ready");
+    game().show_battle();
+    host->frame();
+  }
+  std::shared_ptr<const display_settings> motion(bool reduced) {
+    auto settings = std::make_shared<display_settings>(*game().display_settings);
+    settings->reduce_motion = reduced;
+    game().display_settings = settings;
+    return settings;
+  }
+};
+
+std::vector<ArmyGroup> rifles(int cell = 0, int count = 6) { return {bought("aegis_rifle", cell, count, 1, count)}; }
+
+TEST(BattleScreen, ClockPauseSpeedLegendAndTheIncomeLine) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  // Two medics cannot end it: the battle runs its whole 45 s, and seat 0's
+  // building pays every 3 s.
+  r.battle({bought("aegis_medic", 0, 1, 1, 1), bought("aegis_income", 5, 1, 1, 1)}, {bought("aegis_medic", 0, 1, 1, 1)});
+  main& game = r.game();
+  ASSERT_EQ(game.screen, "battle");
+  brevanox::arena* board = r.board();
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(board->sim, nullptr);
+  EXPECT_EQ(game.battle_clock->property("text").toString(), "45 ثانية  ·  القتال تلقائي");
+  EXPECT_EQ(r.text("BattleLegend"), "جيشك بالأسفل  •  الخصم بالأعلى");
+  EXPECT_EQ(r.text("Pause"), "إيقاف مؤقت");
+  EXPECT_FALSE(r.host->find("BattleIncome")->isVisible());
+  for (const char* name : {"ZoomIn", "ZoomOut", "ZoomReset", "Home"}) EXPECT_NE(r.host->find(name), nullptr) << name;
+
+  r.press("Pause");
+  EXPECT_FALSE(board->playing);
+  EXPECT_TRUE(game.sound->paused());
+  EXPECT_EQ(r.text("Pause"), "متابعة");
+  EXPECT_EQ(game.battle_clock->property("text").toString(), "45 ثانية  ·  متوقف مؤقتًا");
+  r.press("Pause");
+  EXPECT_TRUE(board->playing);
+  EXPECT_FALSE(game.sound->paused());
+  EXPECT_EQ(r.text("Pause"), "إيقاف مؤقت");
+  r.press("Pause");
+  r.press("Speed");
+  EXPECT_EQ(board->speed, 2.0);
+  EXPECT_EQ(r.text("Speed"), "سرعة ×2");
+  r.press("Speed");
+  EXPECT_EQ(board->speed, 1.0);
+  EXPECT_EQ(r.text("Speed"), "سرعة ×1");
+
+  // Tick by tick to the end: 00 from the 45th second on, and the building
+  // income shows once the first payment is in.
+  while (board->sim->tick() < 880 && !board->sim->finished()) board->sim->step();
+  ASSERT_EQ(board->sim->tick(), 880);
+  game._battle_frame();
+  EXPECT_TRUE(game.battle_clock->property("text").toString().startsWith("01 ثانية"));
+  EXPECT_TRUE(r.host->find("BattleIncome")->isVisible());
+  EXPECT_TRUE(r.host->find("BattleIncomePanel")->isVisible());
+  const std::int64_t earned = board->sim->income()[0];
+  EXPECT_GT(earned, 0);
+  EXPECT_EQ(r.text("BattleIncome"), QStringLiteral("الرصيد $%1 · دخل المبنى +$%2")
+                                        .arg(game.match_state->state().cash[0] + earned)
+                                        .arg(earned));
+  while (!board->sim->finished() && board->sim->tick() < 1000) board->sim->step();
+  game._battle_frame();
+  EXPECT_TRUE(game.battle_clock->property("text").toString().startsWith("00 ثانية"));
+}
+
+TEST(BattleScreen, FocusLossPausesAndOnlineTogglesDoNothing) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  r.battle(rifles(), rifles());
+  EXPECT_FALSE(r.host->find("BattleIncome")->isVisible());
+  // The application's own signal, as the window system would send it.
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+  EXPECT_FALSE(r.board()->playing);
+  EXPECT_EQ(r.text("Pause"), "متابعة");
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+  r.host->frame();
+  EXPECT_FALSE(r.board()->playing);
+
+  // Online the buttons are inert even if pressed.
+  r.game().mode = "online";
+  const bool was = r.board()->playing;
+  r.game()._toggle_pause();
+  r.game()._toggle_speed();
+  EXPECT_EQ(r.board()->playing, was);
+  EXPECT_EQ(r.board()->speed, 1.0);
+  EXPECT_EQ(r.text("Speed"), "سرعة ×1");
+  r.game().mode = "training";
+}
+
+TEST(RoundEnd, PresentationHoldTable) {
+  struct row {
+    double wait, speed, hold;
+  };
+  for (const row& c : {row{0.0, 1, 0.0}, row{1.0, 2, 0.74}, row{3.0, 1, 1.25}, row{0.5, 1, 0.74}, row{-1, 1, 0.0}})
+    EXPECT_NEAR(main::presentation_hold(c.wait, c.speed), c.hold, 1e-6) << c.wait << " at " << c.speed;
+}
+
+TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  r.battle(rifles(), rifles());
+
+  // No death to show: the result in the same frame.
+  game.death_seconds = [](const brevanox::arena&) { return 0.0; };
+  game._on_battle_completed(0);
+  EXPECT_EQ(game.screen, "round_result");
+  for (const char* name : {"Pause", "Speed", "BattleLegend", "BattleIncome", "BattleIncomePanel"})
+    EXPECT_EQ(r.host->find(name), nullptr) << name;
+  EXPECT_EQ(game.battle_clock->property("text").toString(), "انتهت الجولة");
+  r.game().loop().advance(0.0);
+  EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
+  EXPECT_FALSE(r.board()->result_presentation);
+  // A second completion for the same battle changes nothing.
+  const int wins = game.match_state->state().wins[0];
+  game._on_battle_completed(0);
+  EXPECT_EQ(game.match_state->state().wins[0], wins);
+
+  // 1 s of deaths at speed 2: held 0.74 s.
+  r.back_to_battle();
+  r.board()->speed = 2.0;
+  game.death_seconds = [](const brevanox::arena&) { return 1.0; };
+  game._on_battle_completed(1);
+  r.host->frame(0.0);
+  r.host->frame(0.70);
+  EXPECT_EQ(r.host->find("ReferenceResult"), nullptr);
+  EXPECT_TRUE(r.board()->result_presentation);
+  r.host->frame(0.05);
+  EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
+
+  // 3 s at speed 1: held the limit of 1.25 s; a screen switch leaves the timer inert.
+  r.back_to_battle();
+  game.death_seconds = [](const brevanox::arena&) { return 3.0; };
+  game._on_battle_completed(0);
+  r.host->frame(0.0);
+  r.host->frame(1.2);
+  EXPECT_EQ(r.host->find("ReferenceResult"), nullptr);
+  game._clear("home");
+  r.host->frame(0.2);
+  EXPECT_EQ(r.host->find("ReferenceResult"), nullptr);
+  EXPECT_EQ(game.screen, "home");
+
+  // Back during the hold: the result at once, and the same press ends the cinematic.
+  r.back_to_battle();
+  const int defeats = r.started("round-defeat");
+  game._on_battle_completed(1);  // the computer wins: a defeat, with its overlay
+  r.host->frame(0.0);
+  r.host->frame(0.1);
+  r.host->key(Qt::Key_Escape);
+  EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
+  r.host->frame();
+  EXPECT_EQ(r.host->find("ResultCinematic"), nullptr);
+  EXPECT_FALSE(r.playing("lose"));
+  EXPECT_EQ(r.started("round-defeat"), defeats + 1);
+
+  // A drawn round's back goes on to the leave dialog.
+  r.back_to_battle();
+  game._on_battle_completed(-1);
+  r.host->frame(0.0);
+  r.host->key(Qt::Key_Escape);
+  r.host->frame();
+  EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
+  EXPECT_NE(game.dialog_named("NavigationConfirm"), nullptr);
+}
+
+TEST(RoundEnd, ReportCardsAndFocusStayInTheReport) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  r.battle(rifles(), rifles(), "training", "ffa4", 3);  // seat 3 fights with nothing
+  r.end_round(0);
+  r.press("RoundReportButton");
+  QQuickItem* report = r.host->find("RoundReport");
+  ASSERT_NE(report, nullptr);
+  std::set<double> rows;
+  for (int s = 0; s < 4; ++s) {
+    QQuickItem* card = r.host->find(QStringLiteral("ReportCard%1").arg(s));
+    ASSERT_NE(card, nullptr) << s;
+    rows.insert(card->y());
+    EXPECT_LT(card->height(), 320);
+  }
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(r.host->find("ReportCard0")->y(), r.host->find("ReportCard1")->y());
+  EXPECT_EQ(r.text("ReportValue3_1"), "0%");
+  EXPECT_EQ(r.text("ReportValue0_0"), "6 / 6");
+  // A second press opens nothing more.
+  game.show_round_report();
+  EXPECT_EQ(game.ui()->findChildren<QQuickItem*>("RoundReport", Qt::FindDirectChildrenOnly).size(), 1);
+
+  QQuickItem* close = r.host->find("CloseReport");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->hasActiveFocus());
+  for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+    r.host->key(key);
+    EXPECT_TRUE(close->hasActiveFocus()) << key;
+  }
+  r.press("CloseReport");
+  r.host->frame();
+  EXPECT_EQ(r.host->find("RoundReport"), nullptr);
+  EXPECT_EQ(game.screen, "round_result");
+}
+
+TEST(RoundEnd, ContinueFollowsTheModeAndTheRefusedRoundIsNeitherPaidNorSaved) {
+  struct row {
+    const char* mode;
+    const char* screen;
+  };
+  for (const row& c : {row{"training", "draft"}, row{"local", "round_handoff"}, row{"demo", "faction"}}) {
+    rig r;
+    ASSERT_TRUE(r.shown);
+    r.battle(rifles(), rifles(), c.mode);
+    r.end_round(0);
+    EXPECT_EQ(r.text("Continue"), QString(c.mode) == "demo" ? "اختر جيشك وابدأ اللعب" : "اختيارات الجولة التالية");
+    r.press("Continue");
+    EXPECT_EQ(r.game().screen, c.screen) << c.mode;
+  }
+
+  // A result the session refuses: nothing paid, nothing saved, the battle again.
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  r.battle(rifles(), rifles());
+  const MatchState before = game.match_state->state();
+  std::filesystem::remove(game.save_path);
+  game.death_seconds = [](const brevanox::arena&) { return 0.0; };
+  game._on_battle_completed(5);  // no such team
+  r.host->frame();
+  r.host->frame(8.0);
+  EXPECT_TRUE(game.round_refused);
+  EXPECT_EQ(game.match_state->state(), before);
+  EXPECT_FALSE(std::filesystem::exists(game.save_path));
+  EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
+  r.press("Continue");
+  EXPECT_EQ(game.screen, "battle");
+  EXPECT_EQ(game.match_state->state().round_number, before.round_number);
+}
+
+TEST(MatchRecord, AWonTrainingMatchIsCreditedOnceAndTheLevelWaitsForACalmMoment) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  // One win short of the next level.
+  game.profile->xp = PlayerProfile::progress_of(0).required - 30;
+  const int level = game.profile->level();
+  r.battle(rifles(), rifles());
+  for (int winner : {0, 1, 0}) {
+    r.end_round(winner);
+    r.press("Continue");
+    ASSERT_EQ(game.screen, "draft");
+    r.back_to_battle();
+  }
+  EXPECT_EQ(game.profile->completed_matches, 0);
+  r.end_round(0, false);  // 3:1
+  EXPECT_EQ(game.match_state->state().phase, "complete");
+  EXPECT_EQ(game.profile->completed_matches, 1);
+  EXPECT_EQ(game.profile->wins, 1);
+  const QString key = game.local_match_key();
+  EXPECT_TRUE(key.startsWith("local:"));
+  EXPECT_EQ(key.size(), 6 + 64);
+  EXPECT_EQ(game.profile->level(), level + 1);
+  EXPECT_EQ(r.text("Continue"), "نتيجة المباراة");
+  // The level waits: first the cinematic, then the round result of a complete match.
+  for (int i = 0; i < 20; ++i) r.host->frame(0.5);
+  EXPECT_EQ(r.host->find("ResultCinematic"), nullptr);
+  EXPECT_EQ(r.host->find("LevelUpNotice"), nullptr);
+  EXPECT_EQ(game.pending_level33, level + 1);
+
+  r.press("Continue");
+  EXPECT_EQ(game.screen, "match_result");
+  EXPECT_EQ(r.text("VictoryHeadline"), "انتصار");
+  EXPECT_NE(r.host->find("ResultCinematic"), nullptr);
+  EXPECT_EQ(r.host->find("LevelUpNotice"), nullptr);
+  EXPECT_EQ(r.started("match-victory"), 1);
+  r.press("ContinueResult");
+  EXPECT_FALSE(r.playing("match_win"));
+  r.host->frame();
+  r.host->frame();
+  EXPECT_NE(r.host->find("LevelUpNotice"), nullptr);
+  EXPECT_EQ(game.pending_level33, 0);
+  EXPECT_TRUE(r.playing("level_up"));
+
+  // Opening the result again, or resuming the finished save, credits nothing
+  // and presents nothing again.
+  game.show_match_result();
+  r.host->frame();
+  EXPECT_EQ(r.started("match-victory"), 1);
+  game.show_home();
+  game.resume_match();
+  r.host->frame();
+  EXPECT_EQ(game.screen, "match_result");
+  EXPECT_EQ(game.profile->completed_matches, 1);
+  EXPECT_EQ(game.local_match_key(), key);
+}
+
+TEST(MatchRecord, TheKeyIsFixedAndTheDemoIsNeverRecorded) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  r.battle(rifles(), rifles(), "demo");
+  EXPECT_EQ(game.local_match_key().toStdString(),
+            "local:6a35e572247732f14a5f0f8faa4e21afc47bf680d24c84b1ec7cdec55240a19e");
+  for (int round = 0; round < 3; ++round) {
+    if (round > 0) r.back_to_battle();
+    r.end_round(0);
+  }
+  EXPECT_EQ(game.match_state->state().phase, "complete");
+  game.record_completed_match();
+  EXPECT_EQ(game.profile->completed_matches, 0);
+}
+
+}  // namespace
+}  // namespace brevanox
