@@ -275,7 +275,7 @@ void arena::process(double frame_time) {
     const double fraction = battle->finished() ? 1.0 : board_clock::fraction(elapsed);
     view->sync(*battle, visual, fraction);
   }
-  for (const BattleEvent& event : hits) view->shot(event);
+  for (const PendingShot& shot : events) view->shot(shot.event, shot.tick);
   if (battle) {
     emit battle_audio(events, battle->units(), playing || result_presentation);
     if (!alive || retired) return;

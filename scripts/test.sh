@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 export XDG_CACHE_HOME="$PWD/build/cache"
 export QT_QUICK_BACKEND=""   # default scene graph (OpenGL through Mesa)
 export ALSOFT_DRIVERS=null   # silent OpenAL device where there is no sound card

@@ -107,6 +107,7 @@ void battle_stage::dispose() {
     scene_->set_environment(std::nullopt);
   }
   environment.reset();
+  _clear_effects();
   actors.clear();
   projectile_meshes = 0;
   movement_dust_count = 0;
@@ -273,8 +274,6 @@ scene::node battle_stage::block(Vec3 dim, Vec3 pos, Rgba color) {
   mesh.material = material(color);
   return scene_->add_mesh(terrain_root, "Block", mesh, {pos, {}, {1.0, 1.0, 1.0}});
 }
-
-void battle_stage::shot(const BattleEvent& /*event*/) {}
 
 std::vector<std::string> battle_stage::take_audio_events() {
   std::vector<std::string> out;

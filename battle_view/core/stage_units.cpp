@@ -66,6 +66,7 @@ void battle_stage::clear_units() {
     scene_->clear_children(unit_markers);
     scene_->clear_children(effects_root);
   }
+  _clear_effects();
   actors.clear();
   hidden_.clear();
   labels_.clear();
@@ -166,13 +167,17 @@ void battle_stage::animate(double delta) {
     it->second -= delta;
     it = it->second <= 0.0 ? pending_hits.erase(it) : std::next(it);
   }
-  if (!deployment) return;
-  const float step = reduced_motion ? 0.0f : static_cast<float>(delta);
-  for (auto& [key, a] : actors) {
-    const vec3 at = a->position();
-    a->update_pose(at, at + vec3{-0.3f, 0.0f, -1.0f}, 1.0f, step);
-    if (field_equipment* add_ons = a->equipment()) add_ons->update(step, reduced_motion);
+  if (deployment) {
+    const float step = reduced_motion ? 0.0f : static_cast<float>(delta);
+    for (auto& [key, a] : actors) {
+      const vec3 at = a->position();
+      a->update_pose(at, at + vec3{-0.3f, 0.0f, -1.0f}, 1.0f, step);
+      if (field_equipment* add_ons = a->equipment()) add_ons->update(step, reduced_motion);
+    }
   }
+  // Particles first: the impacts of projectiles landing now show next frame.
+  _animate_particles(delta);
+  _animate_projectiles(delta);
 }
 
 void battle_stage::sync(const battle_sim& battle, double delta, double fraction) {
@@ -216,15 +221,21 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       const auto pending = pending_hits.find(unit.uid);
       if (pending == pending_hits.end() || pending->second <= 0.0) {
         a->reduced_death_motion = reduced_motion;
+        if (unit.category == unit_category::vehicle && !unit.mine) {
+          impact_at(_d(a->position() + vec3{0.0f, 1.9f, 0.0f}), Rgba::hex(0xffb757), 1.1, true);
+          _cue("destruction");
+        }
         a->die();
-        if (unit.category == unit_category::vehicle && !unit.mine) _cue("destruction");
       }
     }
     const bool grounded = a->death_grounded;
     const float hp = unit.max_hp > 0 ? std::max(0.0f, static_cast<float>(unit.hp) / static_cast<float>(unit.max_hp))
                                      : 0.0f;
     a->update_pose(_f(point), _f(aim), hp, dt, velocity);
-    if (unit.is_air() && a->dead && !grounded && a->death_grounded) _cue("crash");
+    if (unit.is_air() && a->dead && !grounded && a->death_grounded) {
+      impact_at(_d(a->position() + vec3{0.0f, 0.75f, 0.0f}), Rgba::hex(0xffb757), 1.35, true);
+      _cue("crash");
+    }
     a->configure_progress(unit.modules, unit.xp);
     if (field_equipment* add_ons = a->equipment()) {
       add_ons->update(dt, reduced_motion);
@@ -232,6 +243,13 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
         const BattleUnit& target = units[static_cast<std::size_t>(unit.sentry_target)];
         add_ons->aim_at(_f(world_point({static_cast<double>(target.x), static_cast<double>(target.y)})), dt);
       }
+    }
+  }
+  // Movement dust, paced by visual time; none once the battle is over.
+  if (dust_clock >= 0.16 && delta > 0.0) {
+    dust_clock = 0.0;
+    if (!reduced_motion && !mobile_safe && terrain_detail > 0 && captured_tick == tick - 1 && !battle.finished()) {
+      _ground_contacts(units);
     }
   }
 }

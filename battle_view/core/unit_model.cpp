@@ -530,6 +530,11 @@ void unit_model::fire(vec3 target) {
   _set_flash(true);
 }
 
+void unit_model::hide_flash() {
+  flash_time = 0.0f;
+  _set_flash(false);
+}
+
 void unit_model::configure_progress(std::uint8_t module_mask, int xp) {
   ModuleRounds modules;
   for (const upgrade_module m : UPGRADE_MODULES) {

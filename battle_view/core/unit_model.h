@@ -87,6 +87,8 @@ class unit_model {
   // to face it. Without one they keep their build orientation.
   void set_camera_orientation(quat orientation);
   void fire(vec3 target = NO_VELOCITY);
+  // Puts the muzzle flash out at once (a bomb leaves no flash).
+  void hide_flash();
   void set_board_format(std::string_view format);
   // Upgrade add-ons and veteran stars, from the battle unit's module mask
   // or the deployment view's group modules.

@@ -1,18 +1,22 @@
-// Battle viewer: opens the game's window with the UI root, puts a battle
-// board at the battle screen's rectangle with the default display profile,
-// and plays one battle set-up (JSON, as the golden battles store them) at
-// real speed. Prints the tick, the winner and the wall-clock seconds since
-// the start when the battle completes.
+// Battle viewer: opens the game's window with the UI root and shows one
+// battle set-up (JSON, as the golden battles store them) as the battle screen
+// shows it: the board at the screen's rectangle with the display profile of
+// the settings file, the battle music and sounds, and the wait for the last
+// deaths at the round end. Prints the tick, the winner, the wall-clock
+// seconds since the start and the round report when the result is due.
 //
-//   battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE]
-//                 [--screenshot FILE.png] [--package DIR] FILE
+//   battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--exit]
+//                 [--screenshot FILE.png] [--package DIR] [--settings FILE]
+//                 [--deployment SEAT] FILE
 //
 // --step fixes the frame time instead of the window's clock; --frames quits
-// after N frames (writing the screenshot first, when asked).
+// after N frames (writing the screenshot first, when asked); --exit quits
+// once the round result is printed. Keys: space pauses, S switches between
+// normal and double speed, + and - zoom, 0 resets the camera.
 //
 // Exit status: 0 shown, 1 bad arguments or unreadable input, 2 refused set-up,
 // 3 screenshot not written.
-#include "battle_view/arena.h"
+#include "tools/viewer/viewer_screen.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -28,20 +32,24 @@
 #include <sstream>
 #include <string>
 
+#include "battle_view/openal_backend.h"
+#include "battle_view/sound.h"
 #include "platform/core/package.h"
-#include "tools/map_package.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_loop.h"
+#include "platform/qt/platform_features.h"
+#include "platform/qt/ui_factory.h"
 #include "platform/qt/ui_root.h"
-#include "rules/battle/battle_setup.h"
+#include "tools/map_package.h"
+#include "tools/round_report.h"
 
 namespace {
 
 using namespace brevanox;
 
 int _usage() {
-  std::fputs("usage: battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--screenshot FILE.png] "
-             "[--package DIR] [--deployment SEAT] FILE\n",
+  std::fputs("usage: battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--exit] [--screenshot FILE.png] "
+             "[--package DIR] [--settings FILE] [--deployment SEAT] FILE\n",
              stderr);
   return 1;
 }
@@ -52,6 +60,12 @@ bool _number(const char* text, double& out) {
   return end != text && *end == '\0';
 }
 
+void _print_result(const battle_sim& battle, int winner, double seconds) {
+  std::printf("tick %d winner %d after %.1f s\n", battle.tick(), winner, seconds);
+  round_report::print(battle);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +73,9 @@ int main(int argc, char** argv) {
   long frames = 0;
   int viewer = -1;
   int deployment = -1;
+  bool exit_after = false;
   std::string screenshot;
+  std::string settings;
   std::string package_dir = BREVANOX_ASSET_ROOT;
   std::string path;
   for (int i = 1; i < argc; ++i) {
@@ -78,6 +94,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--deployment" && more && _number(argv[i + 1], value) && value >= 0.0 && value <= 3.0) {
       deployment = static_cast<int>(value);
       ++i;
+    } else if (arg == "--exit") {
+      exit_after = true;
+    } else if (arg == "--settings" && more) {
+      settings = argv[++i];
     } else if (arg == "--screenshot" && more) {
       screenshot = argv[++i];
     } else if (arg == "--package" && more) {
@@ -107,6 +127,7 @@ int main(int argc, char** argv) {
   }
 
   QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Brevanox"));
   fonts::load_arabic();
   QQmlEngine engine;
   QQuickWindow window;
@@ -115,27 +136,29 @@ int main(int argc, char** argv) {
   window.resize(540, 960);
   frame_loop loop;
   ui_root root(window);
-  const auto profile = std::make_shared<display_settings>();
+  ui_factory controls(engine);
+  const std::filesystem::path settings_path =
+      settings.empty() ? platform_features::data_file(display_settings::PATH) : std::filesystem::path(settings);
+  auto profile = std::make_shared<display_settings>();
+  profile->read(settings_path);
   profile->apply_frame_limit(loop);
+  sound audio(std::make_unique<openal_backend>());
+  audio.load_settings(settings_path);
 
-  auto* board = new arena(loop, engine);
-  board->display_profile = profile;
-  board->map_data = maps;
-  board->setParent(root.item());
-  board->setParentItem(root.item());
-  board->setPosition({8, 148});
-  board->setSize({704, 1050});
-  if (!board->stage) {
+  viewer_screen::Options options;
+  options.viewer_side = viewer;
+  options.profile = profile;
+  viewer_screen screen(loop, engine, root, audio, maps, options, &controls);
+  arena* board = screen.board();
+  if (board == nullptr || !board->stage) {
     std::fputs("battle_viewer: the board did not enter the window\n", stderr);
     return 1;
   }
-  board->stage->set_viewer_side(viewer);
   QElapsedTimer shown;
   shown.start();
-  QObject::connect(board, &arena::completed, board, [board, &shown](int winner) {
-    std::printf("tick %d winner %d after %.1f s\n", board->sim ? board->sim->tick() : -1, winner,
-                static_cast<double>(shown.elapsed()) / 1000.0);
-    std::fflush(stdout);
+  QObject::connect(&screen, &viewer_screen::round_presented, &screen, [&](int winner) {
+    if (board->sim) _print_result(*board->sim, winner, static_cast<double>(shown.elapsed()) / 1000.0);
+    if (exit_after) QTimer::singleShot(0, &screen, [] { QGuiApplication::quit(); });
   });
   if (deployment >= 0) {
     if (static_cast<std::size_t>(deployment) >= setup->armies.size()) {
@@ -144,7 +167,6 @@ int main(int argc, char** argv) {
     }
     // The seat's formation with gestures on; a drop moves the group and shows
     // the formation again, as the formation screen does.
-    board->camera_enabled = true;
     board->deployment_round = setup->round;
     board->stage->configure(setup->format, setup->map, maps);
     std::vector<ArmyGroup> army = setup->armies[static_cast<std::size_t>(deployment)];
@@ -162,8 +184,7 @@ int main(int argc, char** argv) {
     });
     board->show_deployment(army, deployment, 0);
   } else {
-    board->start_match(setup->armies, setup->format, setup->map, nullptr, setup->seconds, setup->teams);
-    if (!board->sim) {
+    if (!screen.start(*setup)) {
       std::fputs("battle_viewer: the battle could not be made from this set-up\n", stderr);
       return 2;
     }
