@@ -11,7 +11,6 @@
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/ui_factory.h"
 #include "rules/catalogue/unit_progression.h"
-#include "shell/battle_sound.h"
 #include "shell/desktop_layout33.h"
 #include "shell/result_ui.h"
 #include "shell/ui/holo_theme30.h"
@@ -159,7 +158,7 @@ void main::show_battle(battle_room* host_room) {
             brevanox::arena* shown = guard.data();
             brevanox::sound* audio = sound;
             if (shown == nullptr || audio == nullptr) return;
-            battle_sound::update(*audio, events, units, active, shown->speed, true);
+            audio->update_battle(events, units, active, shown->speed, true);
             const std::shared_ptr<battle_stage> view = shown->stage;
             if (!view) return;
             for (const std::string& key : view->take_audio_events())
@@ -187,7 +186,7 @@ void main::show_battle(battle_room* host_room) {
   board->start_match(state.armies, state.format, state.battlefield,
                      host_room ? host_room->authority_battle() : nullptr, seconds, state.teams);
   if (host_room) board->follow_host(host_room);
-  if (sound && board->sim) battle_sound::begin(*sound, board->sim->units());
+  if (sound && board->sim) sound->begin_battle(board->sim->units());
 
   QQuickItem* legend = _label(state.format == "duel" ? battle_legend()
                                                      : QString::fromUtf8(match_format::title(state.format).data(),
@@ -340,7 +339,7 @@ void main::_finish_round_presentation(int winner, int token, QPointer<QQuickItem
     return;
   ++result_presentation_token;
   if (auto* shown = qobject_cast<brevanox::arena*>(board.data())) shown->result_presentation = false;
-  if (sound) battle_sound::finish(*sound);
+  if (sound) sound->finish_battle_presentation();
   result_ui::build_round(*this, winner);
 }
 

@@ -178,6 +178,7 @@ void main::_clear(const QString& new_screen) {
   _retire_ui(dialogs);
   if (new_screen != QLatin1String("formation")) building_walls = false;
   if (sound) {
+    sound->stop_battle();
     sound->stop_engines();
     sound->stop_effect_voices();
     sound->set_paused(false);
