@@ -42,7 +42,8 @@ LevelNotice::LevelNotice(main& game, int shown_level, bool reduced_motion, QQuic
 
 int LevelNotice::frame_at(double at, bool reduced_motion) {
   if (reduced_motion) return 3;
-  return std::min(8, static_cast<int>(std::floor(std::fmod(std::max(0.0, at), 1.08) / 0.12)));
+  // The small bias keeps an age of exactly k × 0.12 on frame k despite rounding.
+  return std::min(8, static_cast<int>(std::floor(std::fmod(std::max(0.0, at), 1.08) / 0.12 + 1e-9)));
 }
 
 double LevelNotice::opacity_at(double at) {

@@ -235,7 +235,7 @@ ResultLayer* build(main& game, int winner, bool complete) {
     if (!tile) continue;
     const Tile& t = tiles[i];
     text(game, tile, t.caption, {6, 10, 146, 34}, 18, main::MUTED);
-    text(game, tile, t.value, {6, 48, 146, 50}, t.value.size() >= 8 ? 24 : 29, CYAN, t.value_name)
+    text(game, tile, t.value, {6, 48, 146, 50}, tile_value_size(t.value), CYAN, t.value_name)
         ->setProperty("horizontalAlignment", 4);
     text(game, tile, t.detail, {6, 104, 146, 34}, 15, main::MUTED, t.detail_name);
   }
@@ -281,6 +281,8 @@ ResultLayer* build(main& game, int winner, bool complete) {
 }
 
 }  // namespace
+
+int tile_value_size(const QString& value) { return value.size() >= 8 ? 24 : 29; }
 
 pointer_stop::pointer_stop(QQuickItem* parent) : QQuickItem(parent) {
   setAcceptedMouseButtons(Qt::AllButtons);

@@ -9,6 +9,8 @@
 #include "shell/main.h"
 #include "shell/result_cinematic.h"
 #include "shell/result_ui.h"
+#include "shell/ui/holo_theme30.h"
+#include "rules/catalogue/roster.h"
 #include "support_app.h"
 #include "support_game_host.h"
 #include "support_maps.h"
@@ -465,6 +467,243 @@ TEST(MatchRecord, TheKeyIsFixedAndTheDemoIsNeverRecorded) {
   EXPECT_EQ(game.match_state->state().phase, "complete");
   game.record_completed_match();
   EXPECT_EQ(game.profile->completed_matches, 0);
+}
+
+
+QColor colour_of(const rig& r, const QString& name) {
+  QQuickItem* item = r.host->find(name);
+  return item ? item->property("color").value<QColor>() : QColor();
+}
+
+TEST(ResultScreen, HeadlinesWinnersTilesAndBadgesFollowModeAndTeams) {
+  const QColor cyan = holo_theme30::CYAN;
+  {  // Local play, seat 1 wins: a victory with seat 1's money.
+    rig r;
+    ASSERT_TRUE(r.shown);
+    r.battle(rifles(), rifles(), "local");
+    r.end_round(1);
+    const MatchState& state = r.game().match_state->state();
+    EXPECT_EQ(r.text("VictoryHeadline"), "انتصار");
+    EXPECT_EQ(r.text("ResultWinner"), "فاز " + r.game().player_name(1));
+    EXPECT_EQ(r.text("RewardOwner"), "رصيد " + r.game().player_name(1));
+    EXPECT_EQ(r.text("BalanceValue"), QStringLiteral("$%1").arg(state.cash[1]));
+    EXPECT_EQ(r.text("IncomeValue"), QStringLiteral("+$%1").arg(r.game().match_state->round_income()));
+    EXPECT_EQ(r.text("RoundNumber"), "الجولة 1");
+    EXPECT_EQ(r.text("ResultKicker"), "نهاية الجولة");
+  }
+  {  // Training, the computer wins: a defeat; "أنت" muted, the computer cyan.
+    rig r;
+    ASSERT_TRUE(r.shown);
+    r.battle(rifles(), rifles());
+    r.end_round(1);
+    EXPECT_EQ(r.text("VictoryHeadline"), "هزيمة");
+    EXPECT_EQ(r.text("BadgeName0"), "أنت");
+    EXPECT_EQ(colour_of(r, "PlayerScore0"), main::MUTED);
+    EXPECT_EQ(colour_of(r, "PlayerScore1"), cyan);
+    EXPECT_EQ(r.text("PlayerScore1"), "1 · " + QString::fromStdString(roster::faction_name("Aegis")));
+    EXPECT_EQ(r.text("RewardOwner"), "رصيد " + r.game().player_name(0));
+    EXPECT_NE(r.host->find("ResultUnit"), nullptr);
+  }
+  {  // A draw: the neutral hero, no cyan badge, no building income.
+    rig r;
+    ASSERT_TRUE(r.shown);
+    r.battle(rifles(), rifles());
+    r.end_round(-1);
+    EXPECT_EQ(r.text("VictoryHeadline"), "تعادل");
+    EXPECT_EQ(r.text("ResultWinner"), "لم تُحسم الأفضلية");
+    EXPECT_NE(r.host->find("ResultNeutral"), nullptr);
+    EXPECT_EQ(r.host->find("ResultUnit"), nullptr);
+    EXPECT_NE(colour_of(r, "PlayerScore0"), cyan);
+    EXPECT_NE(colour_of(r, "PlayerScore1"), cyan);
+    EXPECT_EQ(r.text("BuildingIncomeValue"), "+$0");
+    EXPECT_EQ(r.host->find("VictorySparkles"), nullptr);
+  }
+  {  // Four seats in two teams, team 0 wins; kill rewards off.
+    rig r;
+    ASSERT_TRUE(r.shown);
+    r.battle(rifles(), rifles(), "training", "ffa4");
+    testing_support::change(*r.game().match_state, [](MatchState& m) {
+      m.teams = {0, 0, 1, 1};
+      m.kill_rewards_enabled = false;
+    });
+    r.end_round(0, false);
+    EXPECT_EQ(r.text("ResultWinner"), "فاز الفريق 1");
+    for (int s = 0; s < 4; ++s) {
+      EXPECT_TRUE(r.text(QStringLiteral("PlayerScore%1").arg(s)).endsWith(QStringLiteral(" · فريق %1").arg(s / 2 + 1)));
+      EXPECT_EQ(colour_of(r, QStringLiteral("PlayerScore%1").arg(s)) == cyan, s < 2) << s;
+      EXPECT_NEAR(r.host->find(QStringLiteral("ScoreBadge%1").arg(s))->width(), (656.0 - 3 * 8) / 4, 0.01);
+    }
+    EXPECT_EQ(r.text("DestructionValue"), "+$0");
+    EXPECT_EQ(r.text("KillRewardSummary"), "غير مفعّلة");
+    EXPECT_EQ(r.text("BuildingIncomeValue"), "+$0");
+    EXPECT_TRUE(r.text("RewardTile2").isEmpty());
+    EXPECT_NE(r.host->find("VictorySparkles"), nullptr);
+  }
+  struct size_case {
+    const char* value;
+    int size;
+  };
+  for (const size_case& c : {size_case{"$999999", 29}, size_case{"$1000000", 24}, size_case{"+$120", 29}})
+    EXPECT_EQ(result_ui::tile_value_size(c.value), c.size) << c.value;
+}
+
+TEST(ResultScreen, ExtraHeightMovesTheBandsAndReducedMotionDropsTheSparkles) {
+  rig r({540, 1110});  // 1480 design units tall
+  ASSERT_TRUE(r.shown);
+  r.motion(true);
+  r.battle(rifles(), rifles(), "local");
+  r.end_round(0);
+  QQuickItem* layer = r.host->find("ReferenceResult");
+  ASSERT_NE(layer, nullptr);
+  r.host->frame();
+  const double extra = layer->height() - 1280;
+  EXPECT_NEAR(extra, 200, 2);
+  EXPECT_NEAR(r.host->find("RewardTile0")->y(), 750 + extra, 0.01);
+  EXPECT_NEAR(r.host->find("Continue")->y(), 1040 + extra, 0.01);
+  EXPECT_NEAR(r.host->find("ResultHero")->y(), 330 + 0.4 * extra, 0.01);
+  EXPECT_NEAR(r.host->find("VictoryHeadline")->y(), 160, 0.01);
+  EXPECT_NEAR(r.host->find("ResultGround")->height(), layer->height(), 0.01);
+  EXPECT_EQ(r.host->find("VictorySparkles"), nullptr);
+}
+
+TEST(Cinematic, OncePerOutcomeWithItsSealJingleAndWaysOut) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  r.battle(rifles(), rifles());
+  // A lost training round: the defeat seal for 2.7 s.
+  r.end_round(1, false);
+  auto* cinematic = game.ui()->findChild<result_cinematic*>("ResultCinematic");
+  ASSERT_NE(cinematic, nullptr);
+  EXPECT_FALSE(cinematic->won);
+  EXPECT_DOUBLE_EQ(cinematic->duration, 2.7);
+  EXPECT_EQ(r.text("CinematicHeading"), "خسرت الجولة");
+  EXPECT_TRUE(r.playing("lose"));
+  EXPECT_TRUE(r.host->find("ContinueResult")->hasActiveFocus());
+  r.host->frame(0.5);
+  EXPECT_TRUE(cinematic->visual->moving());
+  // Rebuilding the same round result plays nothing again and keeps the overlay on top.
+  const int jingles = static_cast<int>(r.audio->started.size());
+  result_ui::build_round(game, 1);
+  EXPECT_EQ(static_cast<int>(r.audio->started.size()), jingles);
+  EXPECT_EQ(game.ui()->childItems().back(), cinematic);
+  r.press("ContinueResult");
+  EXPECT_FALSE(r.playing("lose"));
+  r.host->frame();
+  EXPECT_EQ(r.host->find("ResultCinematic"), nullptr);
+
+  // The next round: the cancel action stops the jingle at once.
+  r.press("Continue");
+  r.back_to_battle();
+  r.end_round(0, false);
+  EXPECT_TRUE(r.playing("win"));
+  EXPECT_DOUBLE_EQ(game.ui()->findChild<result_cinematic*>("ResultCinematic")->duration, 4.5);
+  r.host->key(Qt::Key_Escape);
+  EXPECT_FALSE(r.playing("win"));
+
+  // Focus loss closes it.
+  r.host->frame(8.0);
+  r.press("Continue");
+  r.back_to_battle();
+  r.end_round(1, false);
+  ASSERT_NE(r.host->find("ResultCinematic"), nullptr);
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+  r.host->frame();
+  r.host->frame();
+  EXPECT_EQ(r.host->find("ResultCinematic"), nullptr);
+  emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+
+  // A draw: the draw jingle and no overlay.
+  r.press("Continue");
+  r.back_to_battle();
+  r.end_round(-1, false);
+  EXPECT_EQ(r.host->find("ResultCinematic"), nullptr);
+  EXPECT_TRUE(r.playing("draw"));
+}
+
+TEST(Cinematic, LocalVictoriesReducedMotionSmallWindowsAndTheSecondDemo) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  r.battle(rifles(), rifles(), "local");
+  r.end_round(1, false);
+  auto* shown = game.ui()->findChild<result_cinematic*>("ResultCinematic");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->won);
+  EXPECT_EQ(result_cinematic::local_result("local", 0, 0), "win");
+  EXPECT_EQ(result_cinematic::local_result("demo", 1, 0), "win");
+  EXPECT_EQ(result_cinematic::local_result("training", 1, 0), "lose");
+  EXPECT_EQ(result_cinematic::local_result("online", -1, 0), "draw");
+
+  // A very small overlay keeps the seal at 80 or more, its top at 18 or more.
+  shown->setSize({100, 100});
+  EXPECT_GE(shown->visual->width(), 80);
+  EXPECT_GE(shown->visual->y(), 18);
+  shown->setSize({720, 1280});
+  shown->finish();
+
+  // Reduced motion, compatibility or quality 0: 1.8 s, nothing moving.
+  for (int variant = 0; variant < 3; ++variant) {
+    auto settings = std::make_shared<display_settings>();
+    settings->reduce_motion = variant == 0;
+    settings->compatibility = variant == 1;
+    settings->quality = variant == 2 ? 0 : 1;
+    game.display_settings = settings;
+    game.result_cues33.clear();
+    result_ui::build_match(game);
+    r.host->frame(0.3);
+    auto* still = game.ui()->findChild<result_cinematic*>("ResultCinematic");
+    ASSERT_NE(still, nullptr) << variant;
+    EXPECT_DOUBLE_EQ(still->duration, 1.8);
+    EXPECT_FALSE(still->visual->moving());
+    still->finish();
+    r.host->frame();
+  }
+
+  // Two demonstrations in one run share the seed; the second still gets its cinematic.
+  for (int demo = 1; demo <= 2; ++demo) {
+    game.demos_started = demo;
+    r.battle(rifles(), rifles(), "demo");
+    r.end_round(0, false);
+    EXPECT_NE(game.ui()->findChild<result_cinematic*>("ResultCinematic"), nullptr) << demo;
+    r.host->frame(8.0);
+  }
+}
+
+TEST(LevelUp, FramesFadesReducedMotionAndOneNoticeForTwoGains) {
+  struct row {
+    double age;
+    int frame;
+    double opacity;
+  };
+  for (const row& c : {row{0.1, 0, 0.5}, row{0.5, 4, 1.0}, row{1.2, 1, 1.0}, row{2.8, 5, 0.5}}) {
+    EXPECT_EQ(LevelNotice::frame_at(c.age, false), c.frame) << c.age;
+    EXPECT_EQ(LevelNotice::frame_at(c.age, true), 3) << c.age;
+    EXPECT_NEAR(LevelNotice::opacity_at(c.age), c.opacity, 1e-9) << c.age;
+  }
+
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
+  r.motion(true);
+  game.pending_level33 = 5;
+  game.pending_level33 = 6;  // a later gain replaces the earlier one
+  r.host->frame();
+  const auto notices = game.ui()->findChildren<LevelNotice*>("LevelUpNotice");
+  ASSERT_EQ(notices.size(), 1);
+  LevelNotice* notice = notices.front();
+  EXPECT_EQ(notice->level, 6);
+  EXPECT_EQ(r.text("LevelText"), "ترقية القائد\nالمستوى 6");
+  EXPECT_TRUE(r.playing("level_up"));
+  EXPECT_NEAR(notice->x() + notice->width() / 2, game.ui()->width() / 2, 0.5);
+  EXPECT_EQ(notice->y(), 32);
+  for (int i = 0; i < 14; ++i) {
+    r.host->frame(0.2);
+    if (!r.host->find("LevelUpNotice")) break;
+    EXPECT_EQ(notice->frame(), 3);
+  }
+  r.host->frame(0.5);
+  EXPECT_EQ(r.host->find("LevelUpNotice"), nullptr);
 }
 
 }  // namespace
