@@ -706,5 +706,123 @@ TEST(LevelUp, FramesFadesReducedMotionAndOneNoticeForTwoGains) {
   EXPECT_EQ(r.host->find("LevelUpNotice"), nullptr);
 }
 
+
+// Settled frame of the window, saved under the test frames.
+QImage frame_of(rig& r, const char* name) {
+  QImage image;
+  for (int i = 0; i < 4; ++i) {
+    QTest::qWait(40);
+    r.host->frame(0.0);
+    image = r.host->window.grabWindow();
+  }
+  image.save(QString::fromStdString((test::frames_dir() / (std::string("battle_screen_") + name + ".png")).string()));
+  return image;
+}
+
+int colours_in(const QImage& image, QRect area) {
+  area = area.intersected(image.rect());
+  std::set<QRgb> seen;
+  for (int y = area.top(); y <= area.bottom(); y += 2)
+    for (int x = area.left(); x <= area.right(); x += 2) seen.insert(image.pixel(x, y) & 0xf8f8f8);
+  return static_cast<int>(seen.size());
+}
+
+// Runs of bright ink across a label, left to right.
+std::vector<std::pair<int, int>> ink_runs(const QImage& image, QQuickItem* label) {
+  const QRect row = test::ui_host::window_rect(label).toAlignedRect().intersected(image.rect());
+  std::vector<std::pair<int, int>> runs;
+  int gap = 99;
+  for (int x = row.left(); x <= row.right(); ++x) {
+    bool inked = false;
+    for (int y = row.top(); y <= row.bottom() && !inked; ++y) inked = image.pixelColor(x, y).lightness() > 150;
+    if (inked && gap >= 2) runs.emplace_back(x, x);
+    if (inked) runs.back().second = x;
+    gap = inked ? 0 : gap + 1;
+  }
+  return runs;
+}
+
+// The ink left and right of the widest gap (the space of a two-word label).
+std::pair<int, int> ink_sides(const std::vector<std::pair<int, int>>& runs) {
+  std::size_t split = 0;
+  int widest = -1;
+  for (std::size_t i = 1; i < runs.size(); ++i)
+    if (runs[i].first - runs[i - 1].second > widest) {
+      widest = runs[i].first - runs[i - 1].second;
+      split = i;
+    }
+  int left = 0;
+  int right = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) (i < split ? left : right) += runs[i].second - runs[i].first + 1;
+  return {left, right};
+}
+
+TEST(BattleFrames, BoardResultsAndCinematicAreDrawnRightToLeft) {
+  for (const QSize size : {QSize(540, 960), QSize(1280, 720)}) {
+    rig r(size);
+    ASSERT_TRUE(r.shown);
+    main& game = r.game();
+    r.battle({bought("aegis_rifle", 0, 8, 1, 8), bought("aegis_at", 3, 4, 1, 4)},
+             {bought("aegis_rifle", 0, 8, 1, 8), bought("aegis_scout", 2, 3, 1, 3)});
+    r.board()->playing = false;
+    const bool wide = size.width() > size.height();
+    const QImage battle = frame_of(r, wide ? "battle_1280x720" : "battle_540x960");
+    const QRect board = test::ui_host::window_rect(r.board()).toAlignedRect();
+    EXPECT_GT(colours_in(battle, board), 150);
+    // Where the units stand the picture differs from the same field without them.
+    r.board()->stage->clear_units();
+    const QImage empty = frame_of(r, wide ? "field_1280x720" : "field_540x960");
+    r.board()->stage->populate(r.board()->sim->units());
+    int painted = 0;
+    int living = 0;
+    for (const BattleUnit& u : r.board()->sim->units()) {
+      if (!u.alive() || u.mine) continue;
+      ++living;
+      const Vec2 p = r.board()->stage->project(r.board()->stage->world_point({double(u.x), double(u.y)}));
+      const QPoint at(static_cast<int>(board.x() + p.x * board.width() / r.board()->width()),
+                      static_cast<int>(board.y() + p.y * board.height() / r.board()->height()));
+      bool differs = false;
+      for (int dy = -2; dy <= 2 && !differs; ++dy)
+        for (int dx = -2; dx <= 2 && !differs; ++dx) {
+          const QPoint q = at + QPoint(dx, dy);
+          if (!battle.rect().contains(q)) continue;
+          const QColor a = battle.pixelColor(q);
+          const QColor b = empty.pixelColor(q);
+          differs = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 30;
+        }
+      painted += differs ? 1 : 0;
+    }
+    EXPECT_GT(living, 0);
+    EXPECT_GT(painted * 3, living * 2) << painted << " of " << living;
+    if (wide) continue;
+
+    r.board()->playing = true;
+    r.end_round(0, false);
+    r.host->frame(0.9);  // mid-animation
+    frame_of(r, "cinematic");
+    r.press("ContinueResult");
+    r.host->frame();
+    const QImage round = frame_of(r, "round_result");
+    EXPECT_GT(colours_in(round, round.rect()), 60);
+    EXPECT_FALSE(ink_runs(round, r.host->find("VictoryHeadline")).empty());
+    // Tiles and badges are drawn.
+    EXPECT_GT(colours_in(round, test::ui_host::window_rect(r.host->find("RewardTile3")).toAlignedRect()), 10);
+
+    for (int round_no = 0; round_no < 2; ++round_no) {
+      r.press("Continue");
+      r.back_to_battle();
+      r.end_round(0);
+    }
+    r.press("Continue");
+    ASSERT_EQ(game.screen, "match_result");
+    r.host->frame(8.0);
+    const QImage match = frame_of(r, "match_result");
+    EXPECT_GT(colours_in(match, match.rect()), 60);
+    EXPECT_EQ(r.text("ResultKicker"), "نهاية المباراة");
+    // "نهاية المباراة" runs right to left: its long last word is the leftmost ink.
+    const auto [left, right] = ink_sides(ink_runs(match, r.host->find("ResultKicker")));
+    EXPECT_GT(left, right * 5 / 4) << left << " | " << right;
+  }
+}
 }  // namespace
 }  // namespace brevanox
