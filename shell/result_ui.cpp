@@ -147,8 +147,9 @@ ResultLayer* build(main& game, int winner, bool complete) {
     placed(ground, whole)->setProperty(BACKGROUND, true);
   }
   if (!holo_theme30::texture(QString::fromLatin1(HOME_SHEET)).isNull()) {
-    const Picture home = holo_theme30::illustration(QStringLiteral("home"));
-    if (QQuickItem* scene = game.controls().picture(layer, whole, tinted(home.pixels()),
+    // Tinted once per run: every result shows the same scene.
+    static const QImage scene_picture = tinted(holo_theme30::illustration(QStringLiteral("home")).pixels());
+    if (QQuickItem* scene = game.controls().picture(layer, whole, scene_picture,
                                                     victory ? QStringLiteral("VictoryScene") : QStringLiteral("NeutralScene"))) {
       scene->setProperty("fillMode", 2);
       scene->setClip(true);
