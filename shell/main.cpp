@@ -10,6 +10,7 @@
 #include "rules/catalogue/supplied_army30.h"
 #include "shell/asset_credits.h"
 #include "shell/desktop_layout33.h"
+#include "shell/level_notice.h"
 #include "shell/menu_pages.h"
 #include "shell/profile_screen.h"
 #include "shell/profile/profile_badge.h"
@@ -144,7 +145,8 @@ void main::start() {
   // 13.-15. The cloud backup and the cached Epic identity; online play's
   // links answer "nothing" until their services exist.
   _wire_profile_cloud();
-  // 16. The level-up watcher comes with the round end.
+  // 16. The level-up watcher, for the whole run.
+  new milestones(*this);
   // 17. Home.
   show_home();
 }
@@ -177,6 +179,7 @@ void main::_clear(const QString& new_screen) {
   _retire_ui(dialogs);
   if (new_screen != QLatin1String("formation")) building_walls = false;
   if (sound) {
+    sound->stop_battle();
     sound->stop_engines();
     sound->stop_effect_voices();
     sound->set_paused(false);
@@ -388,9 +391,12 @@ void main::request_back() {
   if (!ui()) return;
   if (dialog_registry::close_newest()) return;
   auto* board = qobject_cast<brevanox::arena*>(arena.data());
-  if (screen == QLatin1String("round_result") && board && board->result_presentation &&
-      services_.finish_round_presentation)
-    services_.finish_round_presentation(*this, last_round_winner, result_presentation_token);
+  if (screen == QLatin1String("round_result") && board && board->result_presentation) {
+    if (services_.finish_round_presentation)
+      services_.finish_round_presentation(*this, last_round_winner, result_presentation_token);
+    else
+      _finish_round_presentation(last_round_winner, result_presentation_token, arena);
+  }
   if (QObject* report = ui()->findChild<QObject*>(QStringLiteral("RoundReport"), Qt::FindDirectChildrenOnly)) {
     if (!QMetaObject::invokeMethod(report, "close")) _retire_ui({report});
     return;
@@ -430,7 +436,7 @@ bool main::_battle_playing() const {
 void main::_set_battle_playing(bool playing) {
   if (auto* board = qobject_cast<brevanox::arena*>(arena.data())) board->playing = playing;
   if (sound) sound->set_paused(!playing);
-  if (pause_button) pause_button->setProperty("text", playing ? QStringLiteral("إيقاف") : QStringLiteral("متابعة"));
+  if (pause_button) pause_button->setProperty("text", playing ? QStringLiteral("إيقاف مؤقت") : QStringLiteral("متابعة"));
 }
 
 QObject* main::_open_dialog(const QString& name, QSizeF design_size, const QString& title, const QString& text,

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QStringList>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -41,6 +42,7 @@ class QQuickWindow;
 namespace brevanox {
 
 class arena;
+class battle_room;
 class frame_loop;
 class profile_badge;
 class sound;
@@ -237,7 +239,7 @@ class main : public QObject {
   void choose_faction(const QString& faction);
   void show_draft();
   void show_formation();
-  void show_battle();
+  void show_battle(battle_room* host_room = nullptr);
   void show_match_result();
   void show_online() {}
   void resume_match();
@@ -278,6 +280,32 @@ class main : public QObject {
   void wall_toggle(const QRectF& rect, bool enabled, std::function<void(bool)> callback);
   void reward_toggle(const QRectF& rect, bool enabled, std::function<void(bool)> callback);
   void budget_picker(const QRectF& rect, int value, std::function<void(int)> callback);
+
+  // The battle screen and the round end (battle_screen.cpp).
+  QString battle_legend() const;
+  void _toggle_pause();
+  void _toggle_speed();
+  void _on_battle_completed(int winner, bool authoritative = false);
+  void _finish_round_presentation(int winner, int token, QPointer<QQuickItem> board);
+  void show_round_report();
+  void close_round_report();
+  void _continue_round();
+  void record_completed_match();
+  // The profile key of the local match in progress.
+  QString local_match_key() const;
+  // Seconds the round result is held for deaths still shown: 0 for none.
+  static double presentation_hold(double death_seconds, double speed);
+  // Seconds the board's deaths still need; tests replace the stage's answer.
+  std::function<double(const brevanox::arena&)> death_seconds;
+  // Outcomes already presented this run, oldest first, and the level a
+  // credited match reached, 0 while none waits for its notice.
+  std::deque<QString> result_cues33;
+  int pending_level33 = 0;
+  int demos_started = 0;
+  // The session refused the last battle's result: nothing was paid.
+  bool round_refused = false;
+  void _battle_frame();
+  void _presentation_wait(int winner, int token, QPointer<QQuickItem> board);
 
   // The dialog named `name` under the UI root, if it exists.
   QObject* dialog_named(const QString& name) const;

@@ -157,6 +157,7 @@ const std::vector<std::vector<ArmyGroup>>& main::demo_armies() {
 
 void main::start_demo() {
   mode = QStringLiteral("demo");
+  ++demos_started;
   // The demonstration armies cost more than the usual opening money, and the
   // rules take no state whose armies were never paid for: the opening money
   // is what the dearer army costs (in whole steps of 500), at least the usual.
@@ -236,16 +237,7 @@ void main::show_formation() {
   _formation_build();
 }
 
-void main::show_battle() {
-  _clear(QStringLiteral("battle"));
-  _save_progress();
-  _topbar(true);
-}
-
-void main::show_match_result() {
-  _clear(QStringLiteral("match_result"));
-  _topbar(true);
-}
+// The battle screen and the match result: battle_screen.cpp.
 
 void main::resume_match() {
   if (identity_operation_busy()) {
