@@ -372,6 +372,132 @@ void sound::process(double delta) {
     }
 }
 
+// ---- battle audio --------------------------------------------------------
+
+namespace {
+
+bool _is_jet(std::string_view kind) { return kind == "aegis_swift" || kind == "forge_jet"; }
+
+bool _tank_start(std::string_view kind) {
+    return kind == "aegis_guardian" || kind == "forge_bulwark" || kind == "dune_rover";
+}
+
+// The engine loop a living unit needs, or "" for none.
+std::string_view _loop_of(const BattleUnit& unit, bool moving) {
+    if (unit.category == unit_category::vehicle) return moving ? "tank_engine" : "";
+    if (unit.category != unit_category::air) return "";
+    if (_is_jet(unit.kind)) return "jet_engine";
+    return unit.kind == "forge_hauler" ? "heavy_heli_engine" : "heli_engine";
+}
+
+const BattleUnit* _unit_at(std::span<const BattleUnit> units, int uid) {
+    return uid >= 0 && static_cast<std::size_t>(uid) < units.size() ? &units[static_cast<std::size_t>(uid)]
+                                                                     : nullptr;
+}
+
+}  // namespace
+
+void sound::begin_battle(std::span<const BattleUnit> units) {
+    stop_battle();
+    battle_active_ = true;
+    clear_cooldowns();
+    set_music(faction_, "battle");
+    play("battle_start");
+    // The key cooldowns let one of each start sound through.
+    for (const BattleUnit& unit : units) {
+        last_positions_[unit.uid] = {unit.x, unit.y};
+        if (unit.category == unit_category::vehicle && !unit.stationary) {
+            play(_tank_start(unit.kind) ? "tank_start" : "truck_start");
+        }
+    }
+}
+
+void sound::update_battle(std::span<const PendingShot> events, std::span<const BattleUnit> units, bool playing,
+                          double /*battle_speed*/, bool /*stage_driven*/) {
+    if (!_battle_heard(units, playing)) return;
+    for (const PendingShot& shot : events) _attack_sound(shot.event, units);
+    _engine_step(units);
+}
+
+void sound::update_battle(std::span<const BattleEvent> events, std::span<const BattleUnit> units, bool playing,
+                          double /*battle_speed*/, bool /*stage_driven*/) {
+    if (!_battle_heard(units, playing)) return;
+    for (const BattleEvent& event : events) _attack_sound(event, units);
+    _engine_step(units);
+}
+
+bool sound::_battle_heard(std::span<const BattleUnit> units, bool playing) {
+    if (battle_active_ && playing && effects_active()) return true;
+    // Remembering where everything stands keeps a paused or resumed battle
+    // from counting the jump as movement.
+    stop_engines();
+    for (const BattleUnit& unit : units) last_positions_[unit.uid] = {unit.x, unit.y};
+    return false;
+}
+
+void sound::_engine_step(std::span<const BattleUnit> units) {
+    const std::int64_t now = now_ms();
+    if (now < engine_check_) return;
+    engine_check_ = now + ENGINE_CHECK_MS;
+    _check_engines(units);
+}
+
+void sound::_attack_sound(const BattleEvent& event, std::span<const BattleUnit> units) {
+    const BattleUnit* source = _unit_at(units, event.source_uid);
+    if (source == nullptr || source->mine) return;  // a mine's blast is the stage's cue
+    std::string_view key;
+    switch (event.effect) {
+    case BattleEffect::heal:
+    case BattleEffect::arrival:
+    case BattleEffect::repair: return;
+    case BattleEffect::sentry: key = "machinegun"; break;
+    case BattleEffect::missile: key = "heavy_rocket"; break;
+    default: key = sound_keys::attack_key(source->kind); break;
+    }
+    if (_is_jet(source->kind) && event.effect != BattleEffect::sentry) {
+        const BattleUnit* target = _unit_at(units, event.target_uid);
+        if (target != nullptr && !target->is_air()) key = "bomb_release";
+    }
+    if (!key.empty()) play(key);
+}
+
+void sound::_check_engines(std::span<const BattleUnit> units) {
+    std::map<std::string_view, bool, std::less<>> needed;
+    for (std::string_view loop : LOOPS) needed[loop] = false;
+    for (const BattleUnit& unit : units) {
+        // A uid seen for the first time is remembered where it stands: not moving.
+        const auto it = last_positions_.try_emplace(unit.uid, unit.x, unit.y).first;
+        const std::int64_t dx = std::int64_t{unit.x} - it->second.first;
+        const std::int64_t dy = std::int64_t{unit.y} - it->second.second;
+        it->second = {unit.x, unit.y};
+        if (unit.hp <= 0) continue;
+        const std::string_view loop = _loop_of(unit, dx * dx + dy * dy > 1);
+        if (!loop.empty()) needed[loop] = true;
+    }
+    for (const auto& [loop, need] : needed) {
+        set_engine_target(loop, need);
+        if (need) start_engine(loop);
+    }
+}
+
+void sound::stop_battle() {
+    stop_engines();
+    stop_effect_voices();
+    last_positions_.clear();
+    engine_check_ = 0;
+    if (battle_active_) {
+        battle_active_ = false;
+        set_music(faction_, "menu");
+    }
+}
+
+void sound::finish_battle_presentation() {
+    stop_engines();
+    last_positions_.clear();
+    battle_active_ = false;
+    set_music(faction_, "menu");
+}
+
 // ---- settings ------------------------------------------------------------
 
 bool sound::_read_settings(const std::filesystem::path& path, double& effects, double& songs) const {

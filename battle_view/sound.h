@@ -9,13 +9,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QObject>
 
 #include "battle_view/audio_backend.h"
+#include "battle_view/core/board_clock.h"
 #include "battle_view/sound_keys.h"
 
 namespace brevanox {
@@ -46,6 +50,8 @@ public:
     static constexpr auto& RESULT_SOUNDS = sound_keys::RESULT_SOUNDS;
     static constexpr auto& UI_SOUNDS = sound_keys::UI_SOUNDS;
     static constexpr auto& LOOPS = sound_keys::LOOPS;
+    static constexpr auto& ATTACKS = sound_keys::ATTACKS;
+    static constexpr std::int64_t ENGINE_CHECK_MS = 200;
 
     struct Voice {
         audio_backend::player_id player = -1;
@@ -102,6 +108,30 @@ public:
     // Stops every loop and sets every target to 0.
     void stop_engines();
 
+    // ---- battle audio ----
+    // Starts the battle's sounds: the battle music, the start sound and one
+    // start of each engine kind among the vehicles.
+    void begin_battle(std::span<const BattleUnit> units);
+    // One frame of battle audio: an attack sound per new shot and the engine
+    // loops of moving vehicles and flying aircraft. `playing` is whether the
+    // board is active. Impacts, blasts and deaths are the stage's cues, played
+    // by the caller after this, so `battle_speed` and `stage_driven` change
+    // nothing heard.
+    void update_battle(std::span<const PendingShot> events, std::span<const BattleUnit> units, bool playing,
+                       double battle_speed = 1.0, bool stage_driven = false);
+    void update_battle(std::span<const BattleEvent> events, std::span<const BattleUnit> units, bool playing,
+                       double battle_speed = 1.0, bool stage_driven = false);
+    // Ends battle audio at once (every screen change): engines and effect
+    // voices stop, interface sounds play on, and a battle that was active
+    // returns the music to the menu.
+    void stop_battle();
+    // Ends battle audio before the round result: the last effect sounds ring
+    // out, the engines stop and the music returns to the menu.
+    void finish_battle_presentation();
+    bool battle_active() const { return battle_active_; }
+    std::int64_t engine_check() const { return engine_check_; }
+    std::size_t remembered_positions() const { return last_positions_.size(); }
+
     // For tests and diagnostics.
     const Voice& voice(int index) const { return voices_[static_cast<std::size_t>(index)]; }
     int cursor() const { return cursor_; }
@@ -139,6 +169,10 @@ private:
     Engine* _engine(std::string_view loop);
     const Engine* _engine(std::string_view loop) const;
     bool _read_settings(const std::filesystem::path& path, double& effects, double& songs) const;
+    void _attack_sound(const BattleEvent& event, std::span<const BattleUnit> units);
+    bool _battle_heard(std::span<const BattleUnit> units, bool playing);
+    void _engine_step(std::span<const BattleUnit> units);
+    void _check_engines(std::span<const BattleUnit> units);
 
     std::unique_ptr<audio_backend> backend_;
     clock now_us_;
@@ -168,6 +202,10 @@ private:
     double tail_gain_ = 1.0;
     std::string tail_context_;
     double duck_left_ = 0.0;
+
+    bool battle_active_ = false;
+    std::unordered_map<std::int32_t, std::pair<int, int>> last_positions_;  // by uid
+    std::int64_t engine_check_ = 0;  // ms of the next engine check
 };
 
 }  // namespace brevanox

@@ -97,6 +97,65 @@ inline constexpr std::array<KeySpec, 38> KEYS{{
     {"level_up", Layout::feedback, 3, 0.95, 140, "", "level-up"},
 }};
 
+// The attack sound of every unit that fires: unit id -> sound key. Units
+// missing here (the mechanic, the income buildings, the healer) make none.
+struct AttackSpec {
+    std::string_view unit;
+    std::string_view key;
+};
+
+inline constexpr std::array<AttackSpec, 41> ATTACKS{{
+    {"aegis_rifle", "rifle"},
+    {"aegis_infiltrator", "rifle"},
+    {"dune_skirmisher", "carbine"},
+    {"dune_infiltrator", "carbine"},
+    {"dune_bike", "carbine"},
+    {"forge_line", "burst_rifle"},
+    {"forge_infiltrator", "burst_rifle"},
+    {"aegis_scout", "machinegun"},
+    {"forge_elite", "machinegun"},
+    {"aegis_marksman", "sniper"},
+    {"dune_ghost", "marksman"},
+    {"aegis_kestrel", "rotor_shot"},
+    {"forge_hauler", "heavy_rotor_shot"},
+    {"aegis_swift", "jet"},
+    {"forge_jet", "jet"},
+    {"aegis_guardian", "tank"},
+    {"forge_anvil", "medium_cannon"},
+    {"forge_bulwark", "heavy_cannon"},
+    {"dune_rover", "light_cannon"},
+    {"forge_mortar", "artillery"},
+    {"dune_siege", "artillery"},
+    {"forge_sentinel", "autocannon"},
+    {"forge_watchtower", "autocannon"},
+    {"dune_flak", "flak"},
+    {"aegis_at", "rocket"},
+    {"aegis_bastion", "rocket"},
+    {"forge_lancer", "heavy_rocket"},
+    {"dune_spear", "heavy_rocket"},
+    {"dune_outpost", "heavy_rocket"},
+    {"aegis_horizon", "heavy_rocket"},
+    {"dune_salvo", "salvo"},
+    {"forge_barrage", "salvo"},
+    {"forge_ember", "flame"},
+    {"dune_haze", "haze"},
+    {"aegis_laser", "laser_pulse"},
+    {"aegis_medic", "pick"},
+    {"dune_sapper", "explosion"},
+    {"field_wall", "explosion"},
+    {"aegis_mine", "explosion"},
+    {"forge_mine", "explosion"},
+    {"dune_mine", "explosion"},
+}};
+
+// The attack key of a unit id, or "" when it has none.
+inline std::string_view attack_key(std::string_view unit) {
+    for (const AttackSpec& spec : ATTACKS) {
+        if (spec.unit == unit) return spec.key;
+    }
+    return {};
+}
+
 inline const KeySpec* find_key(std::string_view key) {
     for (const KeySpec& spec : KEYS) {
         if (spec.key == key) return &spec;

@@ -39,6 +39,7 @@
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
 #include "tools/map_package.h"
+#include "tools/round_report.h"
 
 namespace {
 
@@ -128,18 +129,6 @@ std::filesystem::path package_near_executable() {
   return {};
 }
 
-void print_report(const battle_sim& battle) {
-  const auto rows = battle.report();
-  for (std::size_t s = 0; s < rows.size(); ++s) {
-    const RoundStatsRow& r = rows[s];
-    std::printf("  seat %zu: alive %lld/%lld hp %lld/%lld damage %lld healing %lld kills %lld reward %lld income %lld\n",
-                s, static_cast<long long>(r.alive), static_cast<long long>(r.total), static_cast<long long>(r.hp),
-                static_cast<long long>(r.max_hp), static_cast<long long>(r.damage),
-                static_cast<long long>(r.healing), static_cast<long long>(r.kills),
-                static_cast<long long>(r.kill_reward), static_cast<long long>(r.building_income));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,7 +189,7 @@ int main(int argc, char** argv) {
     const bool applied = match_autoplay::finish_round(session, *battle, [round](const battle_sim& fought) {
       std::printf("round %d: winner %d after %d ticks, battle hash %016llx\n", round, fought.winner(),
                   fought.tick(), static_cast<unsigned long long>(fought.state_hash()));
-      print_report(fought);
+      round_report::print(fought, "  ");
     });
     if (!applied) {
       std::printf("round %d: the round's results were refused\n", round);

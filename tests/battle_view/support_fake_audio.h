@@ -34,6 +34,7 @@ public:
 
     std::vector<std::string> sample_paths;  // by sample id
     std::vector<Player> players;            // by player id
+    std::vector<std::string> played;        // package path of every sample started, in order
     int updates = 0;
 
     sample_id load_sample(std::string_view path) override {
@@ -59,6 +60,7 @@ public:
         pl.active = true;
         pl.paused = false;
         ++pl.starts;
+        if (sample >= 0 && sample < static_cast<sample_id>(sample_paths.size())) played.push_back(sample_path(sample));
     }
     bool set_stream(player_id p, std::string_view path) override {
         at(p).stream = std::string(path);

@@ -1,20 +1,33 @@
-// Battle viewer: opens the game's window with the UI root, puts a battle
-// board at the battle screen's rectangle with the default display profile,
-// and plays one battle set-up (JSON, as the golden battles store them) at
-// real speed. Prints the tick, the winner and the wall-clock seconds since
-// the start when the battle completes.
+// Battle viewer: opens the game's window with the UI root and shows one
+// battle set-up (JSON, as the golden battles store them) as the battle screen
+// shows it: the board at the screen's rectangle with the display profile of
+// the settings file, the battle music and sounds, and the wait for the last
+// deaths at the round end. Prints the tick, the winner, the wall-clock
+// seconds since the start and the round report when the result is due.
 //
-//   battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE]
-//                 [--screenshot FILE.png] [--package DIR] FILE
+//   battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--exit]
+//                 [--screenshot FILE.png] [--package DIR] [--settings FILE]
+//                 [--deployment SEAT] [--warmup] [--frame-times]
+//                 [--effects-load] FILE
 //
 // --step fixes the frame time instead of the window's clock; --frames quits
-// after N frames (writing the screenshot first, when asked).
+// after N frames (writing the screenshot first, when asked); --exit quits
+// once the round result is printed. Keys: space pauses, S switches between
+// normal and double speed, + and - zoom, 0 resets the camera.
+// --warmup runs the start-up effect warm-up first and prints its time.
+// --frame-times holds the battle still (the effects still play), lifts the
+// frame limit and prints the mean frame interval and 3D render time at the
+// end; --effects-load keeps every shader-effect cap full meanwhile.
 //
 // Exit status: 0 shown, 1 bad arguments or unreadable input, 2 refused set-up,
 // 3 screenshot not written.
-#include "battle_view/arena.h"
+#include "tools/viewer/viewer_screen.h"
+#include "battle_view/core/supplied_vfx33.h"
+#include "battle_view/effect_shader_warmup.h"
+#include "battle_view/quick3d_scene.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
@@ -28,20 +41,24 @@
 #include <sstream>
 #include <string>
 
+#include "battle_view/openal_backend.h"
+#include "battle_view/sound.h"
 #include "platform/core/package.h"
-#include "tools/map_package.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_loop.h"
+#include "platform/qt/platform_features.h"
+#include "platform/qt/ui_factory.h"
 #include "platform/qt/ui_root.h"
-#include "rules/battle/battle_setup.h"
+#include "tools/map_package.h"
+#include "tools/round_report.h"
 
 namespace {
 
 using namespace brevanox;
 
 int _usage() {
-  std::fputs("usage: battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--screenshot FILE.png] "
-             "[--package DIR] [--deployment SEAT] FILE\n",
+  std::fputs("usage: battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--exit] [--screenshot FILE.png] "
+             "[--package DIR] [--settings FILE] [--deployment SEAT] [--warmup] [--frame-times] [--effects-load] FILE\n",
              stderr);
   return 1;
 }
@@ -52,6 +69,44 @@ bool _number(const char* text, double& out) {
   return end != text && *end == '\0';
 }
 
+void _print_result(const battle_sim& battle, int winner, double seconds) {
+  std::printf("tick %d winner %d after %.1f s\n", battle.tick(), winner, seconds);
+  round_report::print(battle);
+  std::fflush(stdout);
+}
+
+// Keeps the shader-effect caps full on the board's stage: fireballs over
+// the units, and the first 12 living units healing the next 24.
+void _fill_effects(arena& board) {
+  if (!board.stage || !board.sim) return;
+  supplied_vfx33& vfx = board.stage->vfx();
+  std::vector<const BattleUnit*> living;
+  for (const BattleUnit& unit : board.sim->units()) {
+    const unit_model* a = board.stage->actor(unit.uid);
+    if (unit.alive() && a != nullptr && !a->dead) living.push_back(&unit);
+  }
+  if (living.empty()) return;
+  for (std::size_t i = 0; vfx.blasts.size() < static_cast<std::size_t>(supplied_vfx33::blast_cap(false)); ++i) {
+    const BattleUnit& u = *living[(vfx.blasts.size() * 7 + i) % living.size()];
+    const Vec3 p = board.stage->world_point({static_cast<double>(u.x), static_cast<double>(u.y)});
+    vfx.explosion({p.x, 0.6, p.z}, 1.1);
+    if (i > 64) break;
+  }
+  const std::size_t healers = std::min<std::size_t>(12, living.size());
+  for (std::size_t i = 0; i < healers; ++i) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      BattleEvent heal;
+      heal.effect = BattleEffect::heal;
+      heal.area_heal = true;
+      heal.heal_radius = 120;
+      heal.source_uid = living[i]->uid;
+      heal.from = {static_cast<float>(living[i]->x), static_cast<float>(living[i]->y)};
+      heal.target_uid = living[(healers + 2 * i + k) % living.size()]->uid;
+      vfx.heal(heal);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,9 +114,14 @@ int main(int argc, char** argv) {
   long frames = 0;
   int viewer = -1;
   int deployment = -1;
+  bool exit_after = false;
   std::string screenshot;
+  std::string settings;
   std::string package_dir = BREVANOX_ASSET_ROOT;
   std::string path;
+  bool warmup = false;
+  bool frame_times = false;
+  bool effects_load = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
@@ -78,17 +138,28 @@ int main(int argc, char** argv) {
     } else if (arg == "--deployment" && more && _number(argv[i + 1], value) && value >= 0.0 && value <= 3.0) {
       deployment = static_cast<int>(value);
       ++i;
+    } else if (arg == "--exit") {
+      exit_after = true;
+    } else if (arg == "--settings" && more) {
+      settings = argv[++i];
     } else if (arg == "--screenshot" && more) {
       screenshot = argv[++i];
     } else if (arg == "--package" && more) {
       package_dir = argv[++i];
+    } else if (arg == "--warmup") {
+      warmup = true;
+    } else if (arg == "--frame-times") {
+      frame_times = true;
+    } else if (arg == "--effects-load") {
+      effects_load = true;
+      frame_times = true;
     } else if (path.empty() && !arg.empty() && arg[0] != '-') {
       path = arg;
     } else {
       return _usage();
     }
   }
-  if (path.empty()) return _usage();
+  if (path.empty() || (step > 0.0 && (warmup || frame_times))) return _usage();
 
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -107,6 +178,7 @@ int main(int argc, char** argv) {
   }
 
   QGuiApplication app(argc, argv);
+  QGuiApplication::setApplicationName(QStringLiteral("Brevanox"));
   fonts::load_arabic();
   QQmlEngine engine;
   QQuickWindow window;
@@ -115,28 +187,55 @@ int main(int argc, char** argv) {
   window.resize(540, 960);
   frame_loop loop;
   ui_root root(window);
-  const auto profile = std::make_shared<display_settings>();
+  ui_factory controls(engine);
+  const std::filesystem::path settings_path =
+      settings.empty() ? platform_features::data_file(display_settings::PATH) : std::filesystem::path(settings);
+  auto profile = std::make_shared<display_settings>();
+  profile->read(settings_path);
   profile->apply_frame_limit(loop);
+  sound audio(std::make_unique<openal_backend>());
+  audio.load_settings(settings_path);
+  if (frame_times) loop.set_frame_limit(0);
 
-  auto* board = new arena(loop, engine);
-  board->display_profile = profile;
-  board->map_data = maps;
-  board->setParent(root.item());
-  board->setParentItem(root.item());
-  board->setPosition({8, 148});
-  board->setSize({704, 1050});
-  if (!board->stage) {
+  // The warm-up needs the window's own frames.
+  bool driven = false;
+  if (warmup) {
+    loop.drive(window);
+    driven = true;
+    window.show();
+    // As the start-up screen does: one drawn frame first, then the warm-up.
+    QEventLoop waiting;
+    const auto first = QObject::connect(&loop, &frame_loop::frame_drawn, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    QObject::disconnect(first);
+    QElapsedTimer spent;
+    spent.start();
+    effect_shader_warmup::prepare(root.item(), loop, engine, [&] {
+      std::printf("effect warm-up %.1f ms\n", static_cast<double>(spent.nsecsElapsed()) / 1e6);
+      std::fflush(stdout);
+      waiting.quit();
+    });
+    waiting.exec();
+  }
+
+
+  viewer_screen::Options options;
+  options.viewer_side = viewer;
+  options.profile = profile;
+  viewer_screen screen(loop, engine, root, audio, maps, options, &controls);
+  arena* board = screen.board();
+  if (board == nullptr || !board->stage) {
     std::fputs("battle_viewer: the board did not enter the window\n", stderr);
     return 1;
   }
-  board->stage->set_viewer_side(viewer);
   QElapsedTimer shown;
   shown.start();
-  QObject::connect(board, &arena::completed, board, [board, &shown](int winner) {
-    std::printf("tick %d winner %d after %.1f s\n", board->sim ? board->sim->tick() : -1, winner,
-                static_cast<double>(shown.elapsed()) / 1000.0);
-    std::fflush(stdout);
+  QObject::connect(&screen, &viewer_screen::round_presented, &screen, [&](int winner) {
+    if (board->sim) _print_result(*board->sim, winner, static_cast<double>(shown.elapsed()) / 1000.0);
+    if (exit_after) QTimer::singleShot(0, &screen, [] { QGuiApplication::quit(); });
   });
+  // The shown formation; the drop handler changes it while the window runs.
+  std::vector<ArmyGroup> army;
   if (deployment >= 0) {
     if (static_cast<std::size_t>(deployment) >= setup->armies.size()) {
       std::fputs("battle_viewer: the set-up has no army for that seat\n", stderr);
@@ -144,10 +243,9 @@ int main(int argc, char** argv) {
     }
     // The seat's formation with gestures on; a drop moves the group and shows
     // the formation again, as the formation screen does.
-    board->camera_enabled = true;
     board->deployment_round = setup->round;
     board->stage->configure(setup->format, setup->map, maps);
-    std::vector<ArmyGroup> army = setup->armies[static_cast<std::size_t>(deployment)];
+    army = setup->armies[static_cast<std::size_t>(deployment)];
     QObject::connect(board, &arena::deployment_drop, board, [board, &army, deployment](int index, int cell) {
       std::printf("drop group %d on cell %d\n", index, cell);
       std::fflush(stdout);
@@ -162,8 +260,7 @@ int main(int argc, char** argv) {
     });
     board->show_deployment(army, deployment, 0);
   } else {
-    board->start_match(setup->armies, setup->format, setup->map, nullptr, setup->seconds, setup->teams);
-    if (!board->sim) {
+    if (!screen.start(*setup)) {
       std::fputs("battle_viewer: the battle could not be made from this set-up\n", stderr);
       return 2;
     }
@@ -186,6 +283,43 @@ int main(int argc, char** argv) {
       if (static_cast<long>(loop.frames()) == frames) QTimer::singleShot(0, &counter, finish);
     });
   }
+  // The frame-time report: a still battle whose effects keep playing,
+  // optionally with every shader-effect cap kept full.
+  QObject load;
+  QElapsedTimer clock;
+  double render_ms = 0.0;
+  long measured = 0;
+  if (frame_times && board->sim) {
+    board->playing = false;
+    board->result_presentation = true;
+    loop.add(&load, frame_loop::CONTROLLER, [&, board](double) {
+      if (effects_load) _fill_effects(*board);
+    });
+    QObject::connect(&loop, &frame_loop::frame_drawn, &load, [&, board] {
+      // The first frames prepare shaders and fill the caps.
+      if (loop.frames() < 30) return;
+      if (!clock.isValid()) {
+        clock.start();
+        return;
+      }
+      ++measured;
+      auto* scene = dynamic_cast<quick3d_scene*>(board->stage->host());
+      QQuickItem* surface = scene ? scene->surface() : nullptr;
+      if (QObject* stats = surface ? surface->property("renderStats").value<QObject*>() : nullptr) {
+        render_ms += static_cast<double>(stats->property("renderTime").toFloat());
+      }
+    });
+    QObject::connect(&app, &QGuiApplication::aboutToQuit, &load, [&, board] {
+      if (measured == 0) return;
+      const supplied_vfx33* vfx = board->stage->supplied_vfx.get();
+      std::printf("frames %ld: mean frame %.2f ms, mean 3D render %.2f ms; fireballs %zu, rings %zu, crosses %zu\n",
+                  measured, static_cast<double>(clock.nsecsElapsed()) / 1e6 / static_cast<double>(measured),
+                  render_ms / static_cast<double>(measured), vfx ? vfx->blasts.size() : 0, vfx ? vfx->heals.size() : 0,
+                  vfx ? vfx->recipients.size() : 0);
+      std::fflush(stdout);
+    });
+  }
+
   QTimer fixed;
   if (step > 0.0) {
     // Fixed frames as fast as the window draws them.
@@ -194,7 +328,7 @@ int main(int argc, char** argv) {
       window.update();
     });
     fixed.start(0);
-  } else {
+  } else if (!driven) {
     loop.drive(window);
   }
 
