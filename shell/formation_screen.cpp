@@ -311,7 +311,10 @@ void main::_group_panel(int index, double y) {
       more->setProperty("tooltip",
                         QStringLiteral("الكومبيتاتيف: زد فقط نوعًا اشتريته في هذه الجولة، أو ادمج مجموعة مماثلة."));
     }
-    if (unit_progression::eligible(group.id, "armor"))
+    // Any module opens the workshop: air units take only missiles.
+    const bool upgradable = std::any_of(unit_progression::KEYS.begin(), unit_progression::KEYS.end(),
+                                        [&](std::string_view key) { return unit_progression::eligible(group.id, key); });
+    if (upgradable)
       if (QQuickItem* shop_button = _button(QStringLiteral("ورشة التطوير"), {420, y + 60, 222, 48},
                                             [this, index] { show_workshop(index); }, false, QStringLiteral("FieldUpgrades")))
         shop_button->setProperty("font_size", 18);
