@@ -39,6 +39,9 @@ void BM_ReprojectCells(benchmark::State& state) {
   services.maps = benchmarks::packaged_maps();
   auto game = std::make_unique<main>(window, engine, loop, std::move(services));
   game->save_path.clear();
+  // The light profile: the projection is the same, and llvmpipe would spend
+  // minutes on the first full-quality frame of the board.
+  game->display_settings->compatibility = true;
   game->start();
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) {

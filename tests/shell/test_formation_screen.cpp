@@ -49,13 +49,18 @@ struct formation_host {
   std::int64_t clock_offset = 0;  // added to the wall clock the gesture guard reads
   main& game() { return *host->game; }
 
-  explicit formation_host(QSize size = {540, 960}) : size_(size) { start(); }
+  explicit formation_host(QSize size = {540, 960}, bool full_quality = false) : size_(size), full_quality_(full_quality) {
+    start();
+  }
   bool shown = false;
 
   void start() {
     host.reset();
     host = std::make_unique<game_host>([](GameServices& services) { services.maps = testing_support::packaged_maps(); });
     host->game->board_msec = [this] { return QDateTime::currentMSecsSinceEpoch() + clock_offset; };
+    // The checks read no pixels, and llvmpipe takes tens of seconds to draw
+    // each new board in full quality: every rebuild is one.
+    host->game->display_settings->compatibility = !full_quality_;
     shown = host->show(size_);
   }
   // Every scenario on a window of its own: a board built and retired by a
@@ -74,6 +79,7 @@ struct formation_host {
   }
   QQuickItem* find(const QString& name) const { return host->find(name); }
   QSize size_;
+  bool full_quality_;
   brevanox::arena& board() { return *qobject_cast<brevanox::arena*>(game().arena.data()); }
   const std::vector<ArmyGroup>& army(int seat = 0) {
     return game().match_state->state().armies[static_cast<std::size_t>(seat)];
@@ -186,14 +192,16 @@ TEST(FormationScreen, TapsWaitForTheGestureGuardAndTheCameraSurvivesRebuilds) {
   h.board().stage->pan_pixels({30, 12});
   const Vec2 pan = h.board().stage->pan;
 
-  // A pan ended at T: blocked until T + 250 and until a new press.
-  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-  h.board().input_camera->blocked_until = now + 250;
+  // A pan ended at T: blocked until T + 250 and until a new press, on a
+  // clock that only the test moves.
+  std::int64_t clock = 1'000'000;
+  h.game().board_msec = [&clock] { return clock; };
+  h.board().input_camera->blocked_until = clock + 250;
   h.board().input_camera->require_new_press = true;
-  h.clock_offset = 100;
+  clock += 100;
   h.press("Cell3");
   EXPECT_EQ(h.army()[0].cell, -1) << "a tap 100 ms after the pan does nothing";
-  h.clock_offset = 300;
+  clock += 200;
   h.press("Cell3");
   EXPECT_EQ(h.army()[0].cell, 3) << "300 ms after, with a fresh press, it places";
 
@@ -236,12 +244,20 @@ TEST(FormationScreen, CellButtonsAreCutToTheCameraBand) {
   }
   EXPECT_GT(hidden, 0);
   EXPECT_GT(partial, 0) << "some cell lies half inside the band";
-  // The tokens follow the same rule.
-  QQuickItem* token = h.find("DeploymentUnit0");
-  ASSERT_NE(token, nullptr);
-  const ViewRect u = board.stage->unit_rect(0);
-  const QRectF over = QRectF(u.x, u.y, u.width, u.height).translated(board.position()).intersected(visible);
-  EXPECT_EQ(token->isVisible(), !over.isEmpty());
+  // The tokens follow the same rule over the model's rectangle, which the
+  // stage already grows by 3 on every side.
+  for (const int key : {0, 1}) {
+    QQuickItem* token = h.find(QStringLiteral("DeploymentUnit%1").arg(key));
+    ASSERT_NE(token, nullptr);
+    const ViewRect u = board.stage->unit_rect(key);
+    const QRectF over = QRectF(u.x, u.y, u.width, u.height).translated(board.position()).intersected(visible);
+    EXPECT_EQ(token->isVisible(), !over.isEmpty()) << key;
+    if (over.isEmpty()) continue;
+    EXPECT_NEAR(token->x(), over.x(), 1e-6) << key;
+    EXPECT_NEAR(token->y(), over.y(), 1e-6) << key;
+    EXPECT_NEAR(token->width(), over.width(), 1e-6) << key;
+    EXPECT_NEAR(token->height(), over.height(), 1e-6) << key;
+  }
 }
 
 TEST(FormationScreen, OnAWideDesktopWindowTheBandIsTheWholeBoard) {
@@ -488,6 +504,16 @@ TEST(FormationScreen, TheWorkshopBuysCancelsAndShowsEarlierModules) {
   h.settle();
   EXPECT_EQ(h.game().match_state->state().cash[0], cash);
 
+  // An air unit takes no armour but missiles: the workshop still opens.
+  h.open(formation_of({bought("aegis_kestrel", 3, 1, 1, 1)}, "open", "duel", "", 5000));
+  h.press("Cell3");
+  h.press("FieldUpgrades");
+  ASSERT_NE(dialog(h, "FieldWorkshop"), nullptr);
+  EXPECT_EQ(in_dialog(h, "FieldWorkshop", "Buyarmor"), nullptr);
+  QQuickItem* missiles = in_dialog(h, "FieldWorkshop", "Buymissiles");
+  ASSERT_NE(missiles, nullptr);
+  EXPECT_TRUE(missiles->property("enabled").toBool());
+
   // Too dear: disabled, with its price.
   h.open(formation_of({bought(TANK, 3, 1, 1, 1)}, "open", "duel", "", 1000));
   const int tank = roster::price(TANK);
@@ -627,52 +653,64 @@ TEST(ScoreCards, CardsNamesFactionLinesAndRefreshInPlace) {
   EXPECT_EQ(score->property("text").toString(), "1");
 }
 
+// One formation frame at `size`, saved for review and checked: the board is
+// drawn, the selected group's ring shows the seat colour, the hint runs right
+// to left.
+void check_frame(QSize size, bool full_quality) {
+  formation_host h(size, full_quality);
+  ASSERT_TRUE(h.shown);
+  h.game().formation_hint = QStringLiteral("اختر خانة للوحدة التالية.");
+  h.open(formation_of({bought(RIFLE, 3, 4, 1, 4), bought(TANK, 9, 1, 1, 1), bought(RIFLE, -1, 2, 1, 2)}, "open", "duel", ""),
+         QStringLiteral("training"), 0);
+  for (int i = 0; i < 20; ++i) h.settle();
+  QImage frame = h.host->window.grabWindow();
+  const QString name = QStringLiteral("formation_%1x%2%3").arg(size.width()).arg(size.height()).arg(full_quality ? QLatin1String("_full") : QLatin1String(""));
+  frame.save(QString::fromStdString((test::frames_dir() / (name.toStdString() + ".png")).string()));
+  const QRect board = test::ui_host::window_rect(&h.board()).toAlignedRect().intersected(frame.rect());
+  std::set<QRgb> colours;
+  for (int y = board.top(); y <= board.bottom(); y += 4)
+    for (int x = board.left(); x <= board.right(); x += 4) colours.insert(frame.pixel(x, y));
+  EXPECT_GT(colours.size(), 200u) << name.toStdString() << ": the board is drawn";
+  // The selected group's ring is in seat 0's colour around its model.
+  const ViewRect u = h.board().stage->unit_rect(0);
+  const QRect unit = QRect(h.board_point({u.x, u.y}), h.board_point({u.x + u.width, u.y + u.height}))
+                         .adjusted(-20, -20, 20, 20);
+  const QColor seat(QStringLiteral("#") + QString::fromLatin1(match_format::COLORS[0].data(), 6));
+  int hue_hits = 0;
+  for (int y = unit.top(); y <= unit.bottom(); ++y)
+    for (int x = unit.left(); x <= unit.right(); ++x) {
+      if (!frame.rect().contains(x, y)) continue;
+      const QColor c = frame.pixelColor(x, y);
+      if (c.saturation() > 90 && std::abs(c.hue() - seat.hue()) < 25) ++hue_hits;
+    }
+  EXPECT_GT(hue_hits, 20) << name.toStdString() << ": seat colour near the selected group";
+  // The hint runs right to left: its short first word is the rightmost run of ink.
+  const QRect row = test::ui_host::window_rect(h.find("FormationHint")).toAlignedRect().intersected(frame.rect());
+  std::vector<std::pair<int, int>> runs;
+  int gap = 99;
+  const int space = std::max(3, row.height() / 12);
+  for (int x = row.left() + row.height() / 2; x <= row.right() - row.height() / 2; ++x) {
+    bool inked = false;
+    for (int y = row.top() + row.height() / 4; y <= row.bottom() - row.height() / 4 && !inked; ++y)
+      inked = frame.pixelColor(x, y).lightness() > 170;
+    if (inked && gap >= space) runs.emplace_back(x, x);
+    if (inked) runs.back().second = x;
+    gap = inked ? 0 : gap + 1;
+  }
+  ASSERT_GE(runs.size(), 3u) << name.toStdString() << " " << row.x() << "," << row.y() << " " << row.width();
+  EXPECT_LT(runs.back().second - runs.back().first, runs.front().second - runs.front().first) << name.toStdString();
+}
+
 TEST(FormationScreen, FramesShowTheSeatsUnitsAndRightToLeftText) {
   if (!test::has_gl_display()) GTEST_SKIP() << "the board needs a GL display (xvfb-run)";
-  for (const QSize size : {QSize(540, 960), QSize(1080, 2400), QSize(1920, 1080)}) {
-    formation_host h(size);
-    ASSERT_TRUE(h.shown);
-    h.game().formation_hint = QStringLiteral("اختر خانة للوحدة التالية.");
-    h.open(formation_of({bought(RIFLE, 3, 4, 1, 4), bought(TANK, 9, 1, 1, 1), bought(RIFLE, -1, 2, 1, 2)}, "open", "duel", ""),
-           QStringLiteral("training"), 0);
-    for (int i = 0; i < 20; ++i) h.settle();
-    QImage frame = h.host->window.grabWindow();
-    const QString name = QStringLiteral("formation_%1x%2").arg(size.width()).arg(size.height());
-    frame.save(QString::fromStdString((test::frames_dir() / (name.toStdString() + ".png")).string()));
-    const QRect board = test::ui_host::window_rect(&h.board()).toAlignedRect().intersected(frame.rect());
-    std::set<QRgb> colours;
-    for (int y = board.top(); y <= board.bottom(); y += 4)
-      for (int x = board.left(); x <= board.right(); x += 4) colours.insert(frame.pixel(x, y));
-    EXPECT_GT(colours.size(), 200u) << name.toStdString() << ": the board is drawn";
-    // The selected group's ring is in seat 0's colour around its model.
-    const ViewRect u = h.board().stage->unit_rect(0);
-    const QRect unit = QRect(h.board_point({u.x, u.y}), h.board_point({u.x + u.width, u.y + u.height}))
-                           .adjusted(-20, -20, 20, 20);
-    const QColor seat(QStringLiteral("#") + QString::fromLatin1(match_format::COLORS[0].data(), 6));
-    int hue_hits = 0;
-    for (int y = unit.top(); y <= unit.bottom(); ++y)
-      for (int x = unit.left(); x <= unit.right(); ++x) {
-        if (!frame.rect().contains(x, y)) continue;
-        const QColor c = frame.pixelColor(x, y);
-        if (c.saturation() > 90 && std::abs(c.hue() - seat.hue()) < 25) ++hue_hits;
-      }
-    EXPECT_GT(hue_hits, 20) << name.toStdString() << ": seat colour near the selected group";
-    // The hint runs right to left: its short first word is the rightmost run of ink.
-    const QRect row = test::ui_host::window_rect(h.find("FormationHint")).toAlignedRect().intersected(frame.rect());
-    std::vector<std::pair<int, int>> runs;
-    int gap = 99;
-    const int space = std::max(3, row.height() / 12);
-    for (int x = row.left() + row.height() / 2; x <= row.right() - row.height() / 2; ++x) {
-      bool inked = false;
-      for (int y = row.top() + row.height() / 4; y <= row.bottom() - row.height() / 4 && !inked; ++y)
-        inked = frame.pixelColor(x, y).lightness() > 170;
-      if (inked && gap >= space) runs.emplace_back(x, x);
-      if (inked) runs.back().second = x;
-      gap = inked ? 0 : gap + 1;
-    }
-    ASSERT_GE(runs.size(), 3u) << name.toStdString() << " " << row.x() << "," << row.y() << " " << row.width();
-    EXPECT_LT(runs.back().second - runs.back().first, runs.front().second - runs.front().first) << name.toStdString();
-  }
+  for (const QSize size : {QSize(540, 960), QSize(1080, 2400), QSize(1920, 1080)}) check_frame(size, false);
+}
+
+// The full display profile, with sky lighting and shadows: llvmpipe spends
+// most of a minute on its first frame, so one size only.
+TEST(FormationScreen, AFullQualityFrameShowsTheSameBoard) {
+  if (!test::has_gl_display()) GTEST_SKIP() << "the board needs a GL display (xvfb-run)";
+  check_frame({540, 960}, true);
 }
 
 }  // namespace
