@@ -6,6 +6,7 @@
 #include <QQmlProperty>
 #include <QQuaternion>
 #include <QVariant>
+#include <QVector4D>
 #include <QImage>
 #include <QQuick3DTextureData>
 #include <QUrl>
@@ -168,6 +169,11 @@ QString _shader_qml(const plain_material& look) {
                     .arg(look.glow ? QStringLiteral("CustomMaterial.Unshaded") : QStringLiteral("CustomMaterial.Shaded"))
                     .arg(look.two_sided ? QStringLiteral("Material.NoCulling") : QStringLiteral("Material.BackFaceCulling"))
                     .arg(vert, frag);
+  if (look.additive) {
+    qml += QStringLiteral(" sourceBlend: CustomMaterial.SrcAlpha\n destinationBlend: CustomMaterial.One\n");
+  } else if (look.transparent) {
+    qml += QStringLiteral(" sourceBlend: CustomMaterial.SrcAlpha\n destinationBlend: CustomMaterial.OneMinusSrcAlpha\n");
+  }
   for (const shader_param& p : look.params) {
     const QString name = _uniform(p.name);
     if (const auto* f = std::get_if<float>(&p.value)) {
@@ -346,13 +352,23 @@ QQuick3DObject* figure_nodes::texture(const std::string& package_path) {
 void figure_nodes::refresh(const material_ref& material) {
   if (!material) return;
   const auto it = materials_.find(material.get());
-  if (it == materials_.end() || it->second.second == nullptr || material->shader.empty()) return;
+  if (it == materials_.end() || it->second.second == nullptr) return;
+  QQuick3DObject* made = it->second.second;
+  // A standard material shows its colour (the particles fade it each frame);
+  // a shader material its numbers, switches and colours.
+  if (material->shader.empty()) {
+    made->setProperty("baseColor", qt(material->color));
+    return;
+  }
+  if (!material->parameters.empty()) return;
   for (const shader_param& p : material->params) {
     const QByteArray name = _uniform(p.name).toUtf8();
     if (const auto* f = std::get_if<float>(&p.value)) {
-      it->second.second->setProperty(name.constData(), static_cast<double>(*f));
+      made->setProperty(name.constData(), static_cast<double>(*f));
     } else if (const auto* b = std::get_if<bool>(&p.value)) {
-      it->second.second->setProperty(name.constData(), *b);
+      made->setProperty(name.constData(), *b);
+    } else if (const auto* c = std::get_if<rgba>(&p.value)) {
+      made->setProperty(name.constData(), QVector4D(c->r, c->g, c->b, c->a));
     }
   }
 }

@@ -3,7 +3,7 @@ function(brevanox_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES_GLOB" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${target} STATIC ${_src})
+  add_library(${target} ${BREVANOX_LIBRARY_TYPE} ${_src})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   brevanox_warnings(${target})
 endfunction()

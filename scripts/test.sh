@@ -6,10 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 export XDG_CACHE_HOME="$PWD/build/cache"
 export QT_QUICK_BACKEND=""   # default scene graph (OpenGL through Mesa)
 export ALSOFT_DRIVERS=null   # silent OpenAL device where there is no sound card
+# llvmpipe starts a render thread per core in every window; with many windowed
+# tests running at once that oversubscribes the machine many times over.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 mkdir -p "$XDG_CACHE_HOME"
 
 # A build tree that no later step reads is removed when the disk runs short,

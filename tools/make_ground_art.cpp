@@ -1,12 +1,12 @@
 // Paints the battlefield art into the package: the texture sets of the
 // ground, the camp and the units, the meadow's grass and cobblestone sets,
 // the cloudy panorama sky (Radiance RGBE, values above 1 around the sun),
-// the six image maps' pictures and the six three-player artworks. The
-// pictures follow the package's map manifests, so every obstacle the battle
-// knows is painted where the battle puts it. Noise comes from a fixed-seed
-// generator on periodic lattices (the texture sets tile), and no system
-// font or file outside the package is read, so every run writes the same
-// bytes.
+// the six image maps' pictures, the six three-player artworks and the dust
+// sprite of the particles. The pictures follow the package's map manifests,
+// so every obstacle the battle knows is painted where the battle puts it.
+// Noise comes from a fixed-seed generator on periodic lattices (the texture
+// sets tile), and no system font or file outside the package is read, so
+// every run writes the same bytes.
 //
 // usage: make_ground_art <package root> [stamp file]
 #include <QByteArray>
@@ -431,6 +431,28 @@ bool write_artworks(const fs::path& root, const brevanox::MapData& maps) {
   return ok;
 }
 
+// The dust and smoke sprite: a soft, ragged puff of light grey that the
+// particle's material tints; transparent at the rim.
+bool write_movement_dust(const fs::path& root) {
+  constexpr int size = 64;
+  const tiled_noise coarse(0x6d0f5u, 4);
+  const tiled_noise fine(0x6d0f6u, 9);
+  QImage image(size, size, QImage::Format_ARGB32);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double u = (x + 0.5) / size;
+      const double v = (y + 0.5) / size;
+      const double r = std::hypot(u - 0.5, v - 0.5) * 2.0;
+      const double ragged = 0.72 + 0.2 * coarse.at(u, v) + 0.08 * fine.at(u, v);
+      const double edge = std::clamp((ragged - r) / 0.45, 0.0, 1.0);
+      const double alpha = edge * edge * (3.0 - 2.0 * edge) * (0.8 + 0.2 * fine.at(v, u));
+      const int shade = static_cast<int>(std::lround(226.0 + 29.0 * coarse.at(v, u)));
+      image.setPixelColor(x, y, QColor(shade, shade, std::max(0, shade - 8), static_cast<int>(std::lround(alpha * 255.0))));
+    }
+  }
+  return write_image(root / "assets/terrain/movement_dust.png", image);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -450,6 +472,7 @@ int main(int argc, char** argv) {
   ok = write_sky(root) && ok;
   ok = write_image_maps(root, *maps) && ok;
   ok = write_artworks(root, *maps) && ok;
+  ok = write_movement_dust(root) && ok;
   if (!ok) {
     std::fprintf(stderr, "make_ground_art: could not write the art under %s\n", root.string().c_str());
     return 1;

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "battle_view/core/battle_unit_markers.h"
+#include "battle_view/core/effect_records.h"
 #include "battle_view/core/packaged_models.h"
 #include "battle_view/core/scene.h"
 #include "battle_view/core/terrain_kit.h"
@@ -27,6 +29,7 @@
 namespace brevanox {
 
 class battle_sim;
+class supplied_vfx33;
 
 // A rectangle in design units.
 struct ViewRect {
@@ -99,6 +102,9 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   std::map<std::string, int, std::less<>> rendered_shots;
   int captured_tick = -1;
 
+  // The battle's rings and health bars, drawn in batches under `unit_markers`.
+  battle_unit_markers marker_batches;
+
   // Nodes the stage made beyond the data model's.
   scene::node sun_node = 0;
   scene::node fill_light = 0;
@@ -142,7 +148,8 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void animate(double delta);
   void queue_hits(const std::vector<BattleEvent>& events);
   void sync(const battle_sim& battle, double delta, double fraction);
-  void shot(const BattleEvent& event);
+  // One event of the frame; the board's carry their tick, which dedupes them.
+  void shot(const BattleEvent& event, std::optional<int> tick = std::nullopt);
   void populate(const std::vector<BattleUnit>& units);
   void show_deployment(const std::vector<ArmyGroup>& army, int side, int selected = -1);
   void clear_units();
@@ -176,6 +183,30 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   // The group whose ring and range the deployment view shows; -1 for none.
   int deployment_selected = -1;
 
+
+  // --- shots, projectiles and particles ---
+  static constexpr std::string_view PARTICLE_SHADER = "assets/effects/particle";
+  static constexpr std::string_view MOVEMENT_DUST_TEXTURE = "assets/terrain/movement_dust.png";
+  std::vector<ProjectileRecord> projectiles;  // in launch order
+  std::vector<ParticleRecord> explosions;     // every particle, in birth order
+  // This stage's soft round sprite (white, alpha in the one channel).
+  std::shared_ptr<const texture_data> soft_particle;
+  // Shared for the run: the 2 x 2 particle quad (facing +z) and the spark.
+  static mesh_ref effect_quad();
+  static mesh_ref effect_shard();
+  // The first "dust", "glow", "spark" and "smoke" materials of the run.
+  static const std::map<std::string, material_ref, std::less<>>& effect_shader_keepalive();
+  void impact_at(Vec3 point, Rgba color, double strength = 0.35, bool destructive = false);
+  void dust_at(Vec3 point, double strength, bool exhaust = false, bool movement = false);
+  bool movement_dust_at(Vec3 point, Vec3 velocity, unit_category category, double side = 1.0);
+  void prepare_soft_particle();
+  // A particle's own material of a kind ("glow", "spark", "smoke", "dust",
+  // "movement_dust", "flame"), and its colour written to it.
+  std::shared_ptr<plain_material> effect_look(std::string_view kind);
+  static void tint_look(plain_material& look, Rgba color);
+  // "tracer", "shell", "rocket", "bomb", "flame" or "laser".
+  static std::string shot_style(std::string_view kind, std::string_view effect, bool target_exists, bool target_air);
+
   // --- display_target ---
   void set_msaa_samples(int samples) override;
   void set_scale_3d(double scale) override;
@@ -193,6 +224,15 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
 
   // The kind of camera the current map takes.
   bool tilted() const;
+
+  // --- shader blasts and heal markers ---
+  // Made on first need; its update runs first in every effect frame.
+  std::shared_ptr<supplied_vfx33> supplied_vfx;
+  supplied_vfx33& vfx();
+  std::shared_ptr<scene> shared_host() const { return scene_; }
+  // A stage that is never set up: `host` with only the effects root, for
+  // drawing effects out of sight.
+  void setup_effects_only(std::unique_ptr<scene> host);
 
  private:
   battle_stage() = default;
@@ -212,7 +252,19 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   std::map<int, scene::node> labels_;
   std::map<int, scene::node> ring_tints_;
 
-  std::unique_ptr<scene> scene_;
+
+  // Shots and particles.
+  ParticleRecord& _add_particle(std::string_view kind, const mesh_ref& mesh, Rgba color, Vec3 at, double first_scale,
+                                quat turn = {});
+  void _animate_particles(double delta);
+  void _animate_projectiles(double delta);
+  void _ground_contacts(const std::vector<BattleUnit>& units);
+  void _end_particle(ParticleRecord& record);
+  void _end_projectile(ProjectileRecord& record);
+  void _clear_effects();
+  std::map<std::string, std::vector<std::shared_ptr<plain_material>>, std::less<>> spare_looks_;
+
+  std::shared_ptr<scene> scene_;  // shared with the shader-effects companion
   int disposals_ = 0;
 };
 

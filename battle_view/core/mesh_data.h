@@ -57,6 +57,7 @@ struct plain_material {
   std::string normal_texture;
   float alpha_scissor = 0.0f;  // 0: off; else the cut-off of the alpha
   bool transparent = false;    // blends by its alpha
+  bool additive = false;       // adds its colour, times its alpha, to what is behind
   bool mipmaps = false;  // the ground's; `mipmapped` is the packaged models'
   // A shader material (named by its package path) with its parameters;
   // empty for a standard material. A palette material of a packaged model

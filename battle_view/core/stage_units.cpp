@@ -8,6 +8,7 @@
 #include "battle_view/core/destruction_presentation.h"
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/stage_camera.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/catalogue/roster.h"
 #include "rules/format/match_format.h"
@@ -54,6 +55,7 @@ void battle_stage::_cue(std::string key) {
 }
 
 void battle_stage::clear_units() {
+  if (supplied_vfx) supplied_vfx->clear();
   audio_events.clear();
   previous_positions.clear();
   pending_hits.clear();
@@ -61,11 +63,13 @@ void battle_stage::clear_units() {
   captured_tick = -1;
   mine_blasts.clear();
   // The actors' nodes go with their roots at once; the actors only forget them.
+  marker_batches.clear();
   if (scene_) {
     scene_->clear_children(unit_root);
     scene_->clear_children(unit_markers);
     scene_->clear_children(effects_root);
   }
+  _clear_effects();
   actors.clear();
   hidden_.clear();
   labels_.clear();
@@ -89,16 +93,20 @@ void battle_stage::populate(const std::vector<BattleUnit>& units) {
   }
   if (!scene_) return;
   for (const BattleUnit& unit : units) {
-    auto made = std::make_unique<unit_model>(*scene_, unit_root);
+    char name[24];
+    std::snprintf(name, sizeof name, "Unit%d", unit.uid);
+    auto made = std::make_unique<unit_model>(*scene_, unit_root, name);
     unit_model& a = *made;
     a.build(unit.kind, unit.owner, unit.group);
     a.configure_progress(unit.modules, unit.xp);
     a.set_board_format(format);
+    // Neighbours idle out of step.
     a.clock = static_cast<float>(unit.uid % 19) * 0.37f;
+    a.seek_animation(static_cast<float>(unit.uid % 13) / 13.0f * 1.8f);
     const Vec3 p = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
     a.set_position(_f(p));
     if (!visible_to_viewer(unit)) {
-      scene_->set_visible(a.node(), false);
+      a.set_hidden(true);
       hidden_.insert(unit.uid);
     }
     if (!unit.alive()) {
@@ -109,6 +117,8 @@ void battle_stage::populate(const std::vector<BattleUnit>& units) {
     }
     actors[unit.uid] = std::move(made);
   }
+  marker_batches = battle_unit_markers(*scene_, unit_markers);
+  marker_batches.build(actors);
 }
 
 void battle_stage::capture_step(const battle_sim& battle) {
@@ -159,6 +169,7 @@ void battle_stage::queue_hits(const std::vector<BattleEvent>& events) {
 }
 
 void battle_stage::animate(double delta) {
+  if (supplied_vfx) supplied_vfx->update(delta);
   // The grass and the flags follow the wind first.
   _wind();
   // Hit timers count down and never go below zero.
@@ -166,13 +177,17 @@ void battle_stage::animate(double delta) {
     it->second -= delta;
     it = it->second <= 0.0 ? pending_hits.erase(it) : std::next(it);
   }
-  if (!deployment) return;
-  const float step = reduced_motion ? 0.0f : static_cast<float>(delta);
-  for (auto& [key, a] : actors) {
-    const vec3 at = a->position();
-    a->update_pose(at, at + vec3{-0.3f, 0.0f, -1.0f}, 1.0f, step);
-    if (field_equipment* add_ons = a->equipment()) add_ons->update(step, reduced_motion);
+  if (deployment) {
+    const float step = reduced_motion ? 0.0f : static_cast<float>(delta);
+    for (auto& [key, a] : actors) {
+      const vec3 at = a->position();
+      a->update_pose(at, at + vec3{-0.3f, 0.0f, -1.0f}, 1.0f, step);
+      if (field_equipment* add_ons = a->equipment()) add_ons->update(step, reduced_motion);
+    }
   }
+  // Particles first: the impacts of projectiles landing now show next frame.
+  _animate_particles(delta);
+  _animate_projectiles(delta);
 }
 
 void battle_stage::sync(const battle_sim& battle, double delta, double fraction) {
@@ -189,7 +204,7 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       continue;
     }
     if (!visible_to_viewer(unit)) {
-      if (hidden_.insert(unit.uid).second) scene_->set_visible(a->node(), false);
+      if (hidden_.insert(unit.uid).second) a->set_hidden(true);
       continue;
     }
     const Vec3 point = rendered_position(unit, tick, fraction);
@@ -204,7 +219,7 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
     }
     if (hidden_.erase(unit.uid) > 0) {
       a->set_position(_f(point));
-      scene_->set_visible(a->node(), true);
+      a->set_hidden(false);
     }
     Vec3 aim{point.x, point.y, point.z + (unit.team == 0 ? -1.0 : 1.0)};
     a->engaged = false;
@@ -216,15 +231,21 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       const auto pending = pending_hits.find(unit.uid);
       if (pending == pending_hits.end() || pending->second <= 0.0) {
         a->reduced_death_motion = reduced_motion;
+        if (unit.category == unit_category::vehicle && !unit.mine) {
+          impact_at(_d(a->position() + vec3{0.0f, 1.9f, 0.0f}), Rgba::hex(0xffb757), 1.1, true);
+          _cue("destruction");
+        }
         a->die();
-        if (unit.category == unit_category::vehicle && !unit.mine) _cue("destruction");
       }
     }
     const bool grounded = a->death_grounded;
     const float hp = unit.max_hp > 0 ? std::max(0.0f, static_cast<float>(unit.hp) / static_cast<float>(unit.max_hp))
                                      : 0.0f;
     a->update_pose(_f(point), _f(aim), hp, dt, velocity);
-    if (unit.is_air() && a->dead && !grounded && a->death_grounded) _cue("crash");
+    if (unit.is_air() && a->dead && !grounded && a->death_grounded) {
+      impact_at(_d(a->position() + vec3{0.0f, 0.75f, 0.0f}), Rgba::hex(0xffb757), 1.35, true);
+      _cue("crash");
+    }
     a->configure_progress(unit.modules, unit.xp);
     if (field_equipment* add_ons = a->equipment()) {
       add_ons->update(dt, reduced_motion);
@@ -234,6 +255,14 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       }
     }
   }
+  // Movement dust, paced by visual time; none once the battle is over.
+  if (dust_clock >= 0.16 && delta > 0.0) {
+    dust_clock = 0.0;
+    if (!reduced_motion && !mobile_safe && terrain_detail > 0 && captured_tick == tick - 1 && !battle.finished()) {
+      _ground_contacts(units);
+    }
+  }
+  marker_batches.sync();
 }
 
 double battle_stage::pending_death_seconds(const battle_sim& battle) const {

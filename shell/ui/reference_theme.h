@@ -11,6 +11,7 @@ class QQuickItem;
 
 namespace brevanox {
 
+class main;
 class ui_factory;
 
 namespace reference_theme {
@@ -21,6 +22,14 @@ void skin(QObject* button, const QString& kind = QStringLiteral("cyan"));
 // The toolkit's panel at `rect`, drawn with frame(kind).
 QQuickItem* panel(ui_factory& factory, QQuickItem* parent, const QRectF& rect,
                   const QString& kind = QStringLiteral("navy"));
+
+// The army-building header of the shop and draft screens, for the acting
+// seat of the controller's session. Built with the controller (shell_game).
+void header(main& game);
+// The unit portrait stage of a shop or draft card: a clipped stage the
+// pointer passes through, the tinted home picture behind, the cropped
+// portrait (or the controller's unit picture) in front.
+QQuickItem* portrait(main& game, const QString& id, const QRectF& rect, QQuickItem* parent);
 
 }  // namespace reference_theme
 }  // namespace brevanox

@@ -134,8 +134,10 @@ TEST(AtomicFile, KilledWriterLeavesOldOrNewWhole) {
   int new_seen = 0;
   int trial = 0;
   const auto kill_after = [&](std::int64_t delay) {
-    const std::string& old_bytes = patterns[trial % 2];
-    const std::string& new_bytes = patterns[(trial + 1) % 2];
+    // Every trial starts from the old bytes, so what the kill leaves tells
+    // whether it fell before or after the rename.
+    const std::string& old_bytes = patterns[0];
+    const std::string& new_bytes = patterns[1];
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
