@@ -16,6 +16,7 @@
 // Counters are microseconds per frame unless named otherwise.
 #include "battle_view/arena.h"
 #include "battle_view/core/recording_scene.h"
+#include "battle_view/quick3d_scene.h"
 #include "battle_view/sound.h"
 #include "bench_battles.h"
 #include "tests/battle_view/support_fake_audio.h"
@@ -200,14 +201,16 @@ void BM_ViewFrameQuick(benchmark::State& state) {
     auto audio = fake_sound(now_us);
     audio->begin_battle(battle->units());
     frame_driver driver{stage, *battle, *audio, now_us};
+    // Software GL draws a crowded frame in seconds: a few frames warm the
+    // shaders and caches, a dozen more are timed.
     for (int f = 0; f < 30; ++f) {
-      driver.run();
-      window.grabWindow();
+      driver.run();  // effects up to their caps
+      if (f >= 24) window.grabWindow();
     }
 
     Phases sum;
     std::vector<double> frames;
-    constexpr int DRAWN = 60;
+    constexpr int DRAWN = 12;
     for (int f = 0; f < DRAWN; ++f) {
       QElapsedTimer clock;
       clock.start();
@@ -218,7 +221,9 @@ void BM_ViewFrameQuick(benchmark::State& state) {
     report(state, sum, DRAWN);
     int nodes = 0;
     int models = 0;
-    count_nodes(board, nodes, models);
+    if (auto* scene = dynamic_cast<quick3d_scene*>(stage.host()); scene && scene->viewport()) {
+      count_nodes(scene->viewport(), nodes, models);
+    }
     state.counters["units"] = count;
     state.counters["frame_p50_ms"] = percentile(frames, 0.5) / 1e3;
     state.counters["frame_p95_ms"] = percentile(frames, 0.95) / 1e3;

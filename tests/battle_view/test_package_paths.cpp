@@ -1,9 +1,11 @@
 // Every package file the battle view names is in the build's package and
-// loads: the battlefield and camp models, the texture sets, the sky, the
-// map pictures, the packaged shaders and the sign glyphs. A missing file
-// fails with its path. (The unit models have their own, deeper check.)
+// loads: the battlefield and camp models, the texture sets, the movement
+// dust, the sky, the map pictures, the packaged shaders and the sign
+// glyphs. A missing file fails with its path. (The unit models have their
+// own, deeper check.)
 #include "support_maps.h"
 #include "battle_view/core/camp_scenery.h"
+#include "battle_view/core/battle_stage.h"
 #include "battle_view/core/battlefield_props.h"
 #include "battle_view/core/meadow_terrain.h"
 #include "battle_view/core/packaged_models.h"
@@ -19,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +82,8 @@ TEST_F(PackagePaths, TextureSetsAndTheSkyDecodeAtTheirSizes) {
       EXPECT_EQ(image.size(), QSize(256, 256)) << set.folder + name;
     }
   }
+  const std::string dust(battle_stage::MOVEMENT_DUST_TEXTURE);
+  EXPECT_EQ(decode(dust).size(), QSize(64, 64)) << dust;
   const std::string sky(realistic_materials::SKY_IMAGE);
   const auto hdr = package::read(sky, 64u << 20);
   ASSERT_TRUE(hdr) << sky;
@@ -110,13 +115,13 @@ TEST_F(PackagePaths, ShadersAndSignGlyphs) {
       EXPECT_NE(text->find("void MAIN"), std::string::npos) << stem + stage;
     }
   }
+  // Fonts need an application; these tests have none of their own.
   int argc = 1;
   char name[] = "test";
   char* argv[] = {name, nullptr};
-  const bool own_app = QGuiApplication::instance() == nullptr;
   std::unique_ptr<QGuiApplication> app;
-  if (own_app) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  if (QGuiApplication::instance() == nullptr) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QGuiApplication>(argc, argv);
   }
   for (const char32_t glyph : {U'\u2605', U'\u00d7'}) {

@@ -40,9 +40,10 @@ std::string read_golden(const std::string& name) {
 
 QColor qt(rgba c) { return QColor::fromRgbF(c.r, c.g, c.b); }
 
-// Pixels of `area` near the hue and saturation of `color`, bright enough not
-// to be a shadow: the accent lit from any side.
-int count_hue(const QImage& image, const QRect& area, const QColor& color) {
+// Pixels of `area` near the hue of `color` and more saturated than the
+// same pixel of `ground` (when given), bright enough not to be a shadow: the accent lit
+// from any side, or the seat ring laid thin over the ground.
+int count_hue(const QImage& image, const QRect& area, const QColor& color, const QImage* ground = nullptr) {
   const QRect inside = area.intersected(image.rect());
   int n = 0;
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -51,7 +52,11 @@ int count_hue(const QImage& image, const QRect& area, const QColor& color) {
       if (c.valueF() < 0.25f || c.hsvHueF() < 0.0f) continue;
       float dh = std::abs(c.hsvHueF() - color.hsvHueF());
       dh = std::min(dh, 1.0f - dh);
-      if (dh < 0.04f && std::abs(c.hsvSaturationF() - color.hsvSaturationF()) < 0.15f) ++n;
+      const float s = c.hsvSaturationF();
+      if (dh < 0.04f && s > 0.1f && s < color.hsvSaturationF() + 0.15f &&
+          (ground == nullptr || s > ground->pixelColor(x, y).hsvSaturationF() + 0.06f)) {
+        ++n;
+      }
     }
   }
   return n;
@@ -154,7 +159,7 @@ TEST(ViewerBattle, AGoldenBattleFromItsFirstTickToTheRoundResult) {
       const QRect around = QRectF(at - QPointF(8, 8), QSizeF(16, 16)).toRect();
       ++checked;
       const QColor accent = qt(seat_accent(u.owner));
-      if (count_hue(picture, around, accent) >= 2 && count_hue(empty, around, accent) < 2) ++accented;
+      if (count_hue(picture, around, accent, &empty) >= 2 && count_hue(empty, around, accent) < 2) ++accented;
     }
   }
   EXPECT_GE(checked, 12);
