@@ -221,9 +221,9 @@ void BM_ViewFrameQuick(benchmark::State& state) {
     report(state, sum, DRAWN);
     int nodes = 0;
     int models = 0;
-    if (auto* scene = dynamic_cast<quick3d_scene*>(stage.host()); scene && scene->viewport()) {
-      count_nodes(scene->viewport(), nodes, models);
-    }
+    const auto* scene = dynamic_cast<const quick3d_scene*>(stage.host());
+    const viewport_3d* view = scene != nullptr ? scene->viewport() : nullptr;
+    if (const QQuick3DObject* world = view != nullptr ? view->scene() : nullptr) count_nodes(world, nodes, models);
     state.counters["units"] = count;
     state.counters["frame_p50_ms"] = percentile(frames, 0.5) / 1e3;
     state.counters["frame_p95_ms"] = percentile(frames, 0.95) / 1e3;

@@ -5,7 +5,9 @@
 // golden battles and on synthetic armies of about 2,000 (a duel) and 7,300
 // units (four full seats, the most the plain field's cells hold).
 //
-// BM_WholeBattle draws into the recording scene, so it runs anywhere.
+// BM_WholeBattle draws into the recording scene, so it runs anywhere;
+// BM_WholeBattleRealTime does too, with frames as long as the machine takes
+// (then lag_s and the cuts show real falling behind).
 // BM_WholeBattleDrawn shows the board in a window and draws every frame with
 // Quick 3D (needs xvfb-run -a -s "-screen 0 1280x1280x24"; elsewhere it
 // reports nothing). Counters:
@@ -76,7 +78,9 @@ const char* name_of(int which) {
   return NAMES[which];
 }
 
-void whole_battle(benchmark::State& state, bool drawn) {
+// `real_time`: each frame advances by the wall-clock time the previous one
+// took, as the viewer does, instead of 1/60 s.
+void whole_battle(benchmark::State& state, bool drawn, bool real_time) {
   if (drawn && QGuiApplication::platformName() != QLatin1String("xcb")) {
     state.SkipWithError("needs a GL display (xvfb-run, platform xcb)");
     return;
@@ -112,22 +116,33 @@ void whole_battle(benchmark::State& state, bool drawn) {
     QObject::connect(&screen, &viewer_screen::round_presented, &screen, [&] { presented = true; });
 
     long frames = 0;
+    double frame_time = 0.0;  // the frame times handed to the loop so far
+    double finished_at = 0.0;
     int tick_cut = 0;
     int time_cut = 0;
     int finished_tick = 0;
     long finished_frame = 0;
     QElapsedTimer wall;
     wall.start();
-    while (!presented && frames < 60L * 60 * 5) {
+    QElapsedTimer since;
+    since.start();
+    // At the most five minutes of frames, or two in real time; a battle cut
+    // short reports the ticks it reached.
+    const double most = real_time ? 120.0 : 300.0;
+    while (!presented && frame_time < most) {
       const int before = board->sim->tick();
-      audio_us += 16'667;
-      loop.advance(FRAME);
+      const double step = real_time && frames > 0 ? static_cast<double>(since.nsecsElapsed()) / 1e9 : FRAME;
+      since.restart();
+      frame_time += step;
+      audio_us += static_cast<std::int64_t>(step * 1e6);
+      loop.advance(step);
       if (drawn) window.grabWindow();
       ++frames;
       if (board->sim->finished()) {
         if (finished_frame == 0) {
           finished_tick = board->sim->tick();
           finished_frame = frames;
+          finished_at = frame_time;
         }
         continue;
       }
@@ -136,23 +151,30 @@ void whole_battle(benchmark::State& state, bool drawn) {
       }
     }
     const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    if (finished_frame == 0) {
+      finished_tick = board->sim->tick();
+      finished_at = frame_time;
+    }
+    state.counters["finished"] = finished_frame > 0 ? 1 : 0;
     // Frame time until the battle ended, against the battle time it covered.
-    const double frame_time = static_cast<double>(finished_frame) * FRAME;
     state.counters["units"] = units;
     state.counters["ticks"] = finished_tick;
-    state.counters["ticks_per_s"] = frame_time > 0 ? finished_tick / frame_time : 0.0;
+    state.counters["ticks_per_s"] = finished_at > 0 ? finished_tick / finished_at : 0.0;
     // Rounded to the millisecond: whole frames against whole ticks.
-    state.counters["lag_s"] = std::round((frame_time - finished_tick * board_clock::TICK_SECONDS) * 1000.0) / 1000.0;
+    state.counters["lag_s"] = std::round((finished_at - finished_tick * board_clock::TICK_SECONDS) * 1000.0) / 1000.0;
     state.counters["tick_cut"] = tick_cut;
     state.counters["time_cut"] = time_cut;
     state.counters["wall_fps"] = seconds > 0 ? static_cast<double>(frames) / seconds : 0.0;
   }
 }
 
-void BM_WholeBattle(benchmark::State& state) { whole_battle(state, false); }
+void BM_WholeBattle(benchmark::State& state) { whole_battle(state, false, false); }
 BENCHMARK(BM_WholeBattle)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_WholeBattleDrawn(benchmark::State& state) { whole_battle(state, true); }
+void BM_WholeBattleRealTime(benchmark::State& state) { whole_battle(state, false, true); }
+BENCHMARK(BM_WholeBattleRealTime)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_WholeBattleDrawn(benchmark::State& state) { whole_battle(state, true, false); }
 BENCHMARK(BM_WholeBattleDrawn)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
