@@ -44,7 +44,7 @@ cmake --build --preset asan -j "$jobs"
 # Leak checks for our own pure code; the Qt and Mesa stacks keep process-lifetime
 # allocations that LeakSanitizer would report.
 ASAN_OPTIONS=detect_leaks=1 run_ctest asan -L 'core|rules'
-ASAN_OPTIONS=detect_leaks=0 run_ctest asan -LE 'core|rules'
+ASAN_OPTIONS=detect_leaks=0 run_ctest asan -LE 'core|rules|e2e'
 drop_if_short build/asan
 
 echo "== whole project with clang (Qt included)"

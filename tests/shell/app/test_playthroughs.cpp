@@ -1,0 +1,464 @@
+// Whole matches played through the real game, as a player would: every
+// screen from home to the match result, driven by clicks on the controls'
+// names and drags in window coordinates, with the frame loop stepped at a
+// fixed frame time, a silent sound engine and a data folder of its own.
+// Frames of each screen are grabbed and their Arabic labels checked for
+// right-to-left order against Qt's own layout of the same text.
+#include "platform/qt/frame_loop.h"
+#include "platform/qt/platform_features.h"
+#include "rules/catalogue/roster.h"
+#include "shell/core/save_game.h"
+#include "shell/main.h"
+#include "support_app.h"
+#include "support_game_host.h"
+#include "support_temp_folder.h"
+#include "support_text_runs.h"
+#include "tools/map_package.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace brevanox {
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+const QSize WINDOW{540, 960};
+
+// One run of the game as the program makes it, on `data` as its data folder.
+struct game_run {
+  QQmlEngine engine;  // outlives the window and its items
+  QQuickWindow window;
+  frame_loop loop;
+  std::unique_ptr<main> game;
+  int quits = 0;
+
+  explicit game_run(const std::filesystem::path& data) {
+    platform_features::Overrides overrides = platform_features::overrides();
+    overrides.data_folder = data;
+    platform_features::set_overrides(overrides);
+    window.setColor(main::INK);
+    window.resize(WINDOW);
+    const std::shared_ptr<const MapData> maps = map_package::load();
+    GameServices services;
+    services.audio = [] { return std::make_unique<test::silent_backend>(); };
+    services.migrate_legacy = [maps](const std::filesystem::path& legacy, const std::filesystem::path& save) {
+      save_game::migrate_legacy(save, legacy, maps);
+    };
+    services.maps = maps;
+    services.save_progress = &main::write_match;
+    services.quit = [this] { ++quits; };
+    game = std::make_unique<main>(window, engine, loop, std::move(services));
+    game->start();
+    window.show();
+    shown = QTest::qWaitForWindowExposed(&window);
+    for (int i = 0; i < 200 && window.size() != WINDOW; ++i) QTest::qWait(10);
+    frames(3);
+  }
+  ~game_run() {
+    game.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform_features::Overrides overrides = platform_features::overrides();
+    overrides.data_folder.reset();
+    platform_features::set_overrides(overrides);
+  }
+  game_run(const game_run&) = delete;
+  game_run& operator=(const game_run&) = delete;
+
+  bool shown = false;
+  main& g() const { return *game; }
+
+  void frame(double dt = FRAME) {
+    loop.advance(dt);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void frames(int n, double dt = FRAME) {
+    for (int i = 0; i < n; ++i) frame(dt);
+  }
+  // Frames until `done` holds, at most `limit` of them.
+  bool until(const std::function<bool()>& done, int limit, double dt = FRAME) {
+    for (int i = 0; i < limit && !done(); ++i) frame(dt);
+    return done();
+  }
+  QQuickItem* find(const QString& name) const {
+    QQuickItem* ui = game->ui();
+    return ui ? ui->findChild<QQuickItem*>(name) : nullptr;
+  }
+  QString text(const QString& name) const {
+    QQuickItem* item = find(name);
+    return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+  }
+  bool enabled(const QString& name) const {
+    QQuickItem* item = find(name);
+    return item && item->isVisible() && item->isEnabled();
+  }
+  void click_at(QPointF point) {
+    QTest::mouseClick(&window, Qt::LeftButton, {}, point.toPoint());
+    frames(2);
+  }
+  // A click where the player sees the control; a pane first scrolls it into view.
+  void press(const QString& name) {
+    QQuickItem* item = find(name);
+    ASSERT_NE(item, nullptr) << name.toStdString() << " on " << g().screen.toStdString();
+    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+      if (up->metaObject()->indexOfMethod("reveal(QVariant)") >= 0)
+        QMetaObject::invokeMethod(up, "reveal", Q_ARG(QVariant, QVariant::fromValue<QObject*>(item)));
+    frame();
+    ASSERT_TRUE(item->isVisible() && item->isEnabled()) << name.toStdString() << " on " << g().screen.toStdString();
+    click_at(test::ui_host::window_rect(item).center());
+  }
+  // Opens a drop-down by a click and clicks its row that reads `row`.
+  void choose(const QString& name, const QString& row) {
+    press(name);
+    frames(10);
+    QQuickItem* target = nullptr;
+    std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+      if (target) return;
+      if (item->isVisible() && item->property("highlighted").isValid() && item->property("text").isValid()) {
+        for (QQuickItem* child : item->findChildren<QQuickItem*>())
+          if (child->property("text").toString() == row) target = item;
+      }
+      for (QQuickItem* child : item->childItems()) walk(child);
+    };
+    walk(window.contentItem());
+    ASSERT_NE(target, nullptr) << row.toStdString();
+    click_at(test::ui_host::window_rect(target).center());
+    frames(10);
+  }
+  // The shown item whose text is exactly `text`.
+  QQuickItem* labelled(const QString& text) const {
+    for (QQuickItem* item : game->ui()->findChildren<QQuickItem*>())
+      if (item->isVisible() && item->property("text").toString() == text) return item;
+    return nullptr;
+  }
+  // Closing the window as the player does.
+  void close() {
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+  }
+};
+
+// The ink boxes of a line: lit columns of `image` in `area`, from light_runs.
+struct ink_line {
+  std::vector<std::pair<int, int>> runs;
+  int left() const { return runs.empty() ? 0 : runs.front().first; }
+  int right() const { return runs.empty() ? 0 : runs.back().second; }
+  bool lit(int x, int slack) const {
+    for (const auto& [a, b] : runs)
+      if (x >= a - slack && x <= b + slack) return true;
+    return false;
+  }
+};
+
+// `text` laid out by QTextLayout, direction from the text, light on dark in
+// an image of `size` window pixels; `scale` is window pixels per design unit.
+QImage laid_out(const QString& text, const QFont& font, QSizeF design, double scale, Qt::Alignment align) {
+  QImage image((design * scale).toSize(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  QTextLayout layout(text, font);
+  QTextOption option(align);
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  double y = 0;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(design.width());
+    line.setPosition({0, y});
+    y += line.height();
+  }
+  layout.endLayout();
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(scale, scale);
+  painter.setPen(Qt::white);
+  layout.draw(&painter, {0, (design.height() - y) / 2});
+  return image;
+}
+
+// The text's ink as light on dark, whatever its colour and backdrop: each
+// pixel's share of the way from the backdrop (the median colour, as text
+// covers little of its box) to the colour farthest from it.
+QImage as_ink(const QImage& crop) {
+  std::vector<int> channel[3];
+  for (int y = 0; y < crop.height(); ++y)
+    for (int x = 0; x < crop.width(); ++x) {
+      const QColor c = crop.pixelColor(x, y);
+      channel[0].push_back(c.red());
+      channel[1].push_back(c.green());
+      channel[2].push_back(c.blue());
+    }
+  double back[3] = {0, 0, 0};
+  for (int k = 0; k < 3 && !channel[k].empty(); ++k) {
+    auto middle = channel[k].begin() + static_cast<std::ptrdiff_t>(channel[k].size() / 2);
+    std::nth_element(channel[k].begin(), middle, channel[k].end());
+    back[k] = *middle;
+  }
+  auto away = [&back](const QColor& c) {
+    return std::array<double, 3>{c.red() - back[0], c.green() - back[1], c.blue() - back[2]};
+  };
+  std::array<double, 3> ink{0, 0, 0};
+  double reach = 0;
+  for (int y = 0; y < crop.height(); ++y)
+    for (int x = 0; x < crop.width(); ++x) {
+      const auto d = away(crop.pixelColor(x, y));
+      const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+      if (n > reach) reach = n, ink = d;
+    }
+  QImage out(crop.size(), QImage::Format_RGB32);
+  out.fill(Qt::black);
+  if (reach < 900) return out;  // no text: nothing stands 30 levels off the backdrop
+  for (int y = 0; y < crop.height(); ++y)
+    for (int x = 0; x < crop.width(); ++x) {
+      const auto d = away(crop.pixelColor(x, y));
+      const double t = std::clamp((d[0] * ink[0] + d[1] * ink[1] + d[2] * ink[2]) / reach, 0.0, 1.0);
+      const int v = static_cast<int>(t * 255);
+      out.setPixelColor(x, y, QColor(v, v, v));
+    }
+  return out;
+}
+
+// Share of lit columns where `frame` and `model` (shifted by `offset`) agree, one column of slack.
+double agreement(const ink_line& frame, const ink_line& model, int offset) {
+  int both = 0, any = 0;
+  const int from = std::min(frame.left(), model.left() + offset), to = std::max(frame.right(), model.right() + offset);
+  for (int x = from; x <= to; ++x) {
+    const bool f = frame.lit(x, 0), m = model.lit(x - offset, 0);
+    if (!f && !m) continue;
+    ++any;
+    if ((f && model.lit(x - offset, 1)) || (m && frame.lit(x, 1))) ++both;
+  }
+  return any ? static_cast<double>(both) / any : 0.0;
+}
+
+double best_agreement(const ink_line& frame, const ink_line& model) {
+  double best = 0.0;
+  const int base = frame.left() - model.left();
+  for (int d = -4; d <= 4; ++d) best = std::max(best, agreement(frame, model, base + d));
+  return best;
+}
+
+// A one-line Arabic label of two words or more, drawn right to left: its ink
+// box matches Qt's layout of the text, the grabbed columns follow that layout
+// better than the words put left to right, and the first word's ink lies
+// right of the last word's.
+void expect_right_to_left(const QImage& shot, QQuickItem* label, const std::string& where) {
+  ASSERT_NE(label, nullptr) << where;
+  const QString text = label->property("text").toString();
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  ASSERT_GE(words.size(), 2) << where << ": " << text.toStdString();
+  const QRectF rect = test::ui_host::window_rect(label);
+  const double scale = rect.width() / label->width();
+  const QFont font = label->property("font").value<QFont>();
+  const int h = label->property("horizontalAlignment").toInt();
+  const Qt::Alignment align = h == 1 ? Qt::AlignLeft : h == 2 ? Qt::AlignRight : Qt::AlignHCenter;
+  const QRect area = rect.toAlignedRect().intersected(shot.rect());
+  const QImage seen = as_ink(shot.copy(area));
+  const QImage model = laid_out(text, font, label->size(), scale, align);
+  QStringList reversed = words;
+  std::reverse(reversed.begin(), reversed.end());
+  const QImage swapped = laid_out(reversed.join(QLatin1Char(' ')), font, label->size(), scale, align);
+
+  const ink_line f{test::light_runs(seen, seen.rect())};
+  const ink_line m{test::light_runs(model, model.rect())};
+  const ink_line s{test::light_runs(swapped, swapped.rect())};
+  ASSERT_FALSE(f.runs.empty()) << where << ": no ink under " << text.toStdString();
+  const int width = f.right() - f.left(), expected = m.right() - m.left();
+  EXPECT_NEAR(width, expected, std::max(8.0, expected * 0.1)) << where << ": " << text.toStdString();
+  EXPECT_NEAR(f.left(), m.left(), std::max(8.0, expected * 0.1)) << where << ": " << text.toStdString();
+  const double straight = best_agreement(f, m), mirrored = best_agreement(f, s);
+  EXPECT_GT(straight, 0.8) << where << ": " << text.toStdString();
+  EXPECT_GT(straight, mirrored) << where << ": " << text.toStdString();
+
+  // Where the layout puts the first and the last word, and the ink there.
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  const int first_end = static_cast<int>(words.front().size());
+  const int last_start = static_cast<int>(text.lastIndexOf(words.back()));
+  const double a = line.cursorToX(0), b = line.cursorToX(first_end);
+  const double c = line.cursorToX(last_start), d = line.cursorToX(static_cast<int>(text.size()));
+  const double first_mid = (a + b) / 2, last_mid = (c + d) / 2;
+  EXPECT_GT(first_mid, last_mid) << where << ": " << text.toStdString();
+  // The ink of the first word in the frame: the lit share of its columns.
+  const double start = line.naturalTextWidth();
+  auto lit_share = [&](double x0, double x1) {
+    const int from = f.right() - static_cast<int>((start - std::min(x0, x1)) * scale);
+    const int to = f.right() - static_cast<int>((start - std::max(x0, x1)) * scale);
+    int lit = 0;
+    for (int x = from; x <= to; ++x) lit += f.lit(x, 1) ? 1 : 0;
+    return to > from ? static_cast<double>(lit) / (to - from + 1) : 0.0;
+  };
+  EXPECT_GT(lit_share(a, b), 0.4) << where << ": the first word's ink, " << text.toStdString();
+  EXPECT_GT(lit_share(c, d), 0.4) << where << ": the last word's ink, " << text.toStdString();
+}
+
+// Grabs the window as `name`.png and checks the named labels read right to left.
+QImage screenshot(game_run& run, const QString& name, const QStringList& texts) {
+  run.frame();
+  QImage shot = run.window.grabWindow();
+  shot.save(QString::fromStdString((test::frames_dir() / ("playthrough_" + name.toStdString() + ".png")).string()));
+  EXPECT_EQ(shot.size(), WINDOW) << name.toStdString();
+  for (const QString& text : texts) expect_right_to_left(shot, run.labelled(text), name.toStdString());
+  return shot;
+}
+
+std::string read(const std::filesystem::path& path) { return testing_support::read_plain(path); }
+
+class Playthrough : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::has_gl_display()) GTEST_SKIP() << "the board needs a GL display (xvfb-run)";
+    timer_.start();
+  }
+  void TearDown() override {
+    std::printf("[ playthrough ] %s: %.1f s\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                static_cast<double>(timer_.elapsed()) / 1000.0);
+  }
+  testing_support::temp_folder data;
+  QElapsedTimer timer_;
+};
+
+// The ranked draft of one round: each of the three picks buys the first card
+// it can afford, or is skipped.
+void draft_round(game_run& run) {
+  for (int pick = 1; pick <= 3 && run.g().screen == QLatin1String("draft"); ++pick) {
+    EXPECT_EQ(run.text("DraftRules"), QStringLiteral("اختيار %1 من 3").arg(pick));
+    bool bought = false;
+    for (int card = 0; card < 8 && !bought && run.find(QStringLiteral("Pick%1").arg(card)); ++card) {
+      run.press(QStringLiteral("Pick%1").arg(card));
+      if (run.enabled("ConfirmPurchase")) {
+        run.press("ConfirmPurchase");
+        bought = true;
+      }
+    }
+    if (!bought) run.press("SkipChoice");
+  }
+}
+
+// The open shop of one seat: the first card it can pay for is bought, then buying ends.
+void shop_round(game_run& run) {
+  ASSERT_EQ(run.g().screen, "draft");
+  for (int card = 0; card < 40 && run.find(QStringLiteral("Pick%1").arg(card)); ++card) {
+    if (!run.enabled(QStringLiteral("Pick%1").arg(card))) continue;
+    run.press(QStringLiteral("Pick%1").arg(card));
+    break;
+  }
+  run.press("FinishBuying");
+  EXPECT_EQ(run.g().screen, "formation");
+}
+
+TEST_F(Playthrough, TrainingMatchAgainstTheComputer) {
+  game_run run(data.path());
+  ASSERT_TRUE(run.shown);
+  main& game = run.g();
+  EXPECT_EQ(game.screen, "home");
+  EXPECT_EQ(run.find("Resume"), nullptr);
+  screenshot(run, "home", {"خطّط جيشك. احسم المعركة.", "عن اللعبة"});
+
+  run.press("Training");
+  ASSERT_EQ(game.screen, "shop_modes");
+  run.press("ModeRanked");
+  EXPECT_EQ(run.text("ConfirmMode"), "متابعة · تنافسي");
+  screenshot(run, "wizard", {"اختر أسلوب اللعب", "جهّز خطتك قبل المعركة"});
+  run.press("ConfirmMode");
+  ASSERT_EQ(game.screen, "match_formats");
+  run.choose("ComputerDuration", "٤٥ ثانية");
+  EXPECT_EQ(run.find("ComputerDuration")->property("currentText").toString(), "٤٥ ثانية");
+  EXPECT_EQ(game.computer_round_seconds, 45);
+  run.press("ConfirmFormat");
+  ASSERT_EQ(game.screen, "battlefields");
+  run.press("ConfirmMap");
+  ASSERT_EQ(game.screen, "faction");
+  screenshot(run, "faction", {"اختيارك ثابت حتى نهاية المباراة", "الفوز بالاختيار والتوزيع"});
+  run.press("ConfirmFaction");
+  ASSERT_EQ(game.screen, "draft");
+  ASSERT_TRUE(game.match_state);
+  EXPECT_EQ(game.match_state->state().round_seconds, 45);
+  EXPECT_EQ(game.match_state->state().rules, "ranked");
+
+  EXPECT_EQ(run.text("DraftTitle"), "اختر تعزيزاتك");
+  screenshot(run, "draft", {});
+  draft_round(run);
+  EXPECT_EQ(game.screen, "formation");
+}
+
+TEST_F(Playthrough, LocalHotSeatDuelResumedAfterTheWindowCloses) {
+  const std::filesystem::path save = data.path() / main::SAVE_FILE;
+  {
+    game_run run(data.path());
+    ASSERT_TRUE(run.shown);
+    main& game = run.g();
+    run.press("Local");
+    ASSERT_EQ(game.screen, "shop_modes");
+    EXPECT_EQ(run.text("ConfirmMode"), "متابعة · ستاندرد");
+    run.press("ConfirmMode");
+    EXPECT_EQ(run.text("LocalDuration"), "45 ثانية");
+    run.press("ConfirmFormat");
+    run.press("ConfirmMap");
+    ASSERT_EQ(game.screen, "faction");
+    EXPECT_EQ(game.mode, "local");
+    run.press("ConfirmFaction");
+    ASSERT_EQ(game.screen, "faction");
+    EXPECT_EQ(game.match_state->state().seat, 1);
+    run.press("FactionForge");
+    EXPECT_EQ(run.text("ConfirmFaction"), "تأكيد · " + QString::fromStdString(roster::faction_name("Forge")));
+    run.press("ConfirmFaction");
+    ASSERT_EQ(game.screen, "round_handoff");
+    EXPECT_EQ(run.text("HandoffSeat"), "01");
+    EXPECT_EQ(game.match_state->state().factions, (std::vector<std::string>{"Aegis", "Forge"}));
+    run.press("RoundReady");
+    ASSERT_EQ(game.screen, "draft");
+    EXPECT_EQ(game.match_state->state().rules, "open");
+    screenshot(run, "shop", {});
+    shop_round(run);
+  }
+}
+
+TEST_F(Playthrough, BrokenSaveGivesNoResumeAndTheNewMatchReplacesIt) {
+  const std::filesystem::path save = data.path() / main::SAVE_FILE;
+  const std::string broken = "{\"version\": 2, \"session\": {\"phase\": \"dra";
+  testing_support::write_plain(save, broken);
+  game_run run(data.path());
+  ASSERT_TRUE(run.shown);
+  main& game = run.g();
+  EXPECT_EQ(game.save_path, save);
+  EXPECT_EQ(game.screen, "home");
+  EXPECT_EQ(run.find("Resume"), nullptr);
+  EXPECT_EQ(read(save), broken);
+  run.press("Training");
+  EXPECT_EQ(game.dialog_named("ReplaceSave"), nullptr);
+  ASSERT_EQ(game.screen, "shop_modes");
+  run.press("ConfirmMode");
+  run.press("ConfirmFormat");
+  run.press("ConfirmMap");
+  ASSERT_EQ(game.screen, "faction");
+  // The new match's first save point took the broken file's place.
+  const auto saved = save_game::read(save, game.maps);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->session, *game.match_state);
+  EXPECT_EQ(saved->mode, "training");
+}
+
+}  // namespace
+}  // namespace brevanox
