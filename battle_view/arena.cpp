@@ -46,6 +46,7 @@ arena::arena(frame_loop& loop, QQmlEngine& engine, QQuickItem* parent, board_clo
              scene_factory make_scene)
     : QQuickItem(parent),
       loop_(loop),
+      loop_alive_(&loop),
       engine_(engine),
       now_usec_(now_usec ? std::move(now_usec) : board_clock::usec_clock(&board_clock::monotonic_usec)),
       make_scene_(std::move(make_scene)),
@@ -106,7 +107,7 @@ void arena::_watch_window(QQuickWindow* target) {
 void arena::_leave_tree() {
   entered_ = false;
   _watch_window(nullptr);
-  loop_.remove(frame_);
+  if (loop_alive_) loop_.remove(frame_);
   frame_ = 0;
   if (retired) return;
   _stop_following();
@@ -174,7 +175,7 @@ void arena::retire_presentation() {
   retired = true;
   playing = false;
   _watch_window(nullptr);
-  loop_.remove(frame_);
+  if (loop_alive_) loop_.remove(frame_);
   frame_ = 0;
   _stop_following();
   pending_shots.clear();

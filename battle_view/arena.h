@@ -115,6 +115,9 @@ class arena : public QQuickItem {
 
 
   frame_loop& loop_;
+  // The loop may go before the board: a window deletes its items after the
+  // owner's loop is gone.
+  QPointer<frame_loop> loop_alive_;
   QQmlEngine& engine_;
   board_clock::usec_clock now_usec_;
   scene_factory make_scene_;

@@ -1,6 +1,7 @@
 #include "battle_view/quick3d_scene.h"
 
 #include <QColor>
+#include <QGenericMatrix>
 #include <QMatrix4x4>
 #include <QQmlListReference>
 #include <QQmlProperty>
@@ -13,6 +14,7 @@
 #include "platform/core/package.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/qt/fonts.h"
 #include "platform/qt/viewport_3d.h"
@@ -45,6 +47,10 @@ constexpr double BUILTIN_SIZE = 100.0;
 QVector3D _vec(Vec3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
 
 QColor _color(Rgba c) { return QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)); }
+
+QQuick3DGeometry* _geometry(const QQuick3DObject* model) {
+  return qobject_cast<QQuick3DGeometry*>(model->property("geometry").value<QObject*>());
+}
 
 void _place(QQuick3DObject* object, const Transform& t, Vec3 size) {
   object->setProperty("position", _vec(t.position));
@@ -90,6 +96,87 @@ void quick3d_scene::refresh_material(const material_ref& look) {
   if (parts_) parts_->refresh(look);
 }
 
+scene::node quick3d_scene::add_batch(node parent, std::string_view name, node source) {
+  QQuick3DObject* from = object(source);
+  if (!viewport_ || from == nullptr || from->metaObject()->indexOfProperty("geometry") < 0) return 0;
+  const entry& was = nodes_[source - 1];
+  QQuick3DGeometry* geometry = was.undrawn ? was.geometry.data() : _geometry(from);
+  const QUrl shape = was.undrawn ? was.source : from->property("source").toUrl();
+  if (geometry == nullptr && shape.isEmpty()) return 0;
+  QQuick3DObject* made = viewport_->create_node("Model {}", _parent(parent));
+  if (made == nullptr) return 0;
+  if (geometry != nullptr) {
+    made->setProperty("geometry", QVariant::fromValue(geometry));
+  } else {
+    made->setProperty("source", shape);
+  }
+  for (const char* flag : {"castsShadows", "receivesShadows", "depthBias"}) made->setProperty(flag, from->property(flag));
+  QQmlListReference to(made, "materials");
+  const QQmlListReference looks(from, "materials");
+  for (qsizetype i = 0; i < looks.count(); ++i) to.append(looks.at(i));
+  auto* table = new instance_table(made);
+  table->setParentItem(made);
+  made->setProperty("instancing", QVariant::fromValue<QQuick3DInstancing*>(table));
+  const node id = _keep(made, parent, name);
+  if (id != 0) nodes_[id - 1].instances = table;
+  return id;
+}
+
+void quick3d_scene::set_instances(node batch, const std::vector<affine>& transforms) {
+  if (batch == 0 || batch > nodes_.size() || !nodes_[batch - 1].instances) return;
+  std::vector<mesh_instance> rows;
+  rows.reserve(transforms.size());
+  for (const affine& m : transforms) {
+    // Node transforms are translation * rotation * scale: each column of the
+    // linear part is a rotated axis times its scale.
+    mesh_instance row;
+    row.position = QVector3D(m.offset.x, m.offset.y, m.offset.z);
+    QVector3D axes[3];
+    float scales[3];
+    for (int c = 0; c < 3; ++c) {
+      axes[c] = QVector3D(m.linear[static_cast<std::size_t>(c)], m.linear[static_cast<std::size_t>(3 + c)],
+                          m.linear[static_cast<std::size_t>(6 + c)]);
+      scales[c] = axes[c].length();
+    }
+    if (m.determinant() < 0.0f) scales[0] = -scales[0];
+    for (int c = 0; c < 3; ++c) {
+      const QVector3D unit(c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f);
+      axes[c] = std::abs(scales[c]) > 1e-6f ? axes[c] / scales[c] : unit;
+    }
+    // A degenerate axis (a bar at no health) takes the cross of the others.
+    if (std::abs(scales[0]) <= 1e-6f) axes[0] = QVector3D::crossProduct(axes[1], axes[2]);
+    if (std::abs(scales[1]) <= 1e-6f) axes[1] = QVector3D::crossProduct(axes[2], axes[0]);
+    if (std::abs(scales[2]) <= 1e-6f) axes[2] = QVector3D::crossProduct(axes[0], axes[1]);
+    const float r[9] = {axes[0].x(), axes[1].x(), axes[2].x(), axes[0].y(), axes[1].y(),
+                        axes[2].y(), axes[0].z(), axes[1].z(), axes[2].z()};
+    row.rotation = QQuaternion::fromRotationMatrix(QMatrix3x3(r));
+    row.scale = QVector3D(scales[0], scales[1], scales[2]);
+    rows.push_back(row);
+  }
+  nodes_[batch - 1].instances->set_instances(std::move(rows));
+}
+
+void quick3d_scene::set_drawn(node mesh, bool drawn) {
+  QQuick3DObject* o = object(mesh);
+  if (o == nullptr || o->metaObject()->indexOfProperty("geometry") < 0) return;
+  entry& e = nodes_[mesh - 1];
+  if (e.undrawn == !drawn) return;
+  // Quick 3D 6.4 has no render layers: a model without a shape draws
+  // nothing and keeps its transform and visibility.
+  if (!drawn) {
+    e.geometry = _geometry(o);
+    e.source = o->property("source").toUrl();
+    o->setProperty("geometry", QVariant::fromValue<QQuick3DGeometry*>(nullptr));
+    o->setProperty("source", QUrl());
+  } else {
+    if (e.geometry) o->setProperty("geometry", QVariant::fromValue<QQuick3DGeometry*>(e.geometry.data()));
+    if (!e.source.isEmpty()) o->setProperty("source", e.source);
+    e.geometry = nullptr;
+    e.source = QUrl();
+  }
+  e.undrawn = !drawn;
+}
+
 QQuickItem* quick3d_scene::surface() const {
   const viewport_3d* view = viewport_.data();
   return view != nullptr ? view->view() : nullptr;
@@ -108,7 +195,12 @@ QQuick3DObject* quick3d_scene::_parent(node parent) const {
 scene::node quick3d_scene::_keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh, Vec3 box) {
   if (object == nullptr) return 0;
   object->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-  nodes_.push_back({object, exists(parent) ? parent : 0, mesh, box});
+  entry kept;
+  kept.object = object;
+  kept.parent = exists(parent) ? parent : 0;
+  kept.mesh = mesh;
+  kept.box = box;
+  nodes_.push_back(std::move(kept));
   return static_cast<node>(nodes_.size());
 }
 
@@ -313,6 +405,85 @@ void quick3d_scene::set_view(const ViewSpec& view) {
   viewport_->set_rect(QRectF(0, 0, std::max(2, view.width), std::max(2, view.height)));
   viewport_->set_msaa(view.msaa_samples);
   set_camera(camera_);
+}
+
+// ---- shader effect quads ----
+
+namespace {
+
+// One Model per effect with its own material; Quick 3D prepares each
+// shader once for the run (and keeps it in its disk cache), whatever the
+// number of materials showing it. Unshaded, both faces, no depth writes,
+// premultiplied blending: the view's picture keeps an opaque alpha.
+QByteArray _effect_qml(effect_shader shader) {
+  QByteArray vertex = "billboard.vert";
+  QByteArray fragment = "fireball.frag";
+  QByteArray params = "    property real side: 1\n    property real phase: 0\n    property real opacity: 0.88\n"
+                      "    property bool reduced: false\n    property bool detailed: true\n"
+                      "    property real variation: 0\n";
+  if (shader == effect_shader::cross) {
+    fragment = "cross.frag";
+    params = "    property real side: 1\n    property real opacity: 0.9\n";
+  } else if (shader == effect_shader::heal_ring) {
+    vertex = "flat.vert";
+    fragment = "heal_ring.frag";
+    params = "    property real side: 1\n    property real phase: 0\n    property real opacity: 0.85\n";
+  }
+  return "Model {\n  castsShadows: false\n  receivesShadows: false\n  property QtObject look: effect_material\n"
+         "  materials: CustomMaterial {\n    id: effect_material\n    shadingMode: CustomMaterial.Unshaded\n"
+         "    cullMode: Material.NoCulling\n    depthDrawMode: Material.NeverDepthDraw\n"
+         "    sourceBlend: CustomMaterial.One\n    destinationBlend: CustomMaterial.OneMinusSrcAlpha\n"
+         "    vertexShader: \"qrc:/brevanox/effects/" + vertex + "\"\n"
+         "    fragmentShader: \"qrc:/brevanox/effects/" + fragment + "\"\n" + params + "  }\n}\n";
+}
+
+void _show_look(QObject* material, const EffectLook& look) {
+  if (material == nullptr) return;
+  material->setProperty("side", look.side);
+  material->setProperty("opacity", look.opacity);
+  if (look.shader == effect_shader::cross) return;
+  material->setProperty("phase", look.phase);
+  if (look.shader != effect_shader::fireball) return;
+  material->setProperty("reduced", look.reduced);
+  material->setProperty("detailed", look.detailed);
+  material->setProperty("variation", look.variation);
+}
+
+}  // namespace
+
+mesh_geometry* quick3d_scene::_effect_quad() {
+  if (mesh_geometry* made = effect_quad_.data()) return made;
+  viewport_3d* view = viewport_.data();
+  if (view == nullptr) return nullptr;
+  const mesh_vertex corners[] = {
+      {{-1.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f}},
+      {{1.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f}},
+      {{1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {1.0f, 1.0f}},
+      {{-1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f}},
+  };
+  const std::uint32_t triangles[] = {0, 1, 2, 0, 2, 3};
+  auto* made = new mesh_geometry(view->scene());
+  made->set_mesh(corners, triangles);
+  effect_quad_ = made;
+  return made;
+}
+
+scene::node quick3d_scene::add_effect(node parent, std::string_view name, const EffectLook& look,
+                                      const Transform& transform) {
+  if (!viewport_) return 0;
+  mesh_geometry* quad = _effect_quad();
+  QQuick3DObject* made = quad ? viewport_->create_node(_effect_qml(look.shader), _parent(parent)) : nullptr;
+  if (made == nullptr) return 0;
+  made->setProperty("geometry", QVariant::fromValue<QQuick3DGeometry*>(quad));
+  _place(made, transform, {1.0, 1.0, 1.0});
+  _show_look(made->property("look").value<QObject*>(), look);
+  return _keep(made, parent, name);
+}
+
+void quick3d_scene::set_effect_look(node quad, const EffectLook& look) {
+  QQuick3DObject* o = object(quad);
+  if (o == nullptr) return;
+  _show_look(o->property("look").value<QObject*>(), look);
 }
 
 }  // namespace brevanox

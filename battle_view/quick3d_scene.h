@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuick3DObject>
 #include <QQuickItem>
+#include <QUrl>
 
 #include <vector>
 
@@ -35,6 +36,9 @@ class quick3d_scene : public scene {
   void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) override;
   node add_figure(node parent, const figure_tree& tree, node_id root = figure_tree::ROOT) override;
   void refresh_material(const material_ref& look) override;
+  node add_batch(node parent, std::string_view name, node source) override;
+  void set_instances(node batch, const std::vector<affine>& transforms) override;
+  void set_drawn(node mesh, bool drawn) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
@@ -51,6 +55,10 @@ class quick3d_scene : public scene {
   void set_camera(const CameraSpec& camera) override;
   void set_environment(const std::optional<EnvironmentSpec>& environment) override;
   void set_view(const ViewSpec& view) override;
+
+  node add_effect(node parent, std::string_view name, const EffectLook& look,
+                  const Transform& transform = {}) override;
+  void set_effect_look(node quad, const EffectLook& look) override;
 
   // Whether the sky's panorama may light and back the view (on by default).
   // Prefiltering it is slow under software GL; tests that are not about the
@@ -69,12 +77,21 @@ class quick3d_scene : public scene {
     node parent = 0;
     bool mesh = false;
     Vec3 box;
+    // A mesh drawn by a batch keeps its shape here, off the model.
+    bool undrawn = false;
+    QPointer<QQuick3DGeometry> geometry;
+    QUrl source;
+    QPointer<instance_table> instances;  // batches only
   };
   explicit quick3d_scene(viewport_3d* viewport);
   node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
   QQuick3DObject* _parent(node parent) const;
   // The panorama texture of the sky, made once per view; null when missing.
   QObject* _sky(const std::string& path);
+
+  // The view's quad of the effect shaders, made once and shared.
+  mesh_geometry* _effect_quad();
+  QPointer<mesh_geometry> effect_quad_;
 
   QPointer<viewport_3d> viewport_;
   QPointer<figure_nodes> parts_;

@@ -269,10 +269,9 @@ QString route_hint(const QString& id, const QString& format) {
 }
 
 namespace {
-QImage map_picture(main& game, const QString& id, const QString& format) {
+QImage map_picture(main& game, const std::string& id) {
   if (!game.maps) return {};
-  const std::string variant = triangular_maps42::resolve(id.toStdString(), format.toStdString());
-  const std::string path = supplied_maps32::image_path(*game.maps, variant);
+  const std::string path = supplied_maps32::image_path(*game.maps, id);
   return path.empty() ? QImage() : holo_theme30::texture(QString::fromStdString(path));
 }
 }  // namespace
@@ -284,14 +283,18 @@ QQuickItem* map_preview(main& game, const QString& id, const QString& format, co
   preview->setObjectName(name);
   preview->setPosition(rect.topLeft());
   preview->setSize(rect.size());
-  preview->set_texture(map_picture(game, id, format), format == QLatin1String("ffa3"));
+  set_map_preview(game, preview, id, format);
   return preview;
 }
 
 void set_map_preview(main& game, QQuickItem* preview, const QString& id, const QString& format) {
-  if (!preview) return;
-  if (auto* drawn = qobject_cast<map_preview33*>(preview))
-    drawn->set_texture(map_picture(game, id, format), format == QLatin1String("ffa3"));
+  auto* drawn = qobject_cast<map_preview33*>(preview);
+  if (!drawn) return;
+  // A three-player match shows its own flat picture, else the map's on the older layout.
+  drawn->triangular = format == QLatin1String("ffa3");
+  drawn->terrain_preview =
+      drawn->triangular ? map_picture(game, triangular_maps42::resolve(id.toStdString(), format.toStdString())) : QImage();
+  drawn->set_texture(map_picture(game, id.toStdString()));
 }
 
 void maps(main& game) {

@@ -10,6 +10,7 @@
 #include "rules/catalogue/supplied_army30.h"
 #include "shell/asset_credits.h"
 #include "shell/desktop_layout33.h"
+#include "shell/level_notice.h"
 #include "shell/menu_pages.h"
 #include "shell/profile_screen.h"
 #include "shell/profile/profile_badge.h"
@@ -141,9 +142,11 @@ void main::start() {
     window_.update();
   });
   _resize();
-  // 13.-15. Online play, the cloud backup and the cached identity come with
-  // their services; until then the links answer "nothing".
-  // 16. The level-up watcher comes with the round end.
+  // 13.-15. The cloud backup and the cached Epic identity; online play's
+  // links answer "nothing" until their services exist.
+  _wire_profile_cloud();
+  // 16. The level-up watcher, for the whole run.
+  new milestones(*this);
   // 17. Home.
   show_home();
 }
@@ -176,6 +179,7 @@ void main::_clear(const QString& new_screen) {
   _retire_ui(dialogs);
   if (new_screen != QLatin1String("formation")) building_walls = false;
   if (sound) {
+    sound->stop_battle();
     sound->stop_engines();
     sound->stop_effect_voices();
     sound->set_paused(false);
@@ -365,14 +369,17 @@ std::string main::identity_file(const std::string& identity) {
 }
 
 void main::switch_profile_identity(const std::string& identity) {
-  // The same identity: the backup binding comes with the cloud backup.
-  if (identity == profile_identity) return;
+  if (identity == profile_identity) {
+    _rebind_profile_cloud(identity, false);
+    return;
+  }
   profile_identity = identity;
   for (auto& entry : navigation_pages) _free_holder(entry.holder);
   navigation_pages.clear();
   if (profile_path.empty()) return;
   profile->path = identity.empty() ? profile_path : profile_path.parent_path() / identity_file(identity);
   profile->read();
+  _rebind_profile_cloud(identity, true);
 }
 
 QObject* main::dialog_named(const QString& name) const {
@@ -384,9 +391,12 @@ void main::request_back() {
   if (!ui()) return;
   if (dialog_registry::close_newest()) return;
   auto* board = qobject_cast<brevanox::arena*>(arena.data());
-  if (screen == QLatin1String("round_result") && board && board->result_presentation &&
-      services_.finish_round_presentation)
-    services_.finish_round_presentation(*this, last_round_winner, result_presentation_token);
+  if (screen == QLatin1String("round_result") && board && board->result_presentation) {
+    if (services_.finish_round_presentation)
+      services_.finish_round_presentation(*this, last_round_winner, result_presentation_token);
+    else
+      _finish_round_presentation(last_round_winner, result_presentation_token, arena);
+  }
   if (QObject* report = ui()->findChild<QObject*>(QStringLiteral("RoundReport"), Qt::FindDirectChildrenOnly)) {
     if (!QMetaObject::invokeMethod(report, "close")) _retire_ui({report});
     return;
@@ -426,7 +436,7 @@ bool main::_battle_playing() const {
 void main::_set_battle_playing(bool playing) {
   if (auto* board = qobject_cast<brevanox::arena*>(arena.data())) board->playing = playing;
   if (sound) sound->set_paused(!playing);
-  if (pause_button) pause_button->setProperty("text", playing ? QStringLiteral("إيقاف") : QStringLiteral("متابعة"));
+  if (pause_button) pause_button->setProperty("text", playing ? QStringLiteral("إيقاف مؤقت") : QStringLiteral("متابعة"));
 }
 
 QObject* main::_open_dialog(const QString& name, QSizeF design_size, const QString& title, const QString& text,
@@ -562,6 +572,7 @@ void main::_apply_layout() {
   safe_layout::apply(root, screen);
   desktop_layout33::apply(*this);
   // The emote overlay comes with online play.
+  ensure_social_hud();
   auto* board = qobject_cast<brevanox::arena*>(arena.data());
   if (board && board->isVisible()) {
     const bool wide = desktop_layout33::enabled(size(), mobile());
@@ -574,6 +585,7 @@ void main::_apply_layout() {
     }
     board->set_camera_area(area);
   }
+  if (screen == QLatin1String("formation")) _reproject_cells();
 }
 
 // Toolkit -----------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QStringList>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -41,6 +42,7 @@ class QQuickWindow;
 namespace brevanox {
 
 class arena;
+class battle_room;
 class frame_loop;
 class profile_badge;
 class sound;
@@ -206,7 +208,11 @@ class main : public QObject {
   void switch_profile_identity(const std::string& identity);
   // The profile file of a product user id, in the data folder.
   static std::string identity_file(const std::string& identity);
-  void ensure_social_hud() {}
+  // The emote overlay over the online match screens, and a relayed emote.
+  void ensure_social_hud();
+  void receive_emote(const nlohmann::json& event);
+  // While true, the cloud backup leaves the profile alone.
+  bool cloud_activity_busy() const;
   void _previous_menu();
   void request_back();
   void confirm_leave(const std::function<void()>& destination);
@@ -227,11 +233,13 @@ class main : public QObject {
   void start_match(const QString& mode, const QString& rules = QStringLiteral("ranked"),
                    const QString& format = QStringLiteral("duel"));
   void start_demo();
+  // The two armies the demonstration battle is fought with, Aegis then Forge.
+  static const std::vector<std::vector<ArmyGroup>>& demo_armies();
   void show_factions();
   void choose_faction(const QString& faction);
   void show_draft();
   void show_formation();
-  void show_battle();
+  void show_battle(battle_room* host_room = nullptr);
   void show_match_result();
   void show_online() {}
   void resume_match();
@@ -273,14 +281,66 @@ class main : public QObject {
   void reward_toggle(const QRectF& rect, bool enabled, std::function<void(bool)> callback);
   void budget_picker(const QRectF& rect, int value, std::function<void(int)> callback);
 
+  // The battle screen and the round end (battle_screen.cpp).
+  QString battle_legend() const;
+  void _toggle_pause();
+  void _toggle_speed();
+  void _on_battle_completed(int winner, bool authoritative = false);
+  void _finish_round_presentation(int winner, int token, QPointer<QQuickItem> board);
+  void show_round_report();
+  void close_round_report();
+  void _continue_round();
+  void record_completed_match();
+  // The profile key of the local match in progress.
+  QString local_match_key() const;
+  // Seconds the round result is held for deaths still shown: 0 for none.
+  static double presentation_hold(double death_seconds, double speed);
+  // Seconds the board's deaths still need; tests replace the stage's answer.
+  std::function<double(const brevanox::arena&)> death_seconds;
+  // Outcomes already presented this run, oldest first, and the level a
+  // credited match reached, 0 while none waits for its notice.
+  std::deque<QString> result_cues33;
+  int pending_level33 = 0;
+  int demos_started = 0;
+  // The session refused the last battle's result: nothing was paid.
+  bool round_refused = false;
+  void _battle_frame();
+  void _presentation_wait(int winner, int token, QPointer<QQuickItem> board);
+
   // The dialog named `name` under the UI root, if it exists.
   QObject* dialog_named(const QString& name) const;
+
+  // The formation screen, its dialogs and the field header.
+  void choose_cell(int cell);
+  void select_deploy_unit(int index);
+  void drop_deployment(int index, int cell);
+  void change_reinforcement_page(int direction);
+  void auto_place();
+  void confirm_deployment();
+  brevanox::arena* _make_arena(const QRectF& rect);
+  void _add_camera_controls(bool formation);
+  void _reproject_cells();
+  void _refresh_formation();
+  void _field_header(const QString& title);
+  void _scoreboard(bool compact = false);
+  void show_reinforcement(int index);
+  void show_workshop(int index);
+  void toggle_wall_building();
+  void confirm_purchase_revision();
+  void revise_purchases();
+  // Milliseconds on the clock the board's gesture guard counts in; tests
+  // replace it. Default: the wall clock the board reads.
+  std::function<std::int64_t()> board_msec;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _register_flow_pages();
+  // The cloud backup's wiring at start and its binding on an identity change.
+  void _wire_profile_cloud();
+  void _rebind_profile_cloud(const std::string& identity, bool always);
+  social_hud_link* _social_hud();
   std::int64_t _clock() const { return services_.clock(); }
   void _update_navigation(const QString& new_screen);
   void _free_holder(QQuickItem* holder);
@@ -296,6 +356,11 @@ class main : public QObject {
   bool _online() const { return mode == QLatin1String("online"); }
   bool _battle_playing() const;
   void _set_battle_playing(bool playing);
+  // Formation helpers.
+  void _formation_build();
+  void _group_panel(int index, double y);
+  void _wall_tap(int cell);
+  bool _formation_still(const Session* opened_for) const;
 
   QQuickWindow& window_;
   QQmlEngine& engine_;

@@ -1,14 +1,16 @@
 #pragma once
 // A battlefield seen at a slant: the map's picture laid on a grid that is
 // projected from a fixed camera and fitted into the item, over a soft shadow
-// and a board edge. Three-player maps lie flat. Without the map's own
-// picture a drawn ground with landmarks and seat markers stands in. Takes
-// no pointer input.
+// and a board edge. A three-player map lies flat when its own picture exists;
+// without it the tilted board shows the older three-player layout's
+// landmarks and seat points. Takes no pointer input.
 #include <QImage>
 #include <QPointF>
 #include <QQuickItem>
+#include <QRect>
 #include <QRectF>
 
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -24,27 +26,36 @@ class map_preview33 : public QQuickItem {
 
   explicit map_preview33(QQuickItem* parent = nullptr);
 
+  // Set these two before the picture; they count at the next rebuild.
   bool triangular = false;
-  // The drawn ground stands in for a missing picture.
-  bool terrain_preview = false;
+  // The flat picture of the three-player variant; null when there is none.
+  QImage terrain_preview;
   QRectF landmark_patch{0.2, 0.58, 0.18, 0.08};
+  // The map picture: a region of `render_texture` (the whole of it unless
+  // set_texture is given a region).
   QImage texture;
-  // Projected corners (top-left, top-right, bottom-right, bottom-left).
+  QImage render_texture;
+  // Projected corners of uv (0, 0), (1, 0), (1, 1), (0, 1).
   std::vector<QPointF> corners;
   QRectF board_bounds;
   double edge_depth = 0.0;
   int grid_columns = 0;
   int grid_rows = 0;
-  // Vertex positions and texture points of the mesh, three per triangle.
+  // The board's triangle mesh: vertices, their texture points and the
+  // triangles as vertex indices.
   std::vector<QPointF> mesh_points;
-  std::vector<QPointF> mesh_uv;
+  std::vector<QPointF> mesh_uvs;
+  std::vector<std::uint32_t> mesh_indices;
 
-  // Shows `picture` (a null picture gives the drawn ground).
-  void set_texture(const QImage& picture, bool three_player);
-  // Where the board point (u, v) in 0..1 lands, before fitting.
-  static QPointF projected_uv(double u, double v, double aspect);
-  // Where the board point lands in the item.
-  QPointF map_point(double u, double v) const;
+  // Shows `picture`, or the part `region` of it; a null picture empties the
+  // board. Rebuilds at once.
+  void set_texture(const QImage& picture, const QRect& region = {});
+  // The flat case: a three-player preview with its own picture.
+  bool flat() const { return triangular && !terrain_preview.isNull(); }
+  // Where the board point uv lands, unit-free, before fitting.
+  QPointF projected_uv(QPointF uv) const;
+  // Where it lands in the item.
+  QPointF map_point(QPointF uv) const;
   void rebuild();
 
  protected:
@@ -52,10 +63,11 @@ class map_preview33 : public QQuickItem {
   void geometryChange(const QRectF& now, const QRectF& before) override;
 
  private:
-  QImage _fallback() const;
+  void _clear_board();
+  void _build_flat();
+  QRectF region_;  // in render_texture pixels
   double scale_ = 1.0;
   QPointF offset_;
-  double aspect_ = 1.0;
 };
 
 }  // namespace brevanox

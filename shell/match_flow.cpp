@@ -9,6 +9,7 @@
 
 #include "battle_view/sound.h"
 #include "rules/catalogue/roster.h"
+#include "rules/catalogue/unit_progression.h"
 #include "rules/format/match_format.h"
 #include "rules/format/round_duration.h"
 #include "rules/maps/triangular_maps42.h"
@@ -124,13 +125,56 @@ void main::start_match(const QString& match_mode, const QString& rules, const QS
     show_factions();
 }
 
+const std::vector<std::vector<ArmyGroup>>& main::demo_armies() {
+  struct demo_cell {
+    int cell;
+    const char* aegis;
+    const char* forge;
+  };
+  static constexpr demo_cell CELLS[] = {
+      {1, "aegis_guardian", "forge_bulwark"}, {3, "aegis_scout", "forge_ember"},
+      {6, "aegis_rifle", "forge_line"},       {8, "aegis_at", "forge_lancer"},
+      {10, "aegis_kestrel", "forge_hauler"},  {14, "aegis_swift", "forge_sentinel"},
+      {17, "aegis_medic", "forge_mortar"},
+  };
+  static const std::vector<std::vector<ArmyGroup>> armies = [] {
+    std::vector<std::vector<ArmyGroup>> both(2);
+    for (const demo_cell& c : CELLS) {
+      for (int seat = 0; seat < 2; ++seat) {
+        ArmyGroup group;
+        group.id = seat == 0 ? c.aegis : c.forge;
+        group.cell = c.cell;
+        group.count = 1;
+        group.bought_round = 1;
+        group.purchased = 1;
+        both[static_cast<std::size_t>(seat)].push_back(group);
+      }
+    }
+    return both;
+  }();
+  return armies;
+}
+
 void main::start_demo() {
   mode = QStringLiteral("demo");
-  match_state = std::make_unique<Session>(maps, Session::DEMO_SEED);
+  ++demos_started;
+  // The demonstration armies cost more than the usual opening money, and the
+  // rules take no state whose armies were never paid for: the opening money
+  // is what the dearer army costs (in whole steps of 500), at least the usual.
+  std::vector<std::int64_t> costs;
+  for (const std::vector<ArmyGroup>& army : demo_armies()) {
+    std::int64_t& cost = costs.emplace_back(0);
+    for (const ArmyGroup& group : army) cost += std::int64_t{group.count} * unit_progression::member_cost(group);
+  }
+  const std::int64_t dearest = *std::max_element(costs.begin(), costs.end());
+  const std::int64_t opening = std::max<std::int64_t>(5000, (dearest + 499) / 500 * 500);
+  match_state = std::make_unique<Session>(maps, Session::DEMO_SEED, "ranked", "duel", true, true, opening);
   match_state->select_faction("Aegis");
   match_state->select_faction("Forge");
   // Straight to the battle, through the rules' one way of putting a state in place.
   MatchState ready = match_state->state();
+  ready.armies = demo_armies();
+  for (std::size_t seat = 0; seat < costs.size() && seat < ready.cash.size(); ++seat) ready.cash[seat] -= costs[seat];
   ready.phase = "ready";
   match_state->restore(ready);
   show_battle();
@@ -189,21 +233,11 @@ void main::show_draft() {
 }
 
 void main::show_formation() {
-  _clear(QStringLiteral("formation"));
-  _save_progress();
-  _topbar(true);
+  // Built by the formation screen's own file.
+  _formation_build();
 }
 
-void main::show_battle() {
-  _clear(QStringLiteral("battle"));
-  _save_progress();
-  _topbar(true);
-}
-
-void main::show_match_result() {
-  _clear(QStringLiteral("match_result"));
-  _topbar(true);
-}
+// The battle screen and the match result: battle_screen.cpp.
 
 void main::resume_match() {
   if (identity_operation_busy()) {
@@ -276,8 +310,8 @@ void main::show_handoff() {
           },
           true, QStringLiteral("HandoffReady"));
   _label(QStringLiteral("القتال يبدأ بعد تأكيد تشكيلتك."), {40, 730, 640, 40}, 23, GOLD);
-  // The purchase revision dialog belongs to the formation screens.
-  _button(QStringLiteral("رجوع لتعديل مشترياتي"), {160, 790, 400, 70}, [] {}, false, QStringLiteral("RevisePurchases"));
+  _button(QStringLiteral("رجوع لتعديل مشترياتي"), {160, 790, 400, 70}, [this] { confirm_purchase_revision(); }, false,
+          QStringLiteral("RevisePurchases"));
 }
 
 void main::show_return_handoff() {

@@ -6,7 +6,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <string>
+
+class QQuickItem;
+
 namespace brevanox {
+
+class PlayerProfile;
+class main;
+
+// The emote overlay over the online match screens, made by online play.
+class social_hud_link {
+ public:
+  virtual ~social_hud_link() = default;
+  virtual void setup(main& game) = 0;
+  virtual void arrange() = 0;
+  // Shows a relayed emote (the room's seven-key "emote_event" record).
+  virtual void receive(const nlohmann::json& event, int local_seat) = 0;
+};
 
 class online_link {
  public:
@@ -31,6 +49,19 @@ class online_link {
   virtual void waiting(const QString& title) { (void)title; }
   // The room format used while no state is held.
   virtual std::string format() const { return "duel"; }
+  // The Epic account's sign-in and the services' cloud storage switch.
+  virtual bool signed_in() const { return false; }
+  virtual bool cloud_enabled() const { return false; }
+  // Makes the online services; the account's remembered sign-in after it.
+  virtual void ensure_gateway() {}
+  virtual bool prefer_epic() const { return false; }
+  virtual std::string last_product_id() const { return {}; }
+  // A new emote overlay under `parent`, an item that is also a
+  // social_hud_link; none without online play.
+  virtual QQuickItem* create_social_hud(QQuickItem* parent) {
+    (void)parent;
+    return nullptr;
+  }
 };
 
 class cloud_link {
@@ -39,6 +70,21 @@ class cloud_link {
   virtual bool busy() const { return false; }
   virtual bool native_busy() const { return false; }
   virtual void mark_dirty() {}
+  // Prepares this installation's backup.
+  virtual void initialize_device() {}
+  // The checks the backup asks before it talks to the service: whether the
+  // service can be used, and whether the player is in the middle of something.
+  virtual void set_checks(std::function<bool()> service_enabled, std::function<bool()> activity_guard) {
+    (void)service_enabled;
+    (void)activity_guard;
+  }
+  // Points the backup at `profile` under a product user id ("" for none).
+  virtual void bind(PlayerProfile& profile, const std::string& identity) {
+    (void)profile;
+    (void)identity;
+  }
+  // The product user id the backup is bound to.
+  virtual std::string product_id() const { return {}; }
 };
 
 }  // namespace brevanox

@@ -13,6 +13,7 @@
 #include "battle_view/core/triangular_scenery42.h"
 #include "battle_view/core/scene_math.h"
 #include "battle_view/core/stage_camera.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/format/match_format.h"
 #include "rules/maps/battlefields.h"
@@ -103,6 +104,10 @@ void battle_stage::configure(std::string_view value, std::string_view map_id,
 
 void battle_stage::dispose() {
   if (disposals_++ > 0) return;
+  if (supplied_vfx) {
+    supplied_vfx->clear();
+    supplied_vfx.reset();
+  }
   if (scene_ && scene_->exists(world) && scene_->exists(environment_holder)) {
     scene_->set_environment(std::nullopt);
   }
@@ -273,6 +278,16 @@ scene::node battle_stage::block(Vec3 dim, Vec3 pos, Rgba color) {
   mesh.box = dim;
   mesh.material = material(color);
   return scene_->add_mesh(terrain_root, "Block", mesh, {pos, {}, {1.0, 1.0, 1.0}});
+}
+
+supplied_vfx33& battle_stage::vfx() {
+  if (!supplied_vfx) supplied_vfx = std::make_shared<supplied_vfx33>(shared_from_this());
+  return *supplied_vfx;
+}
+
+void battle_stage::setup_effects_only(std::unique_ptr<scene> host) {
+  scene_ = std::move(host);
+  if (scene_) effects_root = scene_->add_node(0, "ProjectilesAndImpacts");
 }
 
 std::vector<std::string> battle_stage::take_audio_events() {

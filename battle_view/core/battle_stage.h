@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle_view/core/battle_unit_markers.h"
 #include "battle_view/core/effect_records.h"
 #include "battle_view/core/packaged_models.h"
 #include "battle_view/core/scene.h"
@@ -28,6 +29,7 @@
 namespace brevanox {
 
 class battle_sim;
+class supplied_vfx33;
 
 // A rectangle in design units.
 struct ViewRect {
@@ -99,6 +101,9 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   std::map<int, double> pending_hits;
   std::map<std::string, int, std::less<>> rendered_shots;
   int captured_tick = -1;
+
+  // The battle's rings and health bars, drawn in batches under `unit_markers`.
+  battle_unit_markers marker_batches;
 
   // Nodes the stage made beyond the data model's.
   scene::node sun_node = 0;
@@ -220,6 +225,15 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   // The kind of camera the current map takes.
   bool tilted() const;
 
+  // --- shader blasts and heal markers ---
+  // Made on first need; its update runs first in every effect frame.
+  std::shared_ptr<supplied_vfx33> supplied_vfx;
+  supplied_vfx33& vfx();
+  std::shared_ptr<scene> shared_host() const { return scene_; }
+  // A stage that is never set up: `host` with only the effects root, for
+  // drawing effects out of sight.
+  void setup_effects_only(std::unique_ptr<scene> host);
+
  private:
   battle_stage() = default;
   Vec2 _view_size() const;
@@ -250,7 +264,7 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void _clear_effects();
   std::map<std::string, std::vector<std::shared_ptr<plain_material>>, std::less<>> spare_looks_;
 
-  std::unique_ptr<scene> scene_;
+  std::shared_ptr<scene> scene_;  // shared with the shader-effects companion
   int disposals_ = 0;
 };
 

@@ -61,6 +61,35 @@ recording_scene::node recording_scene::add_label(node parent, std::string_view n
   return id;
 }
 
+recording_scene::node recording_scene::add_batch(node parent, std::string_view name, node source) {
+  const Node* from = get(source);
+  if (from == nullptr || from->type != kind::part || from->part.kind != figure_node_kind::mesh || !from->part.mesh) {
+    return 0;
+  }
+  figure_node copy = from->part;
+  const node id = _add(parent, name, kind::batch, {});
+  Node& made = nodes_.back();
+  made.part = std::move(copy);
+  made.part.name = std::string(name);
+  made.part.position = {};
+  made.part.rotation = {};
+  made.part.scale = {1.0f, 1.0f, 1.0f};
+  made.part.visible = true;
+  made.source = source;
+  return id;
+}
+
+void recording_scene::set_instances(node batch, const std::vector<affine>& transforms) {
+  Node* n = _get(batch);
+  if (n == nullptr || n->type != kind::batch) return;
+  n->instances = transforms;
+  ++n->instance_writes;
+}
+
+void recording_scene::set_drawn(node mesh, bool drawn) {
+  if (Node* n = _get(mesh)) n->drawn = drawn;
+}
+
 void recording_scene::bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) {
   Node* n = _get(mesh);
   if (n == nullptr || joints.size() != inverse_binds.size()) return;
@@ -226,6 +255,18 @@ Vec3 recording_scene::world_position(node id) const {
     }
   }
   return p;
+}
+
+recording_scene::node recording_scene::add_effect(node parent, std::string_view name, const EffectLook& look,
+                                                  const Transform& transform) {
+  const node id = _add(parent, name, kind::effect, transform);
+  nodes_.back().look = look;
+  return id;
+}
+
+void recording_scene::set_effect_look(node quad, const EffectLook& look) {
+  Node* n = _get(quad);
+  if (n != nullptr && n->type == kind::effect) n->look = look;
 }
 
 }  // namespace brevanox

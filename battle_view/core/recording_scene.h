@@ -11,7 +11,7 @@ namespace brevanox {
 
 class recording_scene : public scene {
  public:
-  enum class kind { group, mesh, light, part, label };
+  enum class kind { group, mesh, light, part, label, batch, effect };
 
   struct Node {
     std::string name;
@@ -28,6 +28,14 @@ class recording_scene : public scene {
     // Nodes made from a figure tree: the figure node (its children list
     // left empty); a group for pivots, a mesh for mesh instances.
     std::optional<figure_node> figure;
+    // Batches: the mesh node they copy (its part kept in `part`), their
+    // instances and how often those were written.
+    node source = 0;
+    std::vector<affine> instances;
+    int instance_writes = 0;
+    // False for a mesh drawn by a batch instead.
+    bool drawn = true;
+    EffectLook look;  // effect quads only: the parameters last shown
   };
 
   node add_node(node parent, std::string_view name, const Transform& transform = {}) override;
@@ -40,6 +48,9 @@ class recording_scene : public scene {
   void bind_skin(node mesh, const std::vector<node>& joints, const std::vector<affine>& inverse_binds) override;
   node add_figure(node parent, const figure_tree& tree, node_id root = figure_tree::ROOT) override;
   void refresh_material(const material_ref& look) override;
+  node add_batch(node parent, std::string_view name, node source) override;
+  void set_instances(node batch, const std::vector<affine>& transforms) override;
+  void set_drawn(node mesh, bool drawn) override;
 
   void set_transform(node id, const Transform& transform) override;
   void set_visible(node id, bool visible) override;
@@ -56,6 +67,10 @@ class recording_scene : public scene {
   void set_camera(const CameraSpec& camera) override { camera_ = camera; }
   void set_environment(const std::optional<EnvironmentSpec>& environment) override { environment_ = environment; }
   void set_view(const ViewSpec& view) override { view_ = view; }
+
+  node add_effect(node parent, std::string_view name, const EffectLook& look,
+                  const Transform& transform = {}) override;
+  void set_effect_look(node quad, const EffectLook& look) override;
 
   // Null for an unknown or freed handle.
   const Node* get(node id) const;

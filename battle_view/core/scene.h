@@ -135,6 +135,24 @@ struct LabelSpec {
   friend bool operator==(const LabelSpec&, const LabelSpec&) = default;
 };
 
+// A quad drawn by one of the battle view's own effect shaders, with its own
+// copy of the parameters. The fireball and the cross face the camera from
+// the node's position and are `side` world units across whatever the node's
+// rotation and scale; the ring lies flat in the node's xz plane, `side`
+// across. A shader reads only its own parameters.
+enum class effect_shader { fireball, cross, heal_ring };
+
+struct EffectLook {
+  effect_shader shader = effect_shader::fireball;
+  double side = 1.0;
+  double phase = 0.0;
+  double opacity = 1.0;
+  bool reduced = false;
+  bool detailed = true;
+  double variation = 0.0;
+  friend bool operator==(const EffectLook&, const EffectLook&) = default;
+};
+
 class scene {
  public:
   using node = std::uint32_t;      // 0: none, or the world root as a parent
@@ -166,6 +184,16 @@ class scene {
   // draws; others are ignored.
   virtual void refresh_material(const material_ref& material) = 0;
 
+  // A multi-instance mesh under `parent` drawing the mesh node `source`'s
+  // mesh with its material and shadow setting once per instance; 0 when the
+  // source is no mesh. It starts with no instances.
+  virtual node add_batch(node parent, std::string_view name, node source) = 0;
+  // A batch's instances, as transforms in the batch's own space.
+  virtual void set_instances(node batch, const std::vector<affine>& transforms) = 0;
+  // Whether a mesh draws itself. One drawn by a batch instead keeps its
+  // transform and visibility, and draws nothing on its own.
+  virtual void set_drawn(node mesh, bool drawn) = 0;
+
   virtual void set_transform(node id, const Transform& transform) = 0;
   virtual void set_visible(node id, bool visible) = 0;
   // A part's local transform; thousands of actors call it every frame.
@@ -186,6 +214,12 @@ class scene {
   // The environment holder's resource; none leaves the holder empty.
   virtual void set_environment(const std::optional<EnvironmentSpec>& environment) = 0;
   virtual void set_view(const ViewSpec& view) = 0;
+
+  // --- shader effect quads (no shadows) ---
+  virtual node add_effect(node parent, std::string_view name, const EffectLook& look,
+                          const Transform& transform = {}) = 0;
+  // Shows new parameters on a quad made by add_effect; others are ignored.
+  virtual void set_effect_look(node quad, const EffectLook& look) = 0;
 };
 
 }  // namespace brevanox

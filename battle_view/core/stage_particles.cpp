@@ -8,6 +8,7 @@
 #include "battle_view/core/meadow_terrain.h"
 #include "battle_view/core/mesh_kit.h"
 #include "battle_view/core/scene_math.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/core/weapon_effects.h"
 #include "rules/maps/triangular_maps42.h"
@@ -22,7 +23,6 @@ constexpr std::size_t MOVEMENT_DUST_PARTICLE_LIMIT = 24;
 constexpr int MOVEMENT_DUST_LIMIT = 8;
 constexpr int SOFT_PARTICLE_SIZE = 64;
 
-vec3 _f(Vec3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
 bool _finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 Rgba _mix(Rgba a, Rgba b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -131,7 +131,7 @@ ParticleRecord& battle_stage::_add_particle(std::string_view kind, const mesh_re
   f.mesh = mesh;
   f.material = r.mat;
   f.casts_shadows = false;
-  f.position = _f(at);
+  f.position = narrow(at);
   f.rotation = turn;
   const auto s = static_cast<float>(first_scale);
   f.scale = {s, s, s};
@@ -144,6 +144,8 @@ ParticleRecord& battle_stage::_add_particle(std::string_view kind, const mesh_re
 }
 
 void battle_stage::impact_at(Vec3 point, Rgba color, double strength, bool destructive) {
+  // The fireball first, whatever the particle caps below decide.
+  if (scene_ && (destructive || strength >= 0.65)) vfx().explosion(point, strength);
   if (!scene_ || !_finite(point) || !std::isfinite(strength)) return;
   const int sparks = reduced_motion ? 0 : (mobile_safe ? 2 : (strength > 0.5 ? 6 : 3));
   const int smoke = strength <= 0.5 ? 0 : (mobile_safe || reduced_motion ? 1 : 3);
@@ -256,7 +258,7 @@ void battle_stage::_ground_contacts(const std::vector<BattleUnit>& units) {
     double side = std::sin(static_cast<double>(a->clock) * 9.0) > 0.0 ? 1.0 : -1.0;
     if (unit.category == unit_category::infantry && a->stride_phase >= 0.0f) side = a->stride_phase < 0.5f ? 1.0 : -1.0;
     const vec3 at = a->position();
-    if (movement_dust_at({at.x, at.y, at.z}, moved * (1.0 / 0.05), unit.category, side) && ++made >= 2) return;
+    if (movement_dust_at(wide(at), moved * (1.0 / 0.05), unit.category, side) && ++made >= 2) return;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "battle_view/core/destruction_presentation.h"
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/scene_math.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/core/weapon_effects.h"
 
@@ -23,8 +24,7 @@ constexpr Vec3 UP{0.0, 1.0, 0.0};
 constexpr Rgba HEAL = Rgba::hex(0x9de5bc);
 constexpr std::size_t MARKER_LIMIT = 48;
 
-vec3 _f(Vec3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
-Vec3 _d(vec3 p) { return {p.x, p.y, p.z}; }
+Vec2 _field(FieldPointF p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
 bool _finite(FieldPointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -63,11 +63,14 @@ std::string battle_stage::shot_style(std::string_view kind, std::string_view eff
 void battle_stage::shot(const BattleEvent& event, std::optional<int> tick) {
   if (!scene_ || !_finite(event.from) || !_finite(event.to)) return;
   const std::string_view effect = effect_name(event.effect);
-  const Vec3 from = world_point({event.from.x, event.from.y});
-  const Vec3 to = world_point({event.to.x, event.to.y});
+  const Vec3 from = world_point(_field(event.from));
+  const Vec3 to = world_point(_field(event.to));
   if (event.effect == BattleEffect::heal) {
-    // An area heal's ring is drawn by the shader effects.
-    if (event.area_heal) return;
+    // An area heal's ring and crosses are drawn by the shader effects.
+    if (event.area_heal) {
+      vfx().heal(event);
+      return;
+    }
     if (explosions.size() < MARKER_LIMIT) impact_at(to + UP * 0.8, HEAL, 0.16);
     return;
   }
@@ -92,7 +95,7 @@ void battle_stage::shot(const BattleEvent& event, std::optional<int> tick) {
   if (source != nullptr && source->visuals_released()) return;
   Vec3 start = from + UP;
   Vec3 end = to + UP;
-  if (target != nullptr) end = _d(target->position()) + UP * (static_cast<double>(target->figure().air_height) + 0.8);
+  if (target != nullptr) end = wide(target->position()) + UP * (static_cast<double>(target->figure().air_height) + 0.8);
 
   std::string kind;
   std::optional<MuzzleRef> muzzle;
@@ -101,7 +104,7 @@ void battle_stage::shot(const BattleEvent& event, std::optional<int> tick) {
     kind = figure.kind;
     if (_ends_with(kind, "_mine")) {
       if (!mine_blasts.try_emplace(event.source_uid, true).second) return;
-      impact_at(_d(source->position()) + UP * 0.2, Rgba::hex(0xffce73), 1.4, true);
+      impact_at(wide(source->position()) + UP * 0.2, Rgba::hex(0xffce73), 1.4, true);
       _cue("explosion");
       return;
     }
@@ -110,16 +113,16 @@ void battle_stage::shot(const BattleEvent& event, std::optional<int> tick) {
       add_ons->fire();
       muzzle = MuzzleRef{source, add_ons->sentry_muzzle};
     } else {
-      source->fire(_f(end));
+      source->fire(narrow(end));
       muzzle = MuzzleRef{source, figure.muzzle};
     }
-    start = muzzle->live() ? muzzle->point() : _d(source->position());
+    start = muzzle->live() ? muzzle->point() : wide(source->position());
   }
   const bool target_air = target != nullptr && target->figure().category == unit_category::air;
   const std::string style = shot_style(kind, effect, target != nullptr, target_air);
   bool rocket = style == "rocket";
   if (style == "bomb" && source != nullptr) {
-    start = _d(_world(*source, source->figure().body).apply({0.0f, -0.28f, 0.05f}));
+    start = wide(_world(*source, source->figure().body).apply({0.0f, -0.28f, 0.05f}));
     end.y = 0.18;
     rocket = false;
     source->hide_flash();
@@ -141,10 +144,10 @@ void battle_stage::shot(const BattleEvent& event, std::optional<int> tick) {
 
   ProjectileRecord record;
   record.node = weapon_effects::build(*this, style, color);
-  record.node.position = _f(start);
+  record.node.position = narrow(start);
   Vec3 launch = normalized(end - start);
   if (muzzle && muzzle->live()) {
-    const Vec3 forward = _d(_world(*source, muzzle->node).apply_linear({0.0f, 0.0f, -1.0f}));
+    const Vec3 forward = wide(_world(*source, muzzle->node).apply_linear({0.0f, 0.0f, -1.0f}));
     if (dot(forward, forward) > 1e-12) launch = normalized(forward);
   }
   if (dot(launch, launch) < 0.5) launch = {0.0, 0.0, -1.0};
@@ -157,7 +160,7 @@ void battle_stage::shot(const BattleEvent& event, std::optional<int> tick) {
   }
   record.from = start;
   record.to = end;
-  record.life = destruction_presentation::flight_time(kind, effect);
+  record.life = static_cast<double>(destruction_presentation::flight_time(kind, effect));
   record.rocket = rocket;
   record.style = style;
   record.cost = cost;
@@ -180,14 +183,14 @@ void battle_stage::_animate_projectiles(double delta) {
     ProjectileRecord& r = projectiles[k];
     r.age += delta;
     const double t = r.life > 0.0 ? std::min(1.0, r.age / r.life) : 1.0;
-    const Vec3 before = _d(r.node.position);
+    const Vec3 before = wide(r.node.position);
     if (r.style == "laser") {
       weapon_effects::aim_beam(*scene_, r.node, r.emitter && r.emitter->live() ? r.emitter->point() : r.from, r.to);
     } else if (r.style == "flame") {
       weapon_effects::animate_flame(*scene_, r, t, reduced_motion);
     } else {
       const Vec3 now = weapon_effects::position_at(r, t);
-      r.node.position = _f(now);
+      r.node.position = narrow(now);
       weapon_effects::place(*scene_, r.node);
       weapon_effects::orient(*scene_, r.node, now - before);
     }

@@ -8,6 +8,7 @@
 #include "battle_view/core/destruction_presentation.h"
 #include "battle_view/core/field_equipment.h"
 #include "battle_view/core/stage_camera.h"
+#include "battle_view/core/supplied_vfx33.h"
 #include "rules/battle/battle_sim.h"
 #include "rules/catalogue/roster.h"
 #include "rules/format/match_format.h"
@@ -54,6 +55,7 @@ void battle_stage::_cue(std::string key) {
 }
 
 void battle_stage::clear_units() {
+  if (supplied_vfx) supplied_vfx->clear();
   audio_events.clear();
   previous_positions.clear();
   pending_hits.clear();
@@ -61,6 +63,7 @@ void battle_stage::clear_units() {
   captured_tick = -1;
   mine_blasts.clear();
   // The actors' nodes go with their roots at once; the actors only forget them.
+  marker_batches.clear();
   if (scene_) {
     scene_->clear_children(unit_root);
     scene_->clear_children(unit_markers);
@@ -90,16 +93,20 @@ void battle_stage::populate(const std::vector<BattleUnit>& units) {
   }
   if (!scene_) return;
   for (const BattleUnit& unit : units) {
-    auto made = std::make_unique<unit_model>(*scene_, unit_root);
+    char name[24];
+    std::snprintf(name, sizeof name, "Unit%d", unit.uid);
+    auto made = std::make_unique<unit_model>(*scene_, unit_root, name);
     unit_model& a = *made;
     a.build(unit.kind, unit.owner, unit.group);
     a.configure_progress(unit.modules, unit.xp);
     a.set_board_format(format);
+    // Neighbours idle out of step.
     a.clock = static_cast<float>(unit.uid % 19) * 0.37f;
+    a.seek_animation(static_cast<float>(unit.uid % 13) / 13.0f * 1.8f);
     const Vec3 p = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
     a.set_position(_f(p));
     if (!visible_to_viewer(unit)) {
-      scene_->set_visible(a.node(), false);
+      a.set_hidden(true);
       hidden_.insert(unit.uid);
     }
     if (!unit.alive()) {
@@ -110,6 +117,8 @@ void battle_stage::populate(const std::vector<BattleUnit>& units) {
     }
     actors[unit.uid] = std::move(made);
   }
+  marker_batches = battle_unit_markers(*scene_, unit_markers);
+  marker_batches.build(actors);
 }
 
 void battle_stage::capture_step(const battle_sim& battle) {
@@ -160,6 +169,7 @@ void battle_stage::queue_hits(const std::vector<BattleEvent>& events) {
 }
 
 void battle_stage::animate(double delta) {
+  if (supplied_vfx) supplied_vfx->update(delta);
   // The grass and the flags follow the wind first.
   _wind();
   // Hit timers count down and never go below zero.
@@ -194,7 +204,7 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       continue;
     }
     if (!visible_to_viewer(unit)) {
-      if (hidden_.insert(unit.uid).second) scene_->set_visible(a->node(), false);
+      if (hidden_.insert(unit.uid).second) a->set_hidden(true);
       continue;
     }
     const Vec3 point = rendered_position(unit, tick, fraction);
@@ -209,7 +219,7 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
     }
     if (hidden_.erase(unit.uid) > 0) {
       a->set_position(_f(point));
-      scene_->set_visible(a->node(), true);
+      a->set_hidden(false);
     }
     Vec3 aim{point.x, point.y, point.z + (unit.team == 0 ? -1.0 : 1.0)};
     a->engaged = false;
@@ -252,6 +262,7 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       _ground_contacts(units);
     }
   }
+  marker_batches.sync();
 }
 
 double battle_stage::pending_death_seconds(const battle_sim& battle) const {

@@ -75,9 +75,9 @@ std::pair<float, float> unit_model::spring(float distance, float speed, float de
   return {distance, speed};
 }
 
-unit_model::unit_model(scene& scene, scene::node units_root) : scene_(scene) {
+unit_model::unit_model(scene& scene, scene::node units_root, std::string_view name) : scene_(scene) {
   figure_node actor;
-  actor.name = "UnitModel";
+  actor.name = std::string(name);
   node_ = scene_.add_part(units_root, actor);
 }
 
@@ -112,6 +112,13 @@ void unit_model::build(std::string_view id, int side, int army_group) {
 void unit_model::advance(float delta) {
   if (figure_.visuals_released || !player_) return;
   player_->advance(delta);
+  player_->update_attachments();
+  _sync_player();
+}
+
+void unit_model::seek_animation(float position) {
+  if (figure_.visuals_released || !player_) return;
+  player_->seek(position);
   player_->update_attachments();
   _sync_player();
 }
@@ -161,6 +168,21 @@ void unit_model::sync(node_id id) {
   if (id == NO_NODE || !figure_.tree.alive(id)) return;
   const figure_node& n = figure_.tree.at(id);
   scene_.set_pose(handle(id), n.position, n.rotation, n.scale);
+}
+
+void unit_model::set_hidden(bool hidden) {
+  if (hidden_ == hidden) return;
+  hidden_ = hidden;
+  if (!expired_hidden_ && !figure_.visuals_released) scene_.set_visible(node_, !hidden);
+}
+
+bool unit_model::shown(node_id id) const {
+  if (hidden_ || expired_hidden_ || figure_.visuals_released) return false;
+  for (node_id at = id; at != NO_NODE; at = figure_.tree.at(at).parent) {
+    if (!figure_.tree.alive(at) || !figure_.tree.at(at).visible) return false;
+    if (at == figure_tree::ROOT) return true;
+  }
+  return false;
 }
 
 scene::node unit_model::handle(node_id id) const {

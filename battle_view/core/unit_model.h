@@ -48,7 +48,7 @@ class unit_model {
   static constexpr float SERVO_SPAN = 0.2f;
 
   // The actor's own node is made at once under `units_root`.
-  unit_model(scene& scene, scene::node units_root);
+  unit_model(scene& scene, scene::node units_root, std::string_view name = "UnitModel");
   ~unit_model();
   // The figure's data, to set before build (e.g. import_models).
   unit_figure& figure_settings() { return figure_; }
@@ -60,6 +60,9 @@ class unit_model {
   // Advances the clip player by hand, without choosing a clip, and shows
   // the nodes it posed (previews, tests).
   void advance(float delta);
+  // Moves the clip player to a position in its current clip and shows the
+  // pose at once; nothing without a player.
+  void seek_animation(float position);
   // Picks the soldier's level of detail for the camera and shows only it.
   void update_visual_lod(const lod_camera* camera);
 
@@ -163,6 +166,11 @@ class unit_model {
   void show_new(node_id id);
   // Writes a figure node's pose to its scene node.
   void sync(node_id id);
+  // Hides or shows the whole actor (a unit the viewer may not see).
+  void set_hidden(bool hidden);
+  // Whether a figure node is on screen: the actor shown, the node and every
+  // node above it visible.
+  bool shown(node_id id) const;
 
  private:
   friend class field_equipment;
@@ -200,6 +208,7 @@ class unit_model {
   vec3 last_target_;
   vec3 last_destination_;
   bool expired_hidden_ = false;
+  bool hidden_ = false;
   bool has_camera_ = false;
   quat camera_;
 };

@@ -24,8 +24,7 @@ bool MuzzleRef::live() const {
 }
 
 Vec3 MuzzleRef::point() const {
-  const vec3 p = actor->world_point(node);
-  return {p.x, p.y, p.z};
+  return scene_math::wide(actor->world_point(node));
 }
 
 namespace weapon_effects {
@@ -36,8 +35,6 @@ using namespace scene_math;
 constexpr double TAU = 2.0 * PI;
 constexpr Rgba HAZE = Rgba::hex(0xb4dc4a);
 
-vec3 _f(Vec3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
-Vec3 _d(vec3 p) { return {p.x, p.y, p.z}; }
 rgba _rgba(Rgba c) {
   return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), static_cast<float>(c.a)};
 }
@@ -194,7 +191,7 @@ void orient(scene& host, effect_node& node, Vec3 direction) {
 }
 
 void aim_beam(scene& host, effect_node& node, Vec3 start, Vec3 end) {
-  node.position = _f(start);
+  node.position = narrow(start);
   if (const std::optional<quat> turn = facing(end - start)) node.rotation = *turn;
   place(host, node);
   if (node.parts.empty()) return;
@@ -279,8 +276,8 @@ void rocket_trail(battle_stage& stage, ProjectileRecord& record, double delta) {
 
 void animate_flame(scene& host, ProjectileRecord& record, double t, bool reduced) {
   effect_node& root = record.node;
-  if (record.emitter && record.emitter->live()) root.position = _f(record.emitter->point());
-  const Vec3 at = _d(root.position);
+  if (record.emitter && record.emitter->live()) root.position = narrow(record.emitter->point());
+  const Vec3 at = wide(root.position);
   Vec3 reach = record.to - at;
   const double sway = reduced ? 0.0 : 0.14 * std::sin(TAU * t);
   reach = rotate(reach, {0.0, sway * 180.0 / PI, 0.0});
@@ -335,8 +332,8 @@ void animate_particle(scene& host, ParticleRecord& record) {
   const Vec3 origin = record.origin.value_or(record.node_position);
   record.node_position = origin + record.drift * record.age -
                          Vec3{0.0, 1.0, 0.0} * (0.5 * record.gravity * record.age * record.age);
-  host.set_pose(record.node, _f(record.node_position), record.node_rotation,
-                _f({record.aspect.x * s, record.aspect.y * s, record.aspect.z * s}));
+  host.set_pose(record.node, narrow(record.node_position), record.node_rotation,
+                narrow({record.aspect.x * s, record.aspect.y * s, record.aspect.z * s}));
 }
 
 }  // namespace weapon_effects

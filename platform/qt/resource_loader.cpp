@@ -2,6 +2,9 @@
 
 #include "platform/core/package.h"
 
+#include <QList>
+
+#include <cstdint>
 #include <utility>
 
 namespace brevanox {
@@ -17,10 +20,39 @@ std::optional<resource_loader::resource> _load(const std::string& path, resource
     // QImage (unlike QPixmap) may be decoded away from the GUI thread.
     if (!out.image.loadFromData(out.bytes) || out.image.isNull()) return std::nullopt;
   }
+  if (what == resource_loader::kind::model && !resource_loader::valid_model(out.bytes)) return std::nullopt;
+  if (what == resource_loader::kind::sky && !resource_loader::valid_sky(out.bytes)) return std::nullopt;
   return out;
 }
 
+std::uint32_t _little_endian(const QByteArray& bytes, qsizetype at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
 }  // namespace
+
+bool resource_loader::valid_model(const QByteArray& bytes) {
+  if (bytes.size() < 20 || !bytes.startsWith("glTF")) return false;
+  if (_little_endian(bytes, 4) != 2 || _little_endian(bytes, 8) != static_cast<std::uint64_t>(bytes.size()))
+    return false;
+  const std::uint64_t json_length = _little_endian(bytes, 12);
+  return bytes.mid(16, 4) == "JSON" && json_length > 0 && 20 + json_length <= static_cast<std::uint64_t>(bytes.size());
+}
+
+bool resource_loader::valid_sky(const QByteArray& bytes) {
+  if (!bytes.startsWith("#?RADIANCE") && !bytes.startsWith("#?RGBE")) return false;
+  // The header ends at an empty line; the size line follows it.
+  const qsizetype end = bytes.indexOf("\n\n");
+  if (end < 0 || end > 4096 || !bytes.left(end).contains("FORMAT=32-bit_rle_rgbe")) return false;
+  const qsizetype line_end = bytes.indexOf('\n', end + 2);
+  if (line_end < 0) return false;
+  const QList<QByteArray> size = bytes.mid(end + 2, line_end - end - 2).split(' ');
+  bool tall = false, wide = false;
+  return size.size() == 4 && size[0] == "-Y" && size[2] == "+X" && size[1].toInt(&tall) > 0 && tall &&
+         size[3].toInt(&wide) > 0 && wide && line_end + 1 < bytes.size();
+}
 
 resource_loader::resource_loader() : worker_([this] { _work(); }) {}
 

@@ -21,7 +21,9 @@ namespace brevanox {
 class resource_loader {
  public:
   enum class status { pending, done, failed };
-  enum class kind { bytes, image };  // image: bytes plus the decoded picture
+  // image: bytes plus the decoded picture; model and sky: bytes whose
+  // header must be a binary glTF 2 or a Radiance HDR picture.
+  enum class kind { bytes, image, model, sky };
 
   struct resource {
     std::string path;
@@ -53,6 +55,11 @@ class resource_loader {
 
   // The loaded file, once; empty unless poll(id) is done.
   std::optional<resource> take(request_id id);
+
+  // A binary glTF 2 file: the header, its length and the JSON chunk first.
+  static bool valid_model(const QByteArray& bytes);
+  // A Radiance HDR picture: the signature, the format line and a size.
+  static bool valid_sky(const QByteArray& bytes);
 
  private:
   struct job {

@@ -155,8 +155,13 @@ class ui_factory::_pictures : public QQuickImageProvider {
 };
 
 ui_factory::ui_factory(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {
-  pictures_ = new _pictures;
-  engine_.addImageProvider(QString::fromLatin1(PROVIDER), pictures_);
+  // Every factory of one engine shares its provider (the start-up screen's
+  // and the controller's): the engine keeps only the first one it is given.
+  pictures_ = dynamic_cast<_pictures*>(engine_.imageProvider(QString::fromLatin1(PROVIDER)));
+  if (pictures_ == nullptr) {
+    pictures_ = new _pictures;
+    engine_.addImageProvider(QString::fromLatin1(PROVIDER), pictures_);
+  }
   picture_cache::install(engine_);
 }
 

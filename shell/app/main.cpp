@@ -1,4 +1,5 @@
 // The game: one window driven frame by frame, run by the game controller.
+#include "shell/boot.h"
 #include "shell/main.h"
 
 #include "battle_view/openal_backend.h"
@@ -6,7 +7,6 @@
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/platform_features.h"
 #include "shell/core/save_game.h"
-#include "tools/map_package.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -14,7 +14,19 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// The game's only log output: the start-up's lines, on stderr.
+void log_line(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  if (!context.category || std::strcmp(context.category, "brevanox") != 0) return;
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(&log_line);
   QGuiApplication app(argc, argv);
   // Names the per-user data folder.
   QGuiApplication::setApplicationName(QStringLiteral("Brevanox"));
@@ -31,19 +43,26 @@ int main(int argc, char** argv) {
   loop.drive(window);
   brevanox::platform_features::watch_video_adapter(window);
 
-  brevanox::GameServices services;
-  services.audio = [] { return std::make_unique<brevanox::openal_backend>(); };
-  // The map data every saved match is checked against.
-  const std::shared_ptr<const brevanox::MapData> maps = brevanox::map_package::load();
-  services.migrate_legacy = [maps](const std::filesystem::path& legacy, const std::filesystem::path& save) {
-    brevanox::save_game::migrate_legacy(save, legacy, maps);
+  // The start-up screen loads the package, then makes the controller with these.
+  auto services = [](std::shared_ptr<const brevanox::MapData> maps) {
+    brevanox::GameServices made;
+    made.audio = [] { return std::make_unique<brevanox::openal_backend>(); };
+    // The map data every saved match is checked against.
+    made.migrate_legacy = [maps](const std::filesystem::path& legacy, const std::filesystem::path& save) {
+      brevanox::save_game::migrate_legacy(save, legacy, maps);
+    };
+    made.maps = maps;
+    made.save_progress = &brevanox::main::write_match;
+    return made;
   };
-  services.maps = maps;
-  services.save_progress = &brevanox::main::write_match;
-  brevanox::main game(window, engine, loop, std::move(services));
-  game.start();
-
+  brevanox::boot start_up(window, engine, loop, services);
   window.show();
+  // The start-up's first line names the video adapter, known once the
+  // window's scene graph is up; a display without one starts at once.
+  QObject::connect(&window, &QQuickWindow::sceneGraphInitialized, &start_up, [&start_up] { start_up.start(); },
+                   Qt::QueuedConnection);
+  QTimer::singleShot(brevanox::platform_features::headless_display() ? 0 : 1500, &start_up,
+                     [&start_up] { start_up.start(); });
   // Checking what a player sees on a display without a screenshot tool:
   // BREVANOX_GRAB_FRAME=<file.png> saves the window after two seconds.
   const QString grab_to = qEnvironmentVariable("BREVANOX_GRAB_FRAME");

@@ -264,6 +264,20 @@ TEST_F(Board, TheStageIsDisposedOnce) {
   }
 }
 
+TEST_F(Board, ABoardLeftInTheWindowOutlivesItsFrameLoop) {
+  // As in an executable whose window, going last, deletes the boards still
+  // in it after the loop is gone.
+  auto loop = std::make_unique<frame_loop>();
+  auto board = std::make_unique<arena>(*loop, host_.engine, nullptr, board_clock::usec_clock{},
+                                       [](arena&) { return std::make_unique<recording_scene>(); });
+  board->setParentItem(host_.root.item());
+  ASSERT_TRUE(board->stage);
+  loop.reset();
+  board->setParentItem(nullptr);
+  EXPECT_TRUE(board->stage->disposed());
+  board.reset();
+}
+
 class Following : public Board {
  protected:
   void SetUp() override {

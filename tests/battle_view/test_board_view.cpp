@@ -4,6 +4,7 @@
 #include "support_maps.h"
 #include "battle_view/arena.h"
 #include "battle_view/core/unit_figure.h"
+#include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 
 #include <QTest>
@@ -143,11 +144,9 @@ TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
   b.start_match({}, "duel", "", battle_sim::create_from_units(b.map_data, units));
   ASSERT_NE(b.sim, nullptr);
   b.playing = false;
-  // A ring pixel: the near edge of the ring, toward the camera.
-  const auto ring_hue = [&](const QImage& frame, const BattleUnit& u) {
-    const double r = double(unit_figure::ring_radius(*u.spec)) * 0.93;
-    const Vec3 w = b.stage->world_point({double(u.x), double(u.y)});
-    const QPoint p = window_point(b.stage->project({w.x, 0.0, w.z + r})).toPoint();
+  // The hue of the most saturated pixel near a world point; -1 for grey.
+  const auto hue_at = [&](const QImage& frame, Vec3 world) {
+    const QPoint p = window_point(b.stage->project(world)).toPoint();
     int best = -1;
     int best_saturation = 0;
     for (int dy = -3; dy <= 3; ++dy) {
@@ -161,16 +160,33 @@ TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
     }
     return best_saturation > 80 ? best : -1;
   };
+  const auto seat_hue = [](int seat, int hue) {
+    return seat == 0 ? hue > 150 && hue < 200 : hue >= 0 && (hue < 30 || hue > 340);
+  };
+  // The ring's near edge, toward the camera, and the middle of the health
+  // bar's fill, both drawn by the marker batches.
   const auto check = [&](const QImage& frame) {
     for (const BattleUnit& u : b.sim->units()) {
-      const int hue = ring_hue(frame, u);
-      if (u.owner == 0) {
-        EXPECT_TRUE(hue > 150 && hue < 200) << "seat 0 ring hue " << hue << " of unit " << u.uid;
-      } else {
-        EXPECT_TRUE(hue >= 0 && (hue < 30 || hue > 340)) << "seat 1 ring hue " << hue << " of unit " << u.uid;
-      }
+      const unit_model* a = b.stage->actor(u.uid);
+      const Vec3 w = b.stage->world_point({double(u.x), double(u.y)});
+      const double r = double(unit_figure::ring_radius(*u.spec)) * 0.93;
+      const int ring = hue_at(frame, {w.x, 0.0, w.z + r});
+      EXPECT_TRUE(seat_hue(u.owner, ring)) << "seat " << u.owner << " ring hue " << ring << " of unit " << u.uid;
+      const double bar = double(a->figure().tree.at(a->figure().health_root).position.y);
+      const int fill = hue_at(frame, {w.x, bar, w.z + 0.012});
+      EXPECT_TRUE(seat_hue(u.owner, fill)) << "seat " << u.owner << " bar hue " << fill << " of unit " << u.uid;
     }
   };
+  // The actors' own rings and bars draw nothing: only the batches do.
+  const auto* host = dynamic_cast<quick3d_scene*>(b.stage->host());
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(b.stage->marker_batches.groups.size(), 2u + 2u + 1u);
+  for (const auto& [key, group] : b.stage->marker_batches.groups) {
+    EXPECT_NE(host->object(group.node)->property("instancing").value<QObject*>(), nullptr) << key;
+    for (const auto& source : group.sources) {
+      EXPECT_EQ(host->object(source.handle)->property("geometry").value<QObject*>(), nullptr) << key;
+    }
+  }
   check(settled(QStringLiteral("board_view_rings")));
   // A second of the battle; the board keeps drawing frames as a result does.
   const std::vector<BattleUnit> before = b.sim->units();

@@ -192,5 +192,24 @@ TEST(Controls, PicturesPanelsAndScrollPanes) {
   EXPECT_TRUE(host.wait_until([&] { return host.grab(QStringLiteral("picture2")).pixelColor(200, 200) == QColor(20, 40, 220); }));
 }
 
+// A second factory on the same engine (the start-up screen's, then the
+// controller's) shows its pictures too, and freeing one factory's picture
+// leaves the other's alone.
+TEST(Controls, TwoFactoriesOnOneEngineBothShowTheirPictures) {
+  ui_host host;
+  QQuickItem* ui = host.root.item();
+  QImage green(8, 8, QImage::Format_RGB32);
+  green.fill(QColor(20, 200, 40));
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(QColor(220, 20, 40));
+  auto* first = host.controls.picture(ui, {0, 0, 200, 200}, green, QStringLiteral("First"));
+  ui_factory second_factory(host.engine);
+  second_factory.picture(ui, {300, 0, 200, 200}, red, QStringLiteral("Second"));
+  ASSERT_TRUE(host.show({720, 1280}));
+  delete first;
+  const QImage frame = host.grab(QStringLiteral("two_factories"));
+  EXPECT_EQ(frame.pixelColor(400, 100), QColor(220, 20, 40));
+}
+
 }  // namespace
 }  // namespace brevanox

@@ -76,12 +76,23 @@ TEST_F(GroundArt, TextureSetsDecodeAndTile) {
 
 TEST_F(GroundArt, EveryGroundShaderIsPackaged) {
   for (const char* shader : {"assets/terrain_pbr", "scripts/triangular_ground41", "scripts/triangular_props41",
-                             "assets/terrain/meadow", "assets/terrain/meadow_grass", "assets/foliage", "assets/flag"}) {
+                             "assets/terrain/meadow", "assets/terrain/meadow_grass", "assets/foliage", "assets/flag",
+                             "assets/effects/particle"}) {
     for (const char* stage : {".vert", ".frag"}) {
       const auto text = package::read(std::string(shader) + stage);
       ASSERT_TRUE(text.has_value()) << shader << stage;
       EXPECT_NE(text->find("void MAIN()"), std::string::npos) << shader << stage;
     }
+  }
+}
+
+TEST_F(GroundArt, DustSpriteIsASoftPuffWithTransparentRim) {
+  const QImage dust = decode("assets/terrain/movement_dust.png");
+  ASSERT_FALSE(dust.isNull());
+  EXPECT_EQ(dust.size(), QSize(64, 64));
+  EXPECT_GT(qAlpha(dust.pixel(32, 32)), 150);
+  for (const QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 63), QPoint(63, 63)}) {
+    EXPECT_EQ(qAlpha(dust.pixel(corner)), 0) << corner.x() << "," << corner.y();
   }
 }
 
@@ -157,7 +168,7 @@ TEST_F(GroundArt, TwoRunsWriteTheSameBytes) {
   }
   const auto a = tree(first.path());
   const auto b = tree(second.path());
-  EXPECT_EQ(a.size(), ground_texture_files().size() + 1 + 12 + 2);  // sets, sky, pictures, manifests
+  EXPECT_EQ(a.size(), ground_texture_files().size() + 1 + 12 + 1 + 2);  // sets, sky, pictures, dust, manifests
   EXPECT_TRUE(a == b) << "the generator's output differs between runs";
 }
 

@@ -7,18 +7,27 @@
 //
 //   battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--exit]
 //                 [--screenshot FILE.png] [--package DIR] [--settings FILE]
-//                 [--deployment SEAT] FILE
+//                 [--deployment SEAT] [--warmup] [--frame-times]
+//                 [--effects-load] FILE
 //
 // --step fixes the frame time instead of the window's clock; --frames quits
 // after N frames (writing the screenshot first, when asked); --exit quits
 // once the round result is printed. Keys: space pauses, S switches between
 // normal and double speed, + and - zoom, 0 resets the camera.
+// --warmup runs the start-up effect warm-up first and prints its time.
+// --frame-times holds the battle still (the effects still play), lifts the
+// frame limit and prints the mean frame interval and 3D render time at the
+// end; --effects-load keeps every shader-effect cap full meanwhile.
 //
 // Exit status: 0 shown, 1 bad arguments or unreadable input, 2 refused set-up,
 // 3 screenshot not written.
 #include "tools/viewer/viewer_screen.h"
+#include "battle_view/core/supplied_vfx33.h"
+#include "battle_view/effect_shader_warmup.h"
+#include "battle_view/quick3d_scene.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
@@ -49,7 +58,7 @@ using namespace brevanox;
 
 int _usage() {
   std::fputs("usage: battle_viewer [--step SECONDS] [--frames N] [--viewer SIDE] [--exit] [--screenshot FILE.png] "
-             "[--package DIR] [--settings FILE] [--deployment SEAT] FILE\n",
+             "[--package DIR] [--settings FILE] [--deployment SEAT] [--warmup] [--frame-times] [--effects-load] FILE\n",
              stderr);
   return 1;
 }
@@ -66,6 +75,38 @@ void _print_result(const battle_sim& battle, int winner, double seconds) {
   std::fflush(stdout);
 }
 
+// Keeps the shader-effect caps full on the board's stage: fireballs over
+// the units, and the first 12 living units healing the next 24.
+void _fill_effects(arena& board) {
+  if (!board.stage || !board.sim) return;
+  supplied_vfx33& vfx = board.stage->vfx();
+  std::vector<const BattleUnit*> living;
+  for (const BattleUnit& unit : board.sim->units()) {
+    const unit_model* a = board.stage->actor(unit.uid);
+    if (unit.alive() && a != nullptr && !a->dead) living.push_back(&unit);
+  }
+  if (living.empty()) return;
+  for (std::size_t i = 0; vfx.blasts.size() < static_cast<std::size_t>(supplied_vfx33::blast_cap(false)); ++i) {
+    const BattleUnit& u = *living[(vfx.blasts.size() * 7 + i) % living.size()];
+    const Vec3 p = board.stage->world_point({static_cast<double>(u.x), static_cast<double>(u.y)});
+    vfx.explosion({p.x, 0.6, p.z}, 1.1);
+    if (i > 64) break;
+  }
+  const std::size_t healers = std::min<std::size_t>(12, living.size());
+  for (std::size_t i = 0; i < healers; ++i) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      BattleEvent heal;
+      heal.effect = BattleEffect::heal;
+      heal.area_heal = true;
+      heal.heal_radius = 120;
+      heal.source_uid = living[i]->uid;
+      heal.from = {static_cast<float>(living[i]->x), static_cast<float>(living[i]->y)};
+      heal.target_uid = living[(healers + 2 * i + k) % living.size()]->uid;
+      vfx.heal(heal);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +119,9 @@ int main(int argc, char** argv) {
   std::string settings;
   std::string package_dir = BREVANOX_ASSET_ROOT;
   std::string path;
+  bool warmup = false;
+  bool frame_times = false;
+  bool effects_load = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool more = i + 1 < argc;
@@ -102,13 +146,20 @@ int main(int argc, char** argv) {
       screenshot = argv[++i];
     } else if (arg == "--package" && more) {
       package_dir = argv[++i];
+    } else if (arg == "--warmup") {
+      warmup = true;
+    } else if (arg == "--frame-times") {
+      frame_times = true;
+    } else if (arg == "--effects-load") {
+      effects_load = true;
+      frame_times = true;
     } else if (path.empty() && !arg.empty() && arg[0] != '-') {
       path = arg;
     } else {
       return _usage();
     }
   }
-  if (path.empty()) return _usage();
+  if (path.empty() || (step > 0.0 && (warmup || frame_times))) return _usage();
 
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -144,6 +195,29 @@ int main(int argc, char** argv) {
   profile->apply_frame_limit(loop);
   sound audio(std::make_unique<openal_backend>());
   audio.load_settings(settings_path);
+  if (frame_times) loop.set_frame_limit(0);
+
+  // The warm-up needs the window's own frames.
+  bool driven = false;
+  if (warmup) {
+    loop.drive(window);
+    driven = true;
+    window.show();
+    // As the start-up screen does: one drawn frame first, then the warm-up.
+    QEventLoop waiting;
+    const auto first = QObject::connect(&loop, &frame_loop::frame_drawn, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    QObject::disconnect(first);
+    QElapsedTimer spent;
+    spent.start();
+    effect_shader_warmup::prepare(root.item(), loop, engine, [&] {
+      std::printf("effect warm-up %.1f ms\n", static_cast<double>(spent.nsecsElapsed()) / 1e6);
+      std::fflush(stdout);
+      waiting.quit();
+    });
+    waiting.exec();
+  }
+
 
   viewer_screen::Options options;
   options.viewer_side = viewer;
@@ -160,6 +234,8 @@ int main(int argc, char** argv) {
     if (board->sim) _print_result(*board->sim, winner, static_cast<double>(shown.elapsed()) / 1000.0);
     if (exit_after) QTimer::singleShot(0, &screen, [] { QGuiApplication::quit(); });
   });
+  // The shown formation; the drop handler changes it while the window runs.
+  std::vector<ArmyGroup> army;
   if (deployment >= 0) {
     if (static_cast<std::size_t>(deployment) >= setup->armies.size()) {
       std::fputs("battle_viewer: the set-up has no army for that seat\n", stderr);
@@ -169,7 +245,7 @@ int main(int argc, char** argv) {
     // the formation again, as the formation screen does.
     board->deployment_round = setup->round;
     board->stage->configure(setup->format, setup->map, maps);
-    std::vector<ArmyGroup> army = setup->armies[static_cast<std::size_t>(deployment)];
+    army = setup->armies[static_cast<std::size_t>(deployment)];
     QObject::connect(board, &arena::deployment_drop, board, [board, &army, deployment](int index, int cell) {
       std::printf("drop group %d on cell %d\n", index, cell);
       std::fflush(stdout);
@@ -207,6 +283,43 @@ int main(int argc, char** argv) {
       if (static_cast<long>(loop.frames()) == frames) QTimer::singleShot(0, &counter, finish);
     });
   }
+  // The frame-time report: a still battle whose effects keep playing,
+  // optionally with every shader-effect cap kept full.
+  QObject load;
+  QElapsedTimer clock;
+  double render_ms = 0.0;
+  long measured = 0;
+  if (frame_times && board->sim) {
+    board->playing = false;
+    board->result_presentation = true;
+    loop.add(&load, frame_loop::CONTROLLER, [&, board](double) {
+      if (effects_load) _fill_effects(*board);
+    });
+    QObject::connect(&loop, &frame_loop::frame_drawn, &load, [&, board] {
+      // The first frames prepare shaders and fill the caps.
+      if (loop.frames() < 30) return;
+      if (!clock.isValid()) {
+        clock.start();
+        return;
+      }
+      ++measured;
+      auto* scene = dynamic_cast<quick3d_scene*>(board->stage->host());
+      QQuickItem* surface = scene ? scene->surface() : nullptr;
+      if (QObject* stats = surface ? surface->property("renderStats").value<QObject*>() : nullptr) {
+        render_ms += static_cast<double>(stats->property("renderTime").toFloat());
+      }
+    });
+    QObject::connect(&app, &QGuiApplication::aboutToQuit, &load, [&, board] {
+      if (measured == 0) return;
+      const supplied_vfx33* vfx = board->stage->supplied_vfx.get();
+      std::printf("frames %ld: mean frame %.2f ms, mean 3D render %.2f ms; fireballs %zu, rings %zu, crosses %zu\n",
+                  measured, static_cast<double>(clock.nsecsElapsed()) / 1e6 / static_cast<double>(measured),
+                  render_ms / static_cast<double>(measured), vfx ? vfx->blasts.size() : 0, vfx ? vfx->heals.size() : 0,
+                  vfx ? vfx->recipients.size() : 0);
+      std::fflush(stdout);
+    });
+  }
+
   QTimer fixed;
   if (step > 0.0) {
     // Fixed frames as fast as the window draws them.
@@ -215,7 +328,7 @@ int main(int argc, char** argv) {
       window.update();
     });
     fixed.start(0);
-  } else {
+  } else if (!driven) {
     loop.drive(window);
   }
 

@@ -56,7 +56,14 @@ BattleEvent attack(const std::vector<BattleUnit>& units, int i) {
 void BM_EffectFrameAtTheCaps(benchmark::State& state) {
   const std::vector<BattleUnit> units = crowd();
   auto stage = stage_with(units);
-  for (int i = 0; stage->projectiles.size() < 96 && i < 1000; ++i) stage->shot(attack(units, i));
+  // Every style while the part budget allows it, then tracers (one part
+  // each) up to the projectile cap.
+  for (int i = 0; stage->projectiles.size() < 96 && i < 1000; ++i) {
+    const auto left = static_cast<int>(96 - stage->projectiles.size());
+    BattleEvent e = attack(units, i);
+    if (stage->projectile_meshes + 7 + left > 256) e.source_uid = 0;  // a rifle
+    stage->shot(e);
+  }
   while (stage->explosions.size() + 10 <= 120) stage->impact_at({0.5, 0.2, 0.0}, Rgba::hex(0xffce73), 0.65);
   while (stage->explosions.size() < 120) stage->dust_at({-0.5, 0.0, 0.0}, 0.5);
   // Nothing lands or ends while measured: the frame animates full lists.

@@ -396,7 +396,7 @@ TEST_F(StageShots, LaserKeepsItsBeamOnTheTurningMuzzle) {
     const vec3 m = laser.world_point(muzzle);
     EXPECT_NEAR(node_at(beam.node).x, m.x, 1e-4);
     EXPECT_NEAR(node_at(beam.node).z, m.z, 1e-4);
-    const Vec3 far = beam.to - Vec3{m.x, m.y, m.z};
+    const Vec3 far = beam.to - wide(m);
     EXPECT_NEAR(static_cast<double>(beam.node.parts.front().scale.z), length(far), 1e-4);
   }
   EXPECT_TRUE(stage->projectiles.empty());
@@ -737,9 +737,9 @@ TEST_F(StageShots, FlameJetGrowsFromTheNozzle) {
     double alpha = 2.0;
     for (std::size_t i = 1; i < 7; ++i) {
       const effect_node& puff = flame.node.parts[i];
-      EXPECT_GT(puff.scale.x, width);
-      width = puff.scale.x;
-      const double a = std::get<rgba>(puff.look->param("tint")->value).a;
+      EXPECT_GT(static_cast<double>(puff.scale.x), width);
+      width = static_cast<double>(puff.scale.x);
+      const auto a = static_cast<double>(std::get<rgba>(puff.look->param("tint")->value).a);
       EXPECT_LT(a, alpha);
       alpha = a;
     }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -119,6 +121,136 @@ TEST_F(StageUnits, GoldenBattleDrawsEveryUnitWhereTheBattlePutsIt) {
   }
   EXPECT_EQ(standing, living);
   EXPECT_EQ(stage->pending_death_seconds(*sim), 0.0);
+}
+
+TEST_F(StageUnits, ActorsAreNamedByUidAndIdleOutOfStep) {
+  start("duel_plain_modules.json");
+  int seeked = 0;
+  for (const BattleUnit& unit : sim->units()) {
+    const unit_model* a = stage->actor(unit.uid);
+    EXPECT_EQ(scene->get(a->node())->name, "Unit" + std::to_string(unit.uid));
+    EXPECT_NEAR(a->clock, (unit.uid % 19) * 0.37, 1e-5);
+    const clip_player* player = a->player();
+    if (player == nullptr || player->current().empty()) continue;
+    const float offset = float(unit.uid % 13) / 13.0f * 1.8f;
+    if (offset >= player->length(player->current())) continue;
+    EXPECT_NEAR(player->position(), offset, 1e-4) << unit.uid;
+    ++seeked;
+  }
+  EXPECT_GT(seeked, 0);
+  EXPECT_EQ(scene->find("Unit3"), stage->actor(3)->node());
+}
+
+// A four-seat battle of soldiers, mines and tanks, seen by seat 0.
+class StageMarkers : public StageUnits {
+ protected:
+  void SetUp() override {
+    make("ffa4");
+    std::vector<BattleUnit> units;
+    for (int seat = 0; seat < 4; ++seat) {
+      for (const char* id : {"aegis_rifle", "aegis_mine", "aegis_guardian"}) {
+        BattleUnit u = battle_sim::make_unit(id, 0, {}, "ffa4");
+        u.owner = static_cast<std::int16_t>(seat);
+        u.x = 150 + 200 * seat;
+        u.y = 200 + 150 * static_cast<int>(units.size() % 3);
+        units.push_back(u);
+      }
+    }
+    sim = battle_sim::create_from_units(testing_support::packaged_maps(), units, "ffa4");
+    ASSERT_NE(sim, nullptr);
+    stage->team_ids = sim->team_ids();
+    stage->viewer_side = 0;
+    stage->populate(sim->units());
+  }
+  const recording_scene::Node& batch(const std::string& key) const {
+    return *scene->get(stage->marker_batches.groups.at(key).node);
+  }
+  // Where a figure node of an actor stands under the marker node.
+  static vec3 place(const unit_model& a, node_id part) {
+    const figure_tree& tree = a.figure().tree;
+    return (tree.at(figure_tree::ROOT).local() * tree.transform_to(part, figure_tree::ROOT)).offset;
+  }
+};
+
+TEST_F(StageMarkers, RingsAndBarsAreDrawnInAFewBatches) {
+  const auto& groups = stage->marker_batches.groups;
+  // Three ring sizes and a fill per seat, and one background.
+  EXPECT_EQ(groups.size(), 4u * 4u + 1u);
+  for (int seat = 0; seat < 4; ++seat) {
+    for (const char* radius : {"0.58", "0.64", "0.82"}) {
+      EXPECT_EQ(groups.count("ring/" + std::to_string(seat) + "/" + radius), 1u) << seat << " " << radius;
+    }
+    EXPECT_EQ(groups.count("health_fill/" + std::to_string(seat)), 1u) << seat;
+  }
+  for (const auto& [key, group] : groups) {
+    const recording_scene::Node& n = *scene->get(group.node);
+    EXPECT_EQ(n.type, recording_scene::kind::batch);
+    EXPECT_EQ(n.parent, stage->unit_markers);
+    std::string name = key;
+    std::replace(name.begin(), name.end(), '/', '_');
+    EXPECT_EQ(n.name, name);
+    // The actors' own rings and bars draw nothing themselves.
+    for (const auto& source : group.sources) EXPECT_FALSE(scene->get(source.handle)->drawn) << key;
+    EXPECT_EQ(n.part.mesh, scene->get(group.sources.front().handle)->part.mesh) << key;
+  }
+  // Seat 0 sees its own mine only: the others' mine rings draw nothing.
+  EXPECT_EQ(batch("ring/0/0.64").instances.size(), 1u);
+  EXPECT_EQ(batch("ring/2/0.64").instances.size(), 0u);
+  EXPECT_EQ(batch("health_background").instances.size(), 12u - 3u);
+  // Each ring is drawn where its actor's ring stands.
+  const unit_model& tank = *stage->actor(5);
+  ASSERT_EQ(batch("ring/1/0.82").instances.size(), 1u);
+  EXPECT_EQ(batch("ring/1/0.82").instances[0].offset, place(tank, tank.figure().ring));
+  EXPECT_NEAR(batch("ring/1/0.82").instances[0].offset.y, 0.035f, 1e-6f);
+
+  // The tank moves; its ring's instance follows, and a frame with nothing
+  // changed rewrites nothing.
+  std::vector<BattleUnit> units = sim->units();
+  units[5].x += 60;
+  auto moved = battle_sim::create_from_units(testing_support::packaged_maps(), units, "ffa4");
+  ASSERT_NE(moved, nullptr);
+  const vec3 start = tank.position();
+  for (int f = 0; f < 30; ++f) stage->sync(*moved, FRAME, 1.0);
+  ASSERT_GT(tank.position().x, start.x + 1.0f);
+  const recording_scene::Node& rings = batch("ring/1/0.82");
+  ASSERT_EQ(rings.instances.size(), 1u);
+  EXPECT_EQ(rings.instances[0].offset, place(tank, tank.figure().ring));
+  std::map<std::string, int> writes;
+  for (const auto& [key, group] : groups) writes[key] = scene->get(group.node)->instance_writes;
+  stage->sync(*moved, 0.0, 1.0);
+  for (const auto& [key, group] : groups) EXPECT_EQ(scene->get(group.node)->instance_writes, writes[key]) << key;
+}
+
+TEST_F(StageMarkers, DeadUnitsLeaveTheirBatchesAndFreedWrecksTheirSources) {
+  std::vector<BattleUnit> units = sim->units();
+  units[5].hp = 0;  // seat 1's tank
+  units[3].hp = 0;  // seat 1's soldier
+  auto killed = battle_sim::create_from_units(testing_support::packaged_maps(), units, "ffa4");
+  ASSERT_NE(killed, nullptr);
+  stage->sync(*killed, FRAME, 1.0);
+  ASSERT_TRUE(stage->actor(5)->dead);
+  EXPECT_EQ(batch("ring/1/0.82").instances.size(), 0u);
+  EXPECT_EQ(batch("ring/1/0.58").instances.size(), 0u);
+  EXPECT_EQ(batch("health_fill/1").instances.size(), 0u) << "the mine left is hidden";
+  EXPECT_EQ(batch("health_fill/0").instances.size(), 3u);
+  EXPECT_EQ(batch("health_background").instances.size(), 12u - 3u - 2u);
+  EXPECT_EQ(stage->marker_batches.groups.at("ring/1/0.82").sources.size(), 1u);
+  // The tank's wreck expires and frees its nodes; its sources go at the next sync.
+  for (int f = 0; f < 400 && !stage->actor(5)->visuals_released(); ++f) stage->sync(*killed, FRAME, 1.0);
+  ASSERT_TRUE(stage->actor(5)->visuals_released());
+  stage->sync(*killed, FRAME, 1.0);
+  EXPECT_TRUE(stage->marker_batches.groups.at("ring/1/0.82").sources.empty());
+  EXPECT_EQ(stage->marker_batches.groups.at("health_background").sources.size(), 11u);
+  // A fill at no health is hidden and leaves its batch while the bar stays.
+  stage->actor(0)->update_health_bar(0.0f);
+  stage->marker_batches.sync();
+  EXPECT_EQ(batch("health_fill/0").instances.size(), 2u);
+  // The deployment view builds no batches: each actor draws its own ring.
+  stage->show_deployment({group_of("aegis_rifle", 3)}, 0, 0);
+  EXPECT_TRUE(stage->marker_batches.groups.empty());
+  EXPECT_TRUE(scene->children(stage->unit_markers).empty());
+  const unit_model* a = stage->actor(0);
+  EXPECT_TRUE(scene->get(a->handle(a->figure().ring))->drawn);
 }
 
 TEST_F(StageUnits, DeathWaitsForTheKillingShot) {
