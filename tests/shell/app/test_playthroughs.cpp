@@ -612,16 +612,22 @@ TEST_F(Playthrough, LocalHotSeatDuelResumedAfterTheWindowCloses) {
     // Seat 0: one purchase, a tap on a cell, one drag, confirmed.
     shop_round(run);
     ASSERT_EQ(game.screen, "formation");
-    brevanox::arena* board = run.board();
-    ASSERT_NE(board, nullptr);
-    ASSERT_TRUE(board->stage);
-    const int tapped = 3, dragged = 9;
-    ASSERT_GT(game.match_state->placement_count(), dragged);
+    // A cell the camera shows, and another one the group is dragged to.
+    std::vector<int> shown_cells;
+    for (int cell = 0; cell < game.match_state->placement_count(); ++cell)
+      if (QQuickItem* button = run.find(QStringLiteral("Cell%1").arg(cell)); button && button->isVisible())
+        shown_cells.push_back(cell);
+    ASSERT_GE(shown_cells.size(), 2u);
+    const int tapped = shown_cells.front(), dragged = shown_cells[shown_cells.size() / 2];
     run.press(QStringLiteral("Cell%1").arg(tapped));
     const auto& army = game.match_state->state().armies[0];
     ASSERT_FALSE(army.empty());
     EXPECT_EQ(army[0].cell, tapped);
     {
+      // The screen is rebuilt after each change: the board of now.
+      brevanox::arena* board = run.board();
+      ASSERT_NE(board, nullptr);
+      ASSERT_TRUE(board->stage);
       const QRectF r = test::ui_host::window_rect(board);
       const double k = r.width() / board->width();
       auto at = [&](Vec2 p) { return QPointF(r.x() + p.x * k, r.y() + p.y * k).toPoint(); };
