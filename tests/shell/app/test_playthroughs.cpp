@@ -21,7 +21,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -34,9 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -78,6 +75,8 @@ struct game_run {
       made.maps = maps;
       made.save_progress = &main::write_match;
       made.quit = [this] { ++quits; };
+      // A fixed clock seeds every new match alike: the same offers, the same battles.
+      made.clock = [] { return std::int64_t{123456789012}; };
       return made;
     };
     start_up = std::make_unique<boot>(window, engine, loop, services);
@@ -303,7 +302,8 @@ void expect_right_to_left(const QImage& shot, QQuickItem* label, const std::stri
   const int h = label->property("horizontalAlignment").toInt();
   const Qt::Alignment align = h == 1 ? Qt::AlignLeft : h == 2 ? Qt::AlignRight : Qt::AlignHCenter;
   // Inset a little: a panel's border may run along the label's edges.
-  const QRect area = rect.toAlignedRect().adjusted(2, 2, -2, -2).intersected(shot.rect());
+  constexpr int INSET = 2;
+  const QRect area = rect.toAlignedRect().adjusted(INSET, INSET, -INSET, -INSET).intersected(shot.rect());
   const QImage seen = as_ink(shot.copy(area), label->property("color").value<QColor>());
   const QImage model = laid_out(text, font, label->size(), scale, align);
   QStringList reversed = words;
@@ -316,7 +316,7 @@ void expect_right_to_left(const QImage& shot, QQuickItem* label, const std::stri
   ASSERT_FALSE(f.runs.empty()) << where << ": no ink under " << text.toStdString();
   const int width = f.right() - f.left(), expected = m.right() - m.left();
   EXPECT_NEAR(width, expected, std::max(8.0, expected * 0.1)) << where << ": " << text.toStdString();
-  EXPECT_NEAR(f.left() + 2, m.left(), std::max(8.0, expected * 0.1)) << where << ": " << text.toStdString();
+  EXPECT_NEAR(f.left() + INSET, m.left(), std::max(8.0, expected * 0.1)) << where << ": " << text.toStdString();
   const double straight = best_agreement(f, m), mirrored = best_agreement(f, s);
   EXPECT_GT(straight, 0.8) << where << ": " << text.toStdString();
   EXPECT_GT(straight, mirrored) << where << ": " << text.toStdString();
