@@ -404,20 +404,36 @@ void fight(game_run& run, bool shots) {
 
 // The round result: the presentation and its cinematic, the round report
 // opened and closed, then on.
-void round_result(game_run& run, bool shots) {
+// The screenshots a playthrough still owes: those of the screens of a round,
+// and the cinematic's, taken at the first one shown.
+struct owed {
+  bool screens = false;
+  bool cinematic = false;
+};
+
+// The cinematic over a result, while it shows.
+QQuickItem* cinematic(const game_run& run) {
+  QQuickItem* c = run.find("ResultCinematic");
+  return c && c->isVisible() ? c : nullptr;
+}
+
+// Waits out the cinematic over a result, grabbing it first when owed.
+void watch_cinematic(game_run& run, owed& shots) {
+  if (shots.cinematic && cinematic(run)) {
+    ASSERT_TRUE(run.until([&] { return cinematic(run) && cinematic(run)->opacity() >= 0.99; }, 120));
+    screenshot(run, "cinematic", {run.find("CinematicHeading"), run.find("CinematicSubtitle")});
+    shots.cinematic = false;
+  }
+  ASSERT_TRUE(run.until([&] { return cinematic(run) == nullptr; }, 60 * 10, 6));
+}
+
+void round_result(game_run& run, owed& shots) {
   main& game = run.g();
   ASSERT_EQ(game.screen, "round_result");
   ASSERT_TRUE(run.until([&] { return run.find("Continue") != nullptr; }, 60 * 20, 6));
-  auto cinematic = [&run] {
-    QQuickItem* c = run.find("ResultCinematic");
-    return c && c->isVisible() ? c : nullptr;
-  };
-  if (shots && cinematic()) {
-    ASSERT_TRUE(run.until([&] { return cinematic() && cinematic()->opacity() >= 0.99; }, 120));
-    screenshot(run, "cinematic", {run.find("CinematicHeading"), run.find("CinematicSubtitle")});
-  }
-  ASSERT_TRUE(run.until([&] { return cinematic() == nullptr; }, 60 * 10, 6));
-  if (shots) screenshot(run, "round_result", {run.labelled(QStringLiteral("نهاية الجولة")), run.labelled(QStringLiteral("دخل الجولة"))});
+  watch_cinematic(run, shots);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  if (shots.screens) screenshot(run, "round_result", {run.labelled(QStringLiteral("نهاية الجولة")), run.labelled(QStringLiteral("دخل الجولة"))});
   run.press("RoundReportButton");
   ASSERT_NE(run.find("RoundReport"), nullptr);
   EXPECT_EQ(run.text("ReportHeading0").isEmpty(), false);
@@ -479,7 +495,8 @@ void play_local_to_the_end(game_run& run) {
     } else if (at == QLatin1String("battle")) {
       fight(run, false);
     } else if (at == QLatin1String("round_result")) {
-      round_result(run, false);
+      owed none;
+      round_result(run, none);
     } else {
       FAIL() << "unexpected screen " << at.toStdString();
     }
@@ -518,19 +535,20 @@ TEST_F(Playthrough, TrainingMatchAgainstTheComputer) {
   EXPECT_EQ(game.match_state->state().round_seconds, 45);
   EXPECT_EQ(game.match_state->state().rules, "ranked");
 
+  owed shots{true, true};
   for (int round = 1; round <= 12 && game.screen != QLatin1String("match_result"); ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const bool shots = round == 1;
+    shots.screens = round == 1;
     ASSERT_EQ(game.screen, "draft");
-    if (shots) screenshot(run, "buying", {run.find("DraftTitle"), run.labelled("اسحب الكروت لعرض كل الخيارات")});
+    if (shots.screens) screenshot(run, "buying", {run.find("DraftTitle"), run.labelled("اسحب الكروت لعرض كل الخيارات")});
     draft_round(run);
     ASSERT_EQ(game.screen, "formation");
     run.press("AutoPlace");
-    if (shots)
+    if (shots.screens)
       screenshot(run, "formation", {run.find("FieldTitle"), run.find("AllPlaced")});
     EXPECT_EQ(run.text("Confirm"), "ابدأ المعركة");
     run.press("Confirm");
-    fight(run, shots);
+    fight(run, shots.screens);
     ASSERT_FALSE(HasFatalFailure());
     round_result(run, shots);
     ASSERT_FALSE(HasFatalFailure());
@@ -541,7 +559,9 @@ TEST_F(Playthrough, TrainingMatchAgainstTheComputer) {
   }
   ASSERT_EQ(game.screen, "match_result");
   ASSERT_TRUE(run.until([&] { return run.find("BackToHome") != nullptr; }, 60 * 20, 6));
-  ASSERT_TRUE(run.until([&] { QQuickItem* c = run.find("ResultCinematic"); return !c || !c->isVisible(); }, 60 * 10, 6));
+  watch_cinematic(run, shots);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(shots.cinematic) << "no result was presented by its cinematic";
   screenshot(run, "match_result", {run.labelled("نهاية المباراة"), run.labelled("مكافأة التدمير")});
   const std::int64_t gained = game.profile->xp - xp;
   EXPECT_TRUE(gained == 20 || gained == 30) << gained;
@@ -656,7 +676,8 @@ TEST_F(Playthrough, LocalHotSeatDuelResumedAfterTheWindowCloses) {
     run.press("Confirm");
     fight(run, false);
     ASSERT_FALSE(HasFatalFailure());
-    round_result(run, false);
+    owed none;
+    round_result(run, none);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(game.screen, "round_handoff");
 
