@@ -392,7 +392,9 @@ void fight(game_run& run, bool shots) {
   const int tick = board->sim->tick();
   run.frames(30);
   EXPECT_EQ(board->sim->tick(), tick) << "a paused battle stands still";
-  if (shots) screenshot(run, "battle", {run.find("BattleLegend"), run.labelled(QStringLiteral("اسحب لتحريك الخريطة • إصبعان للتكبير • القتال تلقائي"))});
+  if (shots)
+    screenshot(run, "battle",
+               {run.find("BattleLegend"), run.labelled("اسحب لتحريك الخريطة • إصبعان للتكبير • القتال تلقائي")});
   run.press("Pause");
   EXPECT_TRUE(board->playing);
   run.press("Speed");
@@ -433,7 +435,7 @@ void round_result(game_run& run, owed& shots) {
   ASSERT_TRUE(run.until([&] { return run.find("Continue") != nullptr; }, 60 * 20, 6));
   watch_cinematic(run, shots);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  if (shots.screens) screenshot(run, "round_result", {run.labelled(QStringLiteral("نهاية الجولة")), run.labelled(QStringLiteral("دخل الجولة"))});
+  if (shots.screens) screenshot(run, "round_result", {run.labelled("نهاية الجولة"), run.labelled("دخل الجولة")});
   run.press("RoundReportButton");
   ASSERT_NE(run.find("RoundReport"), nullptr);
   EXPECT_EQ(run.text("ReportHeading0").isEmpty(), false);
