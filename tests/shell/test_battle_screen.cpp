@@ -311,6 +311,7 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
 
   // No death to show: the result in the same frame.
   game.death_seconds = [](const brevanox::arena&) { return 0.0; };
+  r.regain_focus();
   game._on_battle_completed(0);
   EXPECT_EQ(game.screen, "round_result");
   for (const char* name : {"Pause", "Speed", "BattleLegend", "BattleIncome", "BattleIncomePanel"})
@@ -328,6 +329,7 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
   r.back_to_battle();
   r.board()->speed = 2.0;
   game.death_seconds = [](const brevanox::arena&) { return 1.0; };
+  r.regain_focus();
   game._on_battle_completed(1);
   r.host->frame(0.0);
   r.host->frame(0.70);
@@ -339,6 +341,7 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
   // 3 s at speed 1: held the limit of 1.25 s; a screen switch leaves the timer inert.
   r.back_to_battle();
   game.death_seconds = [](const brevanox::arena&) { return 3.0; };
+  r.regain_focus();
   game._on_battle_completed(0);
   r.host->frame(0.0);
   r.host->frame(1.2);
@@ -351,9 +354,11 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
   // Back during the hold: the result at once, and the same press ends the cinematic.
   r.back_to_battle();
   const int defeats = r.started("round-defeat");
+  r.regain_focus();
   game._on_battle_completed(1);  // the computer wins: a defeat, with its overlay
   r.host->frame(0.0);
   r.host->frame(0.1);
+  r.regain_focus();
   r.host->key(Qt::Key_Escape);
   EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
   r.host->frame();
@@ -363,8 +368,10 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
 
   // A drawn round's back goes on to the leave dialog.
   r.back_to_battle();
+  r.regain_focus();
   game._on_battle_completed(-1);
   r.host->frame(0.0);
+  r.regain_focus();
   r.host->key(Qt::Key_Escape);
   r.host->frame();
   EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
@@ -397,9 +404,12 @@ TEST(RoundEnd, ReportCardsAndFocusStayInTheReport) {
 
   QQuickItem* close = r.host->find("CloseReport");
   ASSERT_NE(close, nullptr);
+  r.regain_focus();
   EXPECT_TRUE(close->hasActiveFocus());
   for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
     r.host->key(key);
+    // Only the window's own activation may come back: the focus inside it must stay.
+    r.regain_focus();
     EXPECT_TRUE(close->hasActiveFocus()) << key;
   }
   r.press("CloseReport");
