@@ -174,13 +174,15 @@ struct rig {
     host->frame();
     regain_focus();
   }
-  // The first frames of a new board can hold the window long enough for the
-  // window system to take the focus away and give it back: wait for it, so
+  // Under load the window system can take the focus away from the window
+  // (the first frames of a new board hold it for seconds): take it back, so
   // that the jingles and the cinematic see a focused application.
   void regain_focus() {
     for (int i = 0; i < 200 && !(QGuiApplication::applicationState() == Qt::ApplicationActive && game().sound &&
                                  game().sound->focused());
          ++i) {
+      // Nothing hands the focus back without a window manager: ask for it.
+      if (QGuiApplication::focusWindow() != &host->window) host->window.requestActivate();
       if (!QTest::qWaitForWindowActive(&host->window, 100)) continue;
       QCoreApplication::processEvents();
     }
