@@ -11,7 +11,7 @@
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/ui_factory.h"
 #include "rules/catalogue/unit_progression.h"
-#include "shell/desktop_layout33.h"
+#include "shell/battle_scoreboard33.h"
 #include "shell/result_ui.h"
 #include "shell/ui/holo_theme30.h"
 
@@ -119,29 +119,8 @@ void main::show_battle(battle_room* host_room) {
   round_played = state.round_number;
   round_refused = false;
 
-  // The board takes its profile and map data before it enters the tree.
-  auto* board = new brevanox::arena(loop_, engine_);
-  board->display_profile = display_settings;
-  if (maps) board->map_data = maps;
-  board->setPosition(BOARD_RECT.topLeft());
-  board->setSize(BOARD_RECT.size());
-  board->setParent(ui());
-  board->setParentItem(ui());
-  // The 3D view comes out holding the active focus without having the focus;
-  // the window would keep pointing at it once the board is freed.
-  if (QQuickItem* focused = window_.activeFocusItem(); focused && board->isAncestorOf(focused)) ui()->forceActiveFocus();
-  if (board->stage) {
-    board->stage->configure(state.format, state.battlefield, board->map_data);
-    board->stage->set_desktop_wide(desktop_layout33::enabled(size(), mobile()));
-  }
-  arena = board;
-
-  // The field header: the back button and the title.
-  if (QQuickItem* back = _button(QStringLiteral("رجوع"), {16, 115, 108, 43}, [this] { request_back(); }, false,
-                                 QStringLiteral("Home")))
-    back->setProperty("font_size", 17);
-  _label(mode == QLatin1String("demo") ? QStringLiteral("معركة استعراضية") : QStringLiteral("القتال التلقائي"),
-         {150, 110, 420, 52}, 26, GOLD);
+  brevanox::arena* board = _make_arena(BOARD_RECT);
+  _field_header(mode == QLatin1String("demo") ? QStringLiteral("معركة استعراضية") : QStringLiteral("القتال التلقائي"));
 
   _panel({170, 168, 380, 50});
   battle_clock = _label(QStringLiteral("القتال تلقائي"), {170, 168, 380, 50}, 20, GOLD);
@@ -202,23 +181,7 @@ void main::show_battle(battle_room* host_room) {
   _button(QStringLiteral("سرعة ×1"), {380, 1208, 300, 62}, [this] { _toggle_speed(); }, false,
           QStringLiteral("Speed"));
 
-  // The battle's camera controls: the band, the zoom buttons and the hint.
-  board->camera_enabled = true;
-  board->set_camera_area({0, 90, 704, 850});
-  _button(QStringLiteral("+"), {642, 260, 60, 52}, [guard] { if (guard) guard->zoom_by(1.2); }, false,
-          QStringLiteral("ZoomIn"));
-  _button(QStringLiteral("−"), {642, 318, 60, 52}, [guard] { if (guard) guard->zoom_by(1.0 / 1.2); }, false,
-          QStringLiteral("ZoomOut"));
-  if (QQuickItem* reset = _button(QStringLiteral("كامل"), {18, 318, 78, 52}, [guard] { if (guard) guard->reset_camera(); },
-                                  false, QStringLiteral("ZoomReset")))
-    reset->setProperty("font_size", 16);
-  const bool wide = desktop_layout33::enabled(size(), mobile());
-  if (QQuickItem* hint = _label(wide ? QStringLiteral("زر الفأرة الأيمن للتحريك • العجلة للتكبير • القتال تلقائي")
-                                     : QStringLiteral("اسحب لتحريك الخريطة • إصبعان للتكبير • القتال تلقائي"),
-                                {40, 234, 640, 24}, 15, TEXT)) {
-    hint->setProperty("outline_size", 5);
-    hint->setProperty("outline_color", QColor(0x01, 0x08, 0x0d));
-  }
+  _add_camera_controls(false);
 
   // The clock and the income line run with the clock's control.
   loop_.add(battle_clock, frame_loop::CONTROLLER, [this](double) { _battle_frame(); });
@@ -301,7 +264,7 @@ void main::_on_battle_completed(int winner, bool authoritative) {
     record_completed_match();
     _save_progress();
   }
-  result_ui::refresh_scoreboard(*this);
+  battle_scoreboard33::refresh(*this);
   std::vector<QObject*> controls;
   for (const char* name : {"Pause", "Speed", "BattleLegend", "BattleIncome", "BattleIncomePanel"})
     if (QObject* control = ui()->findChild<QObject*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))

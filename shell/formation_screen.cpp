@@ -78,6 +78,9 @@ brevanox::arena* main::_make_arena(const QRectF& rect) {
   board->setSize(rect.size());
   board->setParentItem(ui());
   board->setParent(ui());
+  // The 3D view comes out holding the active focus without having the focus;
+  // the window would keep pointing at it once the board is freed.
+  if (QQuickItem* focused = window_.activeFocusItem(); focused && board->isAncestorOf(focused)) ui()->forceActiveFocus();
   if (match_state && board->stage) {
     board->stage->configure(match_state->state().format, match_state->state().battlefield, board->map_data);
     board->stage->set_desktop_wide(desktop_layout33::enabled(size(), mobile()));

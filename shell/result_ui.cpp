@@ -371,19 +371,6 @@ QString winner_name(const main& game, int winner) {
   return game.player_name(first >= 0 ? first : winner);
 }
 
-void refresh_scoreboard(main& game) {
-  QQuickItem* root = game.ui();
-  if (!root || !game.match_state) return;
-  QQuickItem* row = root->findChild<QQuickItem*>(QStringLiteral("BattleScoreboard"), Qt::FindDirectChildrenOnly);
-  if (!row) return;
-  const std::vector<int>& wins = game.match_state->state().wins;
-  for (int s = 0; s < static_cast<int>(wins.size()); ++s) {
-    QQuickItem* card = row->findChild<QQuickItem*>(QStringLiteral("Player%1").arg(s));
-    QQuickItem* score = card ? card->findChild<QQuickItem*>(QStringLiteral("PlayerScore%1").arg(s)) : nullptr;
-    if (score) score->setProperty("text", QString::number(wins[static_cast<std::size_t>(s)]));
-  }
-}
-
 void build_round(main& game, int winner) {
   ResultLayer* layer = build(game, winner, false);
   if (!layer) return;

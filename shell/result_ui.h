@@ -63,8 +63,6 @@ void build_round(main& game, int winner);
 void build_match(main& game);
 // "الفريق %d" when the winning team has more than one seat, else its seat's name.
 QString winner_name(const main& game, int winner);
-// The win counts of the battle screen's score row, in place.
-void refresh_scoreboard(main& game);
 // The type size of a money tile's value.
 int tile_value_size(const QString& value);
 // The control keeps the keyboard focus: Tab and the arrows lead back to it.

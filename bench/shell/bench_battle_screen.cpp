@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -120,15 +121,19 @@ void BM_BattleScreenFrames(benchmark::State& state) {
   std::vector<PendingShot> events;
   for (int t = 0; t < 40; ++t) board->sim->step();
   for (const BattleEvent& event : board->sim->events()) events.push_back({event, board->sim->tick()});
+  constexpr int FRAMES = 1000;
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    for (int frame = 0; frame < 1000; ++frame) {
+    for (int frame = 0; frame < FRAMES; ++frame) {
       s.game->_battle_frame();
       emit board->battle_audio(events, board->sim->units(), true);
     }
   }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   state.counters["units"] = static_cast<double>(board->sim->units().size());
+  // A plain number in milliseconds: a rate counter would be shown in seconds.
   state.counters["ms_per_frame"] =
-      benchmark::Counter(1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      state.iterations() > 0 ? ms / (static_cast<double>(state.iterations()) * FRAMES) : 0.0;
 }
 BENCHMARK(BM_BattleScreenFrames)->Unit(benchmark::kMillisecond);
 

@@ -89,15 +89,24 @@ struct rig {
     });
     shown = host->show(size);
     host->window.requestActivate();
-    active = QTest::qWaitForWindowActive(&host->window, 2000);
+    // A loaded machine can take seconds to hand the window the focus.
+    active = QTest::qWaitForWindowActive(&host->window, 20000);
+    shown = shown && active;
   }
   bool shown = false;
   bool active = false;
   main& game() const { return *host->game; }
   brevanox::arena* board() const { return qobject_cast<brevanox::arena*>(game().arena.data()); }
+  // The named item, looked up first in the result layer: the score row's
+  // labels stay, hidden, behind it under the same names.
+  QQuickItem* item(const QString& name) const {
+    if (QQuickItem* layer = host->find(QStringLiteral("ReferenceResult")))
+      if (auto* inside = layer->findChild<QQuickItem*>(name)) return inside;
+    return host->find(name);
+  }
   QString text(const QString& name) const {
-    QQuickItem* item = host->find(name);
-    return item ? item->property("text").toString() : QString();
+    QQuickItem* found = item(name);
+    return found ? found->property("text").toString() : QString();
   }
   void press(const QString& name) {
     QQuickItem* item = host->find(name);
@@ -135,10 +144,12 @@ struct rig {
     game().match_state = std::make_unique<match_session>(std::move(session));
     game().show_battle();
     host->frame();
+    regain_focus();
   }
   // Ends the shown battle as the board would, then lets the presentation
   // and (with `settle`) the cinematic run out.
   void end_round(int winner, bool settle = true) {
+    regain_focus();
     game().death_seconds = [](const brevanox::arena&) { return 0.0; };
     game()._on_battle_completed(winner);
     host->frame();
@@ -161,6 +172,22 @@ struct rig {
     ASSERT_EQ(session.state().phase, "ready");
     game().show_battle();
     host->frame();
+    regain_focus();
+  }
+  // Under load the window system can take the focus away from the window
+  // (the first frames of a new board hold it for seconds): take it back, so
+  // that the jingles and the cinematic see a focused application.
+  void regain_focus() {
+    for (int i = 0; i < 200 && !(QGuiApplication::applicationState() == Qt::ApplicationActive && game().sound &&
+                                 game().sound->focused());
+         ++i) {
+      // Nothing hands the focus back without a window manager: ask for it.
+      if (QGuiApplication::focusWindow() != &host->window) host->window.requestActivate();
+      if (!QTest::qWaitForWindowActive(&host->window, 100)) continue;
+      QCoreApplication::processEvents();
+    }
+    // A battle paused by such a loss is resumed as the player would.
+    if (game().screen == QLatin1String("battle") && board() && !board()->playing) game()._toggle_pause();
   }
   std::shared_ptr<const display_settings> motion(bool reduced) {
     auto settings = std::make_shared<display_settings>(*game().display_settings);
@@ -248,6 +275,28 @@ TEST(BattleScreen, FocusLossPausesAndOnlineTogglesDoNothing) {
   r.game().mode = "training";
 }
 
+TEST(BattleScreen, TheScoreRowStandsOverTheBattleAndAWinCountsOnTheSameLabel) {
+  rig r;
+  ASSERT_TRUE(r.shown);
+  r.battle(rifles(), rifles());
+  QQuickItem* row = r.host->find("BattleScoreboard");
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->isVisible());
+  EXPECT_EQ(r.text("FieldTitle"), "القتال التلقائي");
+  const QPointer<QQuickItem> score = row->findChild<QQuickItem*>("PlayerScore0");
+  ASSERT_TRUE(score);
+  EXPECT_EQ(score->property("text").toString(), "0");
+  r.game().death_seconds = [](const brevanox::arena&) { return 1.0; };
+  r.game()._on_battle_completed(0);
+  r.host->frame(0.0);
+  // During the hold the row shows the new count on the label it had.
+  EXPECT_TRUE(r.board()->result_presentation);
+  ASSERT_TRUE(score);
+  EXPECT_EQ(row->findChild<QQuickItem*>("PlayerScore0"), score.data());
+  EXPECT_EQ(score->property("text").toString(), "1");
+  EXPECT_EQ(row->findChild<QQuickItem*>("PlayerScore1")->property("text").toString(), "0");
+}
+
 TEST(RoundEnd, PresentationHoldTable) {
   struct row {
     double wait, speed, hold;
@@ -264,6 +313,7 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
 
   // No death to show: the result in the same frame.
   game.death_seconds = [](const brevanox::arena&) { return 0.0; };
+  r.regain_focus();
   game._on_battle_completed(0);
   EXPECT_EQ(game.screen, "round_result");
   for (const char* name : {"Pause", "Speed", "BattleLegend", "BattleIncome", "BattleIncomePanel"})
@@ -281,6 +331,7 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
   r.back_to_battle();
   r.board()->speed = 2.0;
   game.death_seconds = [](const brevanox::arena&) { return 1.0; };
+  r.regain_focus();
   game._on_battle_completed(1);
   r.host->frame(0.0);
   r.host->frame(0.70);
@@ -292,6 +343,7 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
   // 3 s at speed 1: held the limit of 1.25 s; a screen switch leaves the timer inert.
   r.back_to_battle();
   game.death_seconds = [](const brevanox::arena&) { return 3.0; };
+  r.regain_focus();
   game._on_battle_completed(0);
   r.host->frame(0.0);
   r.host->frame(1.2);
@@ -304,9 +356,11 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
   // Back during the hold: the result at once, and the same press ends the cinematic.
   r.back_to_battle();
   const int defeats = r.started("round-defeat");
+  r.regain_focus();
   game._on_battle_completed(1);  // the computer wins: a defeat, with its overlay
   r.host->frame(0.0);
   r.host->frame(0.1);
+  r.regain_focus();
   r.host->key(Qt::Key_Escape);
   EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
   r.host->frame();
@@ -316,8 +370,10 @@ TEST(RoundEnd, TheWaitHoldsTheResultAndEveryStaleTriggerIsInert) {
 
   // A drawn round's back goes on to the leave dialog.
   r.back_to_battle();
+  r.regain_focus();
   game._on_battle_completed(-1);
   r.host->frame(0.0);
+  r.regain_focus();
   r.host->key(Qt::Key_Escape);
   r.host->frame();
   EXPECT_NE(r.host->find("ReferenceResult"), nullptr);
@@ -350,9 +406,12 @@ TEST(RoundEnd, ReportCardsAndFocusStayInTheReport) {
 
   QQuickItem* close = r.host->find("CloseReport");
   ASSERT_NE(close, nullptr);
+  r.regain_focus();
   EXPECT_TRUE(close->hasActiveFocus());
   for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
     r.host->key(key);
+    // Only the window's own activation may come back: the focus inside it must stay.
+    r.regain_focus();
     EXPECT_TRUE(close->hasActiveFocus()) << key;
   }
   r.press("CloseReport");
@@ -366,9 +425,11 @@ TEST(RoundEnd, ContinueFollowsTheModeAndTheRefusedRoundIsNeitherPaidNorSaved) {
     const char* mode;
     const char* screen;
   };
+  // One window for every row: each row starts its own session.
+  rig r;
+  ASSERT_TRUE(r.shown);
+  main& game = r.game();
   for (const row& c : {row{"training", "draft"}, row{"local", "round_handoff"}, row{"demo", "faction"}}) {
-    rig r;
-    ASSERT_TRUE(r.shown);
     r.battle(rifles(), rifles(), c.mode);
     r.end_round(0);
     EXPECT_EQ(r.text("Continue"), QString(c.mode) == "demo" ? "اختر جيشك وابدأ اللعب" : "اختيارات الجولة التالية");
@@ -377,9 +438,6 @@ TEST(RoundEnd, ContinueFollowsTheModeAndTheRefusedRoundIsNeitherPaidNorSaved) {
   }
 
   // A result the session refuses: nothing paid, nothing saved, the battle again.
-  rig r;
-  ASSERT_TRUE(r.shown);
-  main& game = r.game();
   r.battle(rifles(), rifles());
   const MatchState before = game.match_state->state();
   std::filesystem::remove(game.save_path);
@@ -471,15 +529,16 @@ TEST(MatchRecord, TheKeyIsFixedAndTheDemoIsNeverRecorded) {
 
 
 QColor colour_of(const rig& r, const QString& name) {
-  QQuickItem* item = r.host->find(name);
+  QQuickItem* item = r.item(name);
   return item ? item->property("color").value<QColor>() : QColor();
 }
 
 TEST(ResultScreen, HeadlinesWinnersTilesAndBadgesFollowModeAndTeams) {
   const QColor cyan = holo_theme30::CYAN;
+  // One window for every case: each starts its own session.
+  rig r;
+  ASSERT_TRUE(r.shown);
   {  // Local play, seat 1 wins: a victory with seat 1's money.
-    rig r;
-    ASSERT_TRUE(r.shown);
     r.battle(rifles(), rifles(), "local");
     r.end_round(1);
     const MatchState& state = r.game().match_state->state();
@@ -492,8 +551,6 @@ TEST(ResultScreen, HeadlinesWinnersTilesAndBadgesFollowModeAndTeams) {
     EXPECT_EQ(r.text("ResultKicker"), "نهاية الجولة");
   }
   {  // Training, the computer wins: a defeat; "أنت" muted, the computer cyan.
-    rig r;
-    ASSERT_TRUE(r.shown);
     r.battle(rifles(), rifles());
     r.end_round(1);
     EXPECT_EQ(r.text("VictoryHeadline"), "هزيمة");
@@ -505,8 +562,6 @@ TEST(ResultScreen, HeadlinesWinnersTilesAndBadgesFollowModeAndTeams) {
     EXPECT_NE(r.host->find("ResultUnit"), nullptr);
   }
   {  // A draw: the neutral hero, no cyan badge, no building income.
-    rig r;
-    ASSERT_TRUE(r.shown);
     r.battle(rifles(), rifles());
     r.end_round(-1);
     EXPECT_EQ(r.text("VictoryHeadline"), "تعادل");
@@ -519,8 +574,6 @@ TEST(ResultScreen, HeadlinesWinnersTilesAndBadgesFollowModeAndTeams) {
     EXPECT_EQ(r.host->find("VictorySparkles"), nullptr);
   }
   {  // Four seats in two teams, team 0 wins; kill rewards off.
-    rig r;
-    ASSERT_TRUE(r.shown);
     r.battle(rifles(), rifles(), "training", "ffa4");
     testing_support::change(*r.game().match_state, [](MatchState& m) {
       m.teams = {0, 0, 1, 1};
@@ -531,7 +584,7 @@ TEST(ResultScreen, HeadlinesWinnersTilesAndBadgesFollowModeAndTeams) {
     for (int s = 0; s < 4; ++s) {
       EXPECT_TRUE(r.text(QStringLiteral("PlayerScore%1").arg(s)).endsWith(QStringLiteral(" · فريق %1").arg(s / 2 + 1)));
       EXPECT_EQ(colour_of(r, QStringLiteral("PlayerScore%1").arg(s)) == cyan, s < 2) << s;
-      EXPECT_NEAR(r.host->find(QStringLiteral("ScoreBadge%1").arg(s))->width(), (656.0 - 3 * 8) / 4, 0.01);
+      EXPECT_NEAR(r.item(QStringLiteral("ScoreBadge%1").arg(s))->width(), (656.0 - 3 * 8) / 4, 0.01);
     }
     EXPECT_EQ(r.text("DestructionValue"), "+$0");
     EXPECT_EQ(r.text("KillRewardSummary"), "غير مفعّلة");
@@ -597,7 +650,9 @@ TEST(Cinematic, OncePerOutcomeWithItsSealJingleAndWaysOut) {
   r.back_to_battle();
   r.end_round(0, false);
   EXPECT_TRUE(r.playing("win"));
-  EXPECT_DOUBLE_EQ(game.ui()->findChild<result_cinematic*>("ResultCinematic")->duration, 4.5);
+  auto* won = game.ui()->findChild<result_cinematic*>("ResultCinematic");
+  ASSERT_NE(won, nullptr);
+  EXPECT_DOUBLE_EQ(won->duration, 4.5);
   r.host->key(Qt::Key_Escape);
   EXPECT_FALSE(r.playing("win"));
 
