@@ -32,13 +32,16 @@ void _draw_effects(battle_stage& stage) {
 // with the overlay's twin on top.
 void _draw_wreck(scene& host) {
   figure_tree box;
-  figure_node& root = box.at(figure_tree::ROOT);
-  root.name = "WreckWarmup";
-  root.kind = figure_node_kind::mesh;
-  root.mesh = mesh_kit::box({0.6f, 0.6f, 0.6f});
-  root.position = {0.0f, 0.0f, -0.5f};
+  {
+    figure_node& root = box.at(figure_tree::ROOT);
+    root.name = "WreckWarmup";
+    root.kind = figure_node_kind::mesh;
+    root.mesh = mesh_kit::box({0.6f, 0.6f, 0.6f});
+    root.position = {0.0f, 0.0f, -0.5f};
+  }
+  // Adding a node may move the tree's nodes, so the root is looked up again.
   const node_id overlay = box.add(figure_tree::ROOT, figure_node_kind::mesh, "WreckOverlay");
-  box.at(overlay).mesh = root.mesh;
+  box.at(overlay).mesh = box.at(figure_tree::ROOT).mesh;
   box.at(overlay).material = unit_model::wreck_material();
   box.at(overlay).casts_shadows = false;
   host.add_figure(0, box);

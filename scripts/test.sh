@@ -42,9 +42,10 @@ echo "== ASan + UBSan build"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 # Leak checks for our own pure code; the Qt and Mesa stacks keep process-lifetime
-# allocations that LeakSanitizer would report.
+# allocations that LeakSanitizer would report. The whole-game playthroughs
+# (label e2e) run in the main build only: they take minutes under ASan.
 ASAN_OPTIONS=detect_leaks=1 run_ctest asan -L 'core|rules'
-ASAN_OPTIONS=detect_leaks=0 run_ctest asan -LE 'core|rules'
+ASAN_OPTIONS=detect_leaks=0 run_ctest asan -LE 'core|rules|e2e'
 drop_if_short build/asan
 
 echo "== whole project with clang (Qt included)"

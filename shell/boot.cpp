@@ -1,6 +1,7 @@
 #include "shell/boot.h"
 
 #include "battle_view/core/unit_figure.h"
+#include "battle_view/effect_shader_warmup.h"
 #include "platform/core/package.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/platform_features.h"
@@ -70,7 +71,9 @@ boot::boot(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, services_
       engine_(engine),
       loop_(loop),
       services_(std::move(services)),
-      warmup_(warm ? std::move(warm) : warmup([](QQuickItem*, std::function<void()> done) { done(); })),
+      warmup_(warm ? std::move(warm) : warmup([&loop, &engine](QQuickItem* host, std::function<void()> done) {
+        effect_shader_warmup::prepare(host, loop, engine, std::move(done));
+      })),
       loader_(loader ? std::move(loader) : std::make_unique<package_loader>()),
       controls_(std::make_unique<ui_factory>(engine)) {
   setObjectName(QStringLiteral("Boot"));

@@ -50,7 +50,8 @@ class boot : public QObject {
   // Main-loop time a frame may spend waiting for the file in flight.
   static constexpr int POLL_BUDGET_MS = 8;
 
-  // Draws the battle effects once under `host`, then calls `done`.
+  // Draws the battle effects once under `host`, then calls `done`; without
+  // one, the battle effects' own warm-up.
   using warmup = std::function<void(QQuickItem* host, std::function<void()> done)>;
   // The controller's services, made on the map data the start-up checked.
   using services_maker = std::function<GameServices(std::shared_ptr<const MapData> maps)>;

@@ -104,7 +104,9 @@ TEST_F(EffectsRender, RocketInFlightAndImpactFlashDrawWarmBrightPixels) {
   ASSERT_EQ(stage.projectiles.size(), 1u);
   const vec3 nose = stage.projectiles.front().node.position;
   const Vec3 rocket{nose.x, nose.y, nose.z};
-  stage.impact_at(blast_point, Rgba::hex(0xffce73), 1.4);
+  // Below the strength that adds a shader fireball, whose darker ember
+  // would cover the flash's centre.
+  stage.impact_at(blast_point, Rgba::hex(0xffce73), 0.6);
 
   QImage after;
   const QPoint flash_pixel = world_pixel(blast_point);

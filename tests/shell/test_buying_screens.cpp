@@ -370,6 +370,8 @@ TEST(DraftScreen, FooterSelectionSoundStripAndTheKeyAfterAPurchase) {
     return roster::price(x.id) < roster::price(y.id);
   });
   ASSERT_GT(cheapest->max, 0);
+  // The purchase replaces the page and its items.
+  const int bought = cheapest->max;
   r->press(QStringLiteral("Pick%1").arg(cheapest - page->items.begin()));
   r->press("DraftMax");
   r->press("NextOffer");
@@ -381,7 +383,7 @@ TEST(DraftScreen, FooterSelectionSoundStripAndTheKeyAfterAPurchase) {
   EXPECT_DOUBLE_EQ(r->offset("DraftCarousel", "contentX"), 0.0);
   EXPECT_EQ(r->text("DraftRules"), "اختيار 2 من 3");
   EXPECT_FALSE(r->enabled("ConfirmPurchase"));
-  EXPECT_EQ(r->text("TrayCount0"), QStringLiteral("×%1").arg(cheapest->max));
+  EXPECT_EQ(r->text("TrayCount0"), QStringLiteral("×%1").arg(bought));
 
   const auto dear = std::find_if(page->items.begin(), page->items.end(), [](const auto& item) { return item.max == 0; });
   ASSERT_NE(dear, page->items.end());

@@ -40,9 +40,10 @@ std::string read_golden(const std::string& name) {
 
 QColor qt(rgba c) { return QColor::fromRgbF(c.r, c.g, c.b); }
 
-// Pixels of `area` near the hue and saturation of `color`, bright enough not
-// to be a shadow: the accent lit from any side.
-int count_hue(const QImage& image, const QRect& area, const QColor& color) {
+// Pixels of `area` near the hue of `color` and more saturated than the
+// same pixel of `ground` (when given), bright enough not to be a shadow: the accent lit
+// from any side, or the seat ring laid thin over the ground.
+int count_hue(const QImage& image, const QRect& area, const QColor& color, const QImage* ground = nullptr) {
   const QRect inside = area.intersected(image.rect());
   int n = 0;
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
@@ -51,7 +52,11 @@ int count_hue(const QImage& image, const QRect& area, const QColor& color) {
       if (c.valueF() < 0.25f || c.hsvHueF() < 0.0f) continue;
       float dh = std::abs(c.hsvHueF() - color.hsvHueF());
       dh = std::min(dh, 1.0f - dh);
-      if (dh < 0.04f && std::abs(c.hsvSaturationF() - color.hsvSaturationF()) < 0.15f) ++n;
+      const float s = c.hsvSaturationF();
+      if (dh < 0.04f && s > 0.1f && s < color.hsvSaturationF() + 0.15f &&
+          (ground == nullptr || s > ground->pixelColor(x, y).hsvSaturationF() + 0.06f)) {
+        ++n;
+      }
     }
   }
   return n;
@@ -64,6 +69,17 @@ bool heard(const testing::fake_audio& audio, const std::string& key) {
   });
 }
 
+// The frame as drawn once everything loaded has been shown; the battle
+// stands still meanwhile, as its loop only moves when the test advances it.
+QImage settled(test::ui_host& host, const QString& name) {
+  QImage frame;
+  for (int i = 0; i < 4; ++i) {
+    QTest::qWait(30);
+    frame = host.grab(name);
+  }
+  return frame;
+}
+
 TEST(ViewerBattle, AGoldenBattleFromItsFirstTickToTheRoundResult) {
   if (!test::has_gl_display()) GTEST_SKIP() << "Quick 3D needs a GL display (run under xvfb-run, platform xcb)";
   const auto setup = battle_setup::parse(*testing_support::packaged_maps(), read_golden("ffa4_plain_air.json"));
@@ -73,9 +89,12 @@ TEST(ViewerBattle, AGoldenBattleFromItsFirstTickToTheRoundResult) {
   test::ui_host host;
   ASSERT_TRUE(host.show({360, 640}));
   testing::sound_rig rig;
+  // Frames of exactly 1/60 s, advanced here only: the window's own loop has
+  // nothing registered.
+  frame_loop fixed;
   viewer_screen::Options options;
   options.now_usec = [] { return std::int64_t{0}; };  // no tick budget cut: the frames alone set the pace
-  viewer_screen screen(host.loop, host.engine, host.root, *rig.manager, testing_support::packaged_maps(), options,
+  viewer_screen screen(fixed, host.engine, host.root, *rig.manager, testing_support::packaged_maps(), options,
                        &host.controls);
   arena* board = screen.board();
   ASSERT_NE(board, nullptr);
@@ -95,14 +114,14 @@ TEST(ViewerBattle, AGoldenBattleFromItsFirstTickToTheRoundResult) {
     winner = w;
     wait_due = std::min(board->stage->pending_death_seconds(*board->sim) / std::max(1.0, board->speed) + 0.24,
                         1.25);
-    completed_at = host.loop.frames();
+    completed_at = fixed.frames();
     EXPECT_TRUE(board->result_presentation);
   });
   int presented = 0;
   std::uint64_t presented_at = 0;
   QObject::connect(&screen, &viewer_screen::round_presented, &screen, [&](int) {
     ++presented;
-    presented_at = host.loop.frames();
+    presented_at = fixed.frames();
     EXPECT_FALSE(board->result_presentation);
     EXPECT_EQ(rig.manager->music_context(), "menu");
     EXPECT_FALSE(rig.manager->battle_active());
@@ -110,8 +129,7 @@ TEST(ViewerBattle, AGoldenBattleFromItsFirstTickToTheRoundResult) {
 
   // The field without units, for comparison.
   board->stage->configure(setup->format, setup->map, board->map_data);
-  QTest::qWait(10);
-  const QImage empty = host.grab(QStringLiteral("viewer_battle_empty"));
+  const QImage empty = settled(host, QStringLiteral("viewer_battle_empty"));
 
   ASSERT_TRUE(screen.start(*setup));
   EXPECT_EQ(rig.manager->music_context(), "battle");
@@ -124,12 +142,11 @@ TEST(ViewerBattle, AGoldenBattleFromItsFirstTickToTheRoundResult) {
   int accented = 0;
   for (int frame = 1; frame < 4000 && presented == 0; ++frame) {
     rig.now_us += 16'667;
-    host.loop.advance(FRAME);
+    fixed.advance(FRAME);
     // Every effect sound is over by the next frame, so no family stays full.
     for (int i = 0; i < sound::VOICE_COUNT; ++i) rig.audio->at(rig.manager->voice(i).player).active = false;
     if (sampled.count(frame) == 0) continue;
-    QTest::qWait(10);
-    const QImage picture = host.grab(QStringLiteral("viewer_battle_%1").arg(frame));
+    const QImage picture = settled(host, QStringLiteral("viewer_battle_%1").arg(frame));
     ASSERT_FALSE(picture.isNull());
     const QRectF rect = test::ui_host::window_rect(board);
     std::vector<int> per_seat(4, 0);
@@ -142,7 +159,7 @@ TEST(ViewerBattle, AGoldenBattleFromItsFirstTickToTheRoundResult) {
       const QRect around = QRectF(at - QPointF(8, 8), QSizeF(16, 16)).toRect();
       ++checked;
       const QColor accent = qt(seat_accent(u.owner));
-      if (count_hue(picture, around, accent) >= 2 && count_hue(empty, around, accent) < 2) ++accented;
+      if (count_hue(picture, around, accent, &empty) >= 2 && count_hue(empty, around, accent) < 2) ++accented;
     }
   }
   EXPECT_GE(checked, 12);
