@@ -1,6 +1,7 @@
 #include "shell/main.h"
 
 #include "battle_view/arena.h"
+#include "battle_view/core/realistic_materials.h"
 #include "battle_view/sound.h"
 #include "platform/qt/dialog_registry.h"
 #include "platform/qt/frame_loop.h"
@@ -61,6 +62,7 @@ main::main(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, GameServi
   profile = std::make_unique<PlayerProfile>(platform_features::data_folder());
   online = services_.online ? std::move(services_.online) : std::make_unique<online_link>();
   profile_cloud = services_.cloud ? std::move(services_.cloud) : std::make_unique<cloud_link>();
+  profile_cloud_ui = services_.cloud_screen ? std::move(services_.cloud_screen) : std::make_unique<cloud_screen_link>();
   maps = services_.maps;
   if (!services_.clock) {
     const auto started = std::chrono::steady_clock::now();
@@ -78,6 +80,8 @@ main::main(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, GameServi
 
 main::~main() {
   for (auto& entry : navigation_pages) _free_holder(entry.holder);
+  // The shared sky lives as long as the controller: a new one builds afresh.
+  realistic_materials::release_environment();
 }
 
 QQuickItem* main::ui() const { return root_ ? root_->item() : nullptr; }

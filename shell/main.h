@@ -54,6 +54,7 @@ class main;
 // Module handles other modules reach through the controller.
 namespace Format = match_format;
 namespace Roster = roster;
+namespace Save = save_game;
 namespace Holo = holo_theme30;
 namespace DialogSkin = dialog_skin;
 
@@ -71,6 +72,7 @@ struct GameServices {
   std::function<void()> quit;
   std::unique_ptr<online_link> online;
   std::unique_ptr<cloud_link> cloud;
+  std::unique_ptr<cloud_screen_link> cloud_screen;
   // The round presentation of the round-end screens, when they exist.
   std::function<void(main&, int winner, int token)> finish_round_presentation;
   // The map data every match is played on and every saved match is checked against.
@@ -151,6 +153,7 @@ class main : public QObject {
   int reinforcement_page = 0;
   std::unique_ptr<online_link> online;
   std::unique_ptr<cloud_link> profile_cloud;
+  std::unique_ptr<cloud_screen_link> profile_cloud_ui;
   std::shared_ptr<brevanox::display_settings> display_settings;
   bool layout_pending = false;
   bool kill_rewards_enabled = true;

@@ -54,6 +54,8 @@ class online_link {
   virtual bool cloud_enabled() const { return false; }
   // Makes the online services; the account's remembered sign-in after it.
   virtual void ensure_gateway() {}
+  // Draws the account screen.
+  virtual void show_account() {}
   virtual bool prefer_epic() const { return false; }
   virtual std::string last_product_id() const { return {}; }
   // A new emote overlay under `parent`, an item that is also a
@@ -85,6 +87,13 @@ class cloud_link {
   }
   // The product user id the backup is bound to.
   virtual std::string product_id() const { return {}; }
+};
+
+// The cloud backup screen, made with the backup.
+class cloud_screen_link {
+ public:
+  virtual ~cloud_screen_link() = default;
+  virtual void open() {}
 };
 
 }  // namespace brevanox

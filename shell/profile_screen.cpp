@@ -8,6 +8,7 @@
 #include "shell/profile/profile_photo_image.h"
 #include "shell/ui/golden_theme.h"
 #include "shell/ui/holo_theme30.h"
+#include "shell/ui/visual_style23.h"
 
 #include <QFontMetricsF>
 
@@ -39,6 +40,18 @@ QQuickItem* body_button(main& game, QQuickItem* parent, const QString& text, con
 }
 
 }  // namespace
+
+// Drawn at three times its size so it stays sharp when the UI is scaled up.
+QImage profile_ui::mute_icon(bool checked) {
+  const QString tick = checked ? QStringLiteral("<polyline points=\"8,15.5 13,20.5 22.5,10\" fill=\"none\" stroke=\"#f4fbff\" "
+                                                "stroke-width=\"3\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>")
+                               : QString();
+  const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90\" height=\"90\" viewBox=\"0 0 30 30\">"
+                                     "<path d=\"M7.75 0.75H29.25V22.25L22.25 29.25H0.75V7.75Z\" fill=\"#071923\" "
+                                     "stroke=\"#00ddec\" stroke-width=\"1.5\"/>%1</svg>")
+                          .arg(tick);
+  return visual_style23::svg_picture(svg, {90, 90});
+}
 
 profile_ui::profile_ui(main& game) : QObject(&game), game_(&game) { setObjectName(QStringLiteral("ProfileUI")); }
 
@@ -186,15 +199,20 @@ void profile_ui::build() {
                                                  if (profile_ui* screen_ui = self.data()) screen_ui->_draft_muted = on;
                                                },
                                                QStringLiteral("ProfileMute"));
-  if (mute) mute->setProperty("LayoutMirroring_enabled", true);
+  if (mute) {
+    mute->setProperty("right_to_left", true);
+    mute->setProperty("icon_on", picture_cache::put(QStringLiteral("profile_mute_on"), mute_icon(true)));
+    mute->setProperty("icon_off", picture_cache::put(QStringLiteral("profile_mute_off"), mute_icon(false)));
+  }
   game._label(QStringLiteral("الاسم والصورة والمستوى يظهرون للاعبين في غرفتك.\nالتقدم محفوظ على هذا الجهاز، ولا يمنح "
                              "جيشك أي قوة إضافية."),
               {0, 1280, 630, 90}, 20, main::MUTED, Qt::AlignRight, body);
   game._label(QStringLiteral("اربط حساب Epic لحفظ نسخ ملف القائد واسترجاعها على جهاز آخر. ملف الضيف منفصل؛ تحقق من حالة "
                              "الحفظ والنسخ من الزر التالي."),
               {0, 1380, 630, 110}, 20, main::MUTED, Qt::AlignRight, body);
-  body_button(game, body, QStringLiteral("حفظ الملف واسترجاعه"), {0, 1510, 630, 70}, [] {},
-              QStringLiteral("ProfileCloud"));
+  body_button(game, body, QStringLiteral("حفظ الملف واسترجاعه"), {0, 1510, 630, 70}, [self] {
+    if (profile_ui* screen_ui = self.data()) screen_ui->open_cloud();
+  }, QStringLiteral("ProfileCloud"));
   body_button(game, body, QStringLiteral("حساب Epic والاتصال"), {0, 1600, 630, 70}, [self] {
     if (profile_ui* screen_ui = self.data()) screen_ui->open_account();
   }, QStringLiteral("ProfileAccount"));
@@ -382,7 +400,18 @@ void profile_ui::cancel() {
   if (game_) game_->request_back();
 }
 
-// The account screen comes with online play.
-void profile_ui::open_account() {}
+// Both screens come with the online services; until then these calls do nothing.
+void profile_ui::open_account() {
+  _close_picker();
+  main* game = game_.data();
+  if (!game || !game->online) return;
+  game->online->ensure_gateway();
+  game->online->show_account();
+}
+
+void profile_ui::open_cloud() {
+  main* game = game_.data();
+  if (game && game->profile_cloud_ui) game->profile_cloud_ui->open();
+}
 
 }  // namespace brevanox

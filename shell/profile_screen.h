@@ -3,6 +3,7 @@
 // emote muting, and only "حفظ التغييرات" writes it to the profile. Every
 // control first checks that the page still belongs to the profile it was
 // opened for, so a change of identity can never write into another file.
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -43,9 +44,12 @@ class profile_ui : public QObject {
   void save_changes();
   void cancel();
   void open_account();
+  void open_cloud();
   void edit_name(const QString& text);
 
   bool active() const;
+  // The emote switch's pictures, 30 units square drawn at 3 pixels a unit.
+  static QImage mute_icon(bool checked);
   // Whether the platform offers a file dialog; every desktop does.
   bool file_dialog_available = true;
   const std::string& draft_photo() const { return _draft_photo; }

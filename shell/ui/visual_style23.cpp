@@ -53,6 +53,15 @@ void clean_text(QObject* control) {
   control->setProperty("style", 0);  // Text.Normal
 }
 
+QImage svg_picture(const QString& svg, QSize size) {
+  QSvgRenderer renderer(svg.toUtf8());
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  renderer.render(&painter);
+  return image;
+}
+
 QImage toggle_icon(bool active) {
   const QString fill = (active ? holo_theme30::SWITCH_ON : holo_theme30::SWITCH_OFF).name();
   const int knob_x = active ? 46 : 18;
@@ -63,12 +72,7 @@ QImage toggle_icon(bool active) {
                           .arg(fill)
                           .arg(knob_x)
                           .arg(holo_theme30::KNOB.name());
-  QSvgRenderer renderer(svg.toUtf8());
-  QImage image(64, 36, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  return image;
+  return svg_picture(svg, {64, 36});
 }
 
 AppTheme theme() {

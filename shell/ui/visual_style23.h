@@ -32,6 +32,9 @@ QFont arabic_font();
 // No outline and no shadow on one control.
 void clean_text(QObject* control);
 
+// An SVG document drawn into a transparent picture of `size`.
+QImage svg_picture(const QString& svg, QSize size);
+
 // 64 × 36: the pill and its knob, on or off.
 QImage toggle_icon(bool active);
 

@@ -1,6 +1,7 @@
 // The game controller driven as a player would: controls found by name,
 // clicks and the back key, frames stepped by hand.
 #include "battle_view/arena.h"
+#include "battle_view/core/realistic_materials.h"
 #include "battle_view/core/recording_scene.h"
 #include "battle_view/sound.h"
 #include "platform/qt/dialog_registry.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace brevanox {
 namespace {
@@ -55,6 +57,17 @@ TEST(GameController, StartOrderBuildsServicesMigratesOnceAndShowsHome) {
   EXPECT_EQ(other.migrations, 0);
   EXPECT_TRUE(other.game->profile_path.empty());
   EXPECT_FALSE(std::filesystem::exists(other.data / main::PROFILE_FILE));
+}
+
+TEST(GameController, LeavingReleasesTheSharedSky) {
+  auto host = std::make_unique<game_host>();
+  realistic_materials::environment();
+  const int built = realistic_materials::sky_builds();
+  realistic_materials::environment();
+  EXPECT_EQ(realistic_materials::sky_builds(), built);  // shared while the game runs
+  host.reset();
+  realistic_materials::environment();
+  EXPECT_EQ(realistic_materials::sky_builds(), built + 1);
 }
 
 TEST(GameController, ParkedPageReturnsAsLeftAndBackEndsOnHome) {

@@ -15,8 +15,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QLineF>
 #include <QFontMetricsF>
 #include <QRegion>
@@ -299,6 +301,75 @@ TEST(MatchFlow, InvalidTeamsAreNoSaveFailureButAFailedWriteIs) {
   game.show_home();
   host->frame();
   EXPECT_EQ(text_of(*host, "SaveNotice"), "تعذّر حفظ المباراة على هذا الجهاز");
+}
+
+// A player's pick in a drop-down list: the index changes and the list reports it.
+void choose(game_host& host, const QString& name, int index) {
+  QQuickItem* list = host.find(name);
+  ASSERT_NE(list, nullptr) << name.toStdString();
+  list->setProperty("currentIndex", index);
+  QMetaObject::invokeMethod(list, "activated", Q_ARG(int, index));
+  host.frame();
+}
+
+TEST(MatchFlow, TeamListsTakeEveryLayoutAndNameTheSeats) {
+  struct teams_case {
+    const char* mode;
+    std::vector<int> teams;  // as the lists show them, from 1
+    QStringList rows;        // seats 2 to 4
+  } cases[] = {
+      {"local", {1, 1, 2, 2}, {"اللاعب 2", "اللاعب 3", "اللاعب 4"}},
+      {"training", {1, 2, 3, 4}, {"كمبيوتر 1", "كمبيوتر 2", "كمبيوتر 3"}},
+      {"training", {1, 1, 2, 2}, {"كمبيوتر 1", "كمبيوتر 2", "كمبيوتر 3"}},
+  };
+  for (const teams_case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    auto host = real_host();
+    ASSERT_TRUE(host->show({540, 960}));
+    main& game = *host->game;
+    game.start_match(c.mode, "open", "ffa4");
+    host->frame();
+    ASSERT_EQ(game.screen, "team_setup");
+    for (int seat = 1; seat < 4; ++seat)
+      EXPECT_EQ(text_of(*host, QStringLiteral("TeamSeat%1").arg(seat + 1)), c.rows[seat - 1]);
+    // All in team 1 first: refused until the layout is complete.
+    for (int seat = 0; seat < 4; ++seat) choose(*host, QStringLiteral("LocalTeam%1").arg(seat + 1), 0);
+    EXPECT_FALSE(host->find("ConfirmTeams")->property("enabled").toBool());
+    EXPECT_TRUE(host->find("TeamsNotice")->isVisible());
+    for (int seat = 0; seat < 4; ++seat)
+      choose(*host, QStringLiteral("LocalTeam%1").arg(seat + 1), c.teams[static_cast<std::size_t>(seat)] - 1);
+    for (int seat = 0; seat < 4; ++seat)
+      EXPECT_EQ(game.match_state->state().teams[static_cast<std::size_t>(seat)], c.teams[static_cast<std::size_t>(seat)] - 1);
+    EXPECT_TRUE(host->find("ConfirmTeams")->property("enabled").toBool());
+    EXPECT_FALSE(host->find("TeamsNotice")->isVisible());
+    press(*host, "ConfirmTeams");
+    EXPECT_EQ(game.screen, "faction");
+  }
+}
+
+TEST(MatchFlow, PausingTheAppSavesTheMatch) {
+  struct pause_case {
+    Qt::ApplicationState state;
+    bool saves;
+  } cases[] = {{Qt::ApplicationSuspended, true}, {Qt::ApplicationHidden, true}, {Qt::ApplicationInactive, false}};
+  for (const pause_case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    auto host = real_host();
+    ASSERT_TRUE(host->show({540, 960}));
+    main& game = *host->game;
+    press(*host, "Training");
+    press(*host, "ConfirmMode");
+    press(*host, "ConfirmFormat");
+    press(*host, "ConfirmMap");
+    ASSERT_EQ(game.screen, "faction");
+    std::filesystem::remove(game.save_path);
+    // As the platform reports it.
+    Q_EMIT qGuiApp->applicationStateChanged(c.state);
+    ASSERT_EQ(std::filesystem::exists(game.save_path), c.saves);
+    if (c.saves) {
+      EXPECT_EQ(saved(game)->session, *game.match_state);
+    }
+  }
 }
 
 // Types into the starting money field as a player would and confirms.
@@ -737,6 +808,29 @@ TEST(MapPreview, GridMarginsEdgeAndTheFlatThreePlayerBoard) {
 
 // The fallback three-player board, drawn: the seat dots in their tints, and
 // ink only inside the control.
+// Separate patches of `colour` (4-connected, at least 4 pixels) in `area`.
+int blobs(const QImage& frame, const QRect& area, QColor colour) {
+  std::set<std::pair<int, int>> left;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (test::count_near(frame, QRect(x, y, 1, 1), colour, 40) == 1) left.insert({x, y});
+  int found = 0;
+  while (!left.empty()) {
+    std::vector<std::pair<int, int>> open{*left.begin()};
+    left.erase(left.begin());
+    int size = 0;
+    while (!open.empty()) {
+      const auto [x, y] = open.back();
+      open.pop_back();
+      ++size;
+      for (const auto& next : {std::pair{x + 1, y}, std::pair{x - 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}})
+        if (left.erase(next)) open.push_back(next);
+    }
+    if (size >= 4) ++found;
+  }
+  return found;
+}
+
 TEST(MapPreview, FallbackBoardShowsTheSeatsAndStaysInsideItsControl) {
   test::ui_host host;
   host.window.setColor(main::INK);
@@ -746,6 +840,10 @@ TEST(MapPreview, FallbackBoardShowsTheSeatsAndStaysInsideItsControl) {
   preview->setSize({400, 300});
   QImage ground(256, 384, QImage::Format_RGB32);
   ground.fill(QColor(0x55, 0x66, 0x44));
+  // The landmarks' patch of the picture, which the board itself never shows.
+  const QColor mark(0xff, 0x00, 0xff);
+  const QRectF patch = preview->landmark_patch;
+  QPainter(&ground).fillRect(QRectF(patch.x() * 256, patch.y() * 384, patch.width() * 256, patch.height() * 384), mark);
   show_picture(*preview, ground, true);
   const QImage frame = host.grab(QStringLiteral("map_preview_fallback"));
   const QRect inside = QRect(70, 200, 400, 300);
@@ -757,6 +855,7 @@ TEST(MapPreview, FallbackBoardShowsTheSeatsAndStaysInsideItsControl) {
   for (const QColor tint : {QColor(0x61, 0xdb, 0xef), QColor(0xf0, 0x8d, 0x72), QColor(0xd3, 0xc4, 0x7a)})
     EXPECT_GT(test::count_near(frame, inside, tint, 12), 20) << tint.name().toStdString();
   EXPECT_GT(test::count_near(frame, inside, QColor(0x55, 0x66, 0x44), 6), 20000);
+  EXPECT_EQ(blobs(frame, inside, mark), 3);
   delete preview;
 }
 

@@ -1,9 +1,11 @@
 // The settings, about, help and credits pages, opened from the controller's
 // menu and driven by name as a player would, with a temporary data folder.
 #include "battle_view/sound.h"
+#include "platform/core/package.h"
 #include "platform/qt/dialog_registry.h"
 #include "platform/qt/frame_loop.h"
 #include "shell/asset_credits.h"
+#include "shell/boot.h"
 #include "shell/main.h"
 #include "shell/menu_pages.h"
 #include "support_app.h"
@@ -13,6 +15,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
 
 namespace brevanox {
 namespace {
@@ -174,6 +179,20 @@ TEST(AssetCredits, ManifestsAreReadEntryByEntryAndBadOnesAreSkipped) {
   EXPECT_GE(shipped.indexOf("<b>denim_fabric_05</b>"), 0);
   EXPECT_GT(shipped.indexOf(QStringLiteral("نماذج الجيوش")), shipped.indexOf("<b>rusty_metal_03</b>"));
   EXPECT_GE(shipped.indexOf("Noto Sans Arabic"), 0);
+
+  // Every texture set in the package has its entry, the ones the start-up
+  // loads among them.
+  std::set<std::string> sets;
+  for (const char* folder : {"assets/realism", "assets/terrain"})
+    for (const auto& entry : std::filesystem::directory_iterator(package::root() / folder))
+      if (std::filesystem::exists(entry.path() / "albedo.jpg")) sets.insert(entry.path().filename().string());
+  for (const std::string& path : boot::load_list(false)) {
+    if (path.ends_with("/albedo.jpg")) {
+      EXPECT_TRUE(sets.count(std::filesystem::path(path).parent_path().filename().string())) << path;
+    }
+  }
+  for (const std::string& set : sets)
+    EXPECT_GE(shipped.indexOf(QString::fromStdString("<b>" + set + "</b>")), 0) << set;
 }
 
 TEST(AssetCredits, OnlyWebLinksOpenAndBackReturnsToAbout) {

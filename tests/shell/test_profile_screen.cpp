@@ -8,6 +8,7 @@
 #include "shell/profile_screen.h"
 #include "support_app.h"
 #include "support_game_host.h"
+#include "support_text_runs.h"
 
 #include <QFile>
 #include <QImage>
@@ -315,6 +316,74 @@ TEST(ProfileScreen, LongNamesShrinkThePreviewAndTheFrameIsRightToLeft) {
   const QRect right(title.x() + title.width() / 2, title.y(), title.width() / 2, title.height());
   const QRect left(title.x(), title.y(), title.width() / 8, title.height());
   EXPECT_GT(test::count_near(frame, right, main::TEAL, 50), test::count_near(frame, left, main::TEAL, 50));
+}
+
+TEST(ProfileScreen, TheMuteBoxIsCutCorneredAtTheRightAndTheLinksReachTheirScreens) {
+  // The two pictures: fill, outline and corners, and the tick only when on.
+  struct Pixel {
+    double x, y;  // units of the 30-unit box
+    QColor on, off;
+  };
+  const QColor fill(0x07, 0x19, 0x23), line(0x00, 0xdd, 0xec), tick(0xf4, 0xfb, 0xff), none(0, 0, 0, 0);
+  const Pixel pixels[] = {
+      {15, 6, fill, fill},     {27, 3, fill, fill},  {3, 27, fill, fill},  // inside
+      {29.25, 15, line, line}, {15, 0.75, line, line},                    // the outline
+      {1, 1, none, none},      {29, 29, none, none},                      // the two cut corners
+      {13, 20.5, tick, fill},  {22.5, 10, tick, fill},                    // the tick's ends
+  };
+  const QImage on = profile_ui::mute_icon(true), off = profile_ui::mute_icon(false);
+  ASSERT_EQ(on.size(), QSize(90, 90));
+  for (const Pixel& p : pixels) {
+    const QPoint at(static_cast<int>(p.x * 3), static_cast<int>(p.y * 3));
+    EXPECT_EQ(on.pixelColor(at), p.on) << p.x << "," << p.y;
+    EXPECT_EQ(off.pixelColor(at), p.off) << p.x << "," << p.y;
+  }
+
+  QStringList calls;
+  struct recording_online : online_link {
+    QStringList* calls;
+    explicit recording_online(QStringList* c) : calls(c) {}
+    void ensure_gateway() override { *calls << "gateway"; }
+    void show_account() override { *calls << "account"; }
+  };
+  struct recording_screen : cloud_screen_link {
+    QStringList* calls;
+    explicit recording_screen(QStringList* c) : calls(c) {}
+    void open() override { *calls << "cloud"; }
+  };
+  game_host host([&](GameServices& s) {
+    s.online = std::make_unique<recording_online>(&calls);
+    s.cloud_screen = std::make_unique<recording_screen>(&calls);
+  });
+  open_profile(host);
+  calls.clear();  // the start-up's own gateway call
+  host.find("ProfileScroll")->setProperty("contentY", 900);
+  for (int i = 0; i < 10; ++i) host.frame(0.05);
+
+  // In the frame: a 30-unit box at the right end, the words left of it; a
+  // click draws the tick.
+  QQuickItem* mute = host.find("ProfileMute");
+  auto* box = mute->property("indicator").value<QQuickItem*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_DOUBLE_EQ(box->width(), 30.0);
+  const QRect control = test::ui_host::window_rect(mute).toRect();
+  const QRect drawn = test::ui_host::window_rect(box).toRect();
+  EXPECT_GT(drawn.center().x(), control.center().x() + control.width() / 3);
+  QImage frame = host.game->ui()->window()->grabWindow();
+  EXPECT_EQ(test::count_near(frame, drawn, tick, 30), 0);
+  EXPECT_GT(test::count_near(frame, drawn, fill, 6), drawn.width() * drawn.height() / 3);
+  const auto words = test::light_runs(frame, QRect(control.x(), drawn.y(), drawn.x() - control.x(), drawn.height()));
+  ASSERT_FALSE(words.empty());
+  EXPECT_GT(words.back().second, drawn.x() - control.width() / 6);  // the text ends beside the box
+  host.click(mute);
+  host.frame();
+  frame = host.game->ui()->window()->grabWindow();
+  EXPECT_GT(test::count_near(frame, drawn, tick, 30), 0);
+  EXPECT_FALSE(host.game->profile->muted_emotes);  // only the draft
+
+  host.click(host.find("ProfileCloud"));
+  host.click(host.find("ProfileAccount"));
+  EXPECT_EQ(calls, (QStringList{"cloud", "gateway", "account"}));
 }
 
 }  // namespace
