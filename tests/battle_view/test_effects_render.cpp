@@ -103,7 +103,7 @@ TEST_F(EffectsRender, RocketInFlightAndImpactFlashDrawWarmBrightPixels) {
   stage.animate(stage.projectiles.front().life * 0.5);
   ASSERT_EQ(stage.projectiles.size(), 1u);
   const vec3 nose = stage.projectiles.front().node.position;
-  const Vec3 rocket{nose.x, nose.y, nose.z};
+  const Vec3 rocket{static_cast<double>(nose.x), static_cast<double>(nose.y), static_cast<double>(nose.z)};
   // Below the strength that adds a shader fireball, whose darker ember
   // would cover the flash's centre.
   stage.impact_at(blast_point, Rgba::hex(0xffce73), 0.6);
