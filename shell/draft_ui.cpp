@@ -24,6 +24,20 @@ namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// The largest type size from `size` down to `smallest` at which the text,
+// wrapped by words into `width`, stands no taller than `height`.
+int fitted_size(const QString& text, double width, double height, int size, int smallest) {
+  QFont font = visual_style23::arabic_font();
+  while (size > smallest) {
+    font.setPixelSize(size);
+    const QRectF wrapped =
+        QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 10000), Qt::TextWordWrap | Qt::AlignHCenter, text);
+    if (wrapped.height() <= height) break;
+    --size;
+  }
+  return size;
+}
+
 // The card frame at rest; hovered, pressed or selected the selected frame.
 ControlSkin card_skin(bool selected) {
   ControlSkin skin = holo_theme30::button_skin(selected ? QStringLiteral("card_selected") : QStringLiteral("card"));
@@ -47,16 +61,7 @@ QQuickItem* weighted(QQuickItem* node, double weight) {
 }  // namespace
 
 int draft_ui::name_size(const QString& name) {
-  QFont font = visual_style23::arabic_font();
-  int size = NAME_SIZE;
-  while (size > SMALLEST_NAME_SIZE) {
-    font.setPixelSize(size);
-    const QRectF wrapped =
-        QFontMetricsF(font).boundingRect(QRectF(0, 0, NAME_WIDTH, 10000), Qt::TextWordWrap | Qt::AlignHCenter, name);
-    if (wrapped.height() <= NAME_HEIGHT) break;
-    --size;
-  }
-  return size;
+  return fitted_size(name, NAME_WIDTH, NAME_HEIGHT, NAME_SIZE, SMALLEST_NAME_SIZE);
 }
 
 QQuickItem* draft_ui::footer(QQuickItem* node) { return weighted(node, 1.0); }
@@ -170,7 +175,10 @@ void draft_ui::card(int index, const std::string& id) {
   const QString name = q(spec.name);
   main::_named(owner._label(name, {10, 184, NAME_WIDTH, NAME_HEIGHT}, name_size(name), main::TEXT, Qt::AlignHCenter, button),
                QStringLiteral("UnitName"));
-  main::_named(owner._label(q(spec.role), {10, 250, 202, 34}, 19, main::MUTED, Qt::AlignHCenter, button),
+  // A long role shrinks to stay whole in its line rather than being cut.
+  const QString role = q(spec.role);
+  main::_named(owner._label(role, {10, 250, 202, 34}, fitted_size(role, 202, 34, 19, 13), main::MUTED,
+                            Qt::AlignHCenter, button),
                QStringLiteral("UnitRole"));
   main::_named(owner._label(QStringLiteral("$%1").arg(session.purchase_price(id)), {10, 288, 202, 40}, 26,
                             holo_theme30::CYAN, Qt::AlignHCenter, button),

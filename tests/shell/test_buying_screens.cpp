@@ -349,6 +349,12 @@ TEST(DraftScreen, FooterSelectionSoundStripAndTheKeyAfterAPurchase) {
     EXPECT_FALSE(r->enabled(control)) << control;
   EXPECT_TRUE(tray_says(*r, "اختياراتك ستنضم لجيشك هنا"));
   EXPECT_DOUBLE_EQ(r->find("DraftStrip")->width(), 954.0);
+  // Every dealt card's role stands whole in its line, long ones shrunk.
+  for (int i = 0; i < 4; ++i) {
+    auto* role = r->find(QStringLiteral("Pick%1").arg(i))->findChild<QQuickItem*>(QStringLiteral("UnitRole"));
+    ASSERT_NE(role, nullptr) << i;
+    EXPECT_LE(role->property("contentHeight").toDouble(), role->height() + 0.5) << i;
+  }
   r->press("PreviousOffer");
   EXPECT_DOUBLE_EQ(r->offset("DraftCarousel", "contentX"), 0.0);
 
