@@ -11,8 +11,9 @@ endfunction()
 # One test executable per test file, so a failing suite names itself and
 # CTest can run them in parallel.
 function(brevanox_tests_from_folder prefix)
-  # FOCUS: test files whose tests need the window to be active; they run one
-  # at a time, as windows on one display take the focus from each other.
+  # FOCUS: test files whose tests need the window to be active; each of their
+  # tests runs on a display of its own, as windows on one display take the
+  # focus from each other.
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS;FOCUS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
@@ -26,12 +27,12 @@ function(brevanox_tests_from_folder prefix)
       BREVANOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       BREVANOX_ASSET_ROOT="${BREVANOX_ASSET_ROOT}")
     brevanox_warnings(${_exe})
-    set(_lock "")
     if(_name IN_LIST ARG_FOCUS)
-      set(_lock RESOURCE_LOCK window_focus)
+      # Runs the test (and its listing) through the wrapper.
+      set_target_properties(${_exe} PROPERTIES CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/own_display.sh")
     endif()
-    gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${ARG_LABELS}" ${_lock})
+    gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABELS}")
   endforeach()
 endfunction()
 
