@@ -293,15 +293,9 @@ void quick3d_scene::bind_skin(node mesh, const std::vector<node>& joints, const 
 void quick3d_scene::set_pose(node id, vec3 position, quat rotation, vec3 scale) {
   QQuick3DObject* o = object(id);
   if (o == nullptr) return;
-  entry& e = nodes_[id - 1];
-  if (!e.posed || !(e.position == position)) o->setProperty("position", QVector3D(position.x, position.y, position.z));
-  if (!e.posed || !(e.rotation == rotation))
-    o->setProperty("rotation", QQuaternion(rotation.w, rotation.x, rotation.y, rotation.z));
-  if (!e.posed || !(e.scale == scale)) o->setProperty("scale", QVector3D(scale.x, scale.y, scale.z));
-  e.posed = true;
-  e.position = position;
-  e.rotation = rotation;
-  e.scale = scale;
+  o->setProperty("position", QVector3D(position.x, position.y, position.z));
+  o->setProperty("rotation", QQuaternion(rotation.w, rotation.x, rotation.y, rotation.z));
+  o->setProperty("scale", QVector3D(scale.x, scale.y, scale.z));
 }
 
 void quick3d_scene::set_label_text(node id, std::string_view text) {
@@ -311,21 +305,11 @@ void quick3d_scene::set_label_text(node id, std::string_view text) {
 std::size_t quick3d_scene::geometry_count() const { return parts_ ? parts_->geometry_count() : 0; }
 
 void quick3d_scene::set_transform(node id, const Transform& transform) {
-  if (QQuick3DObject* o = object(id)) {
-    entry& e = nodes_[id - 1];
-    _place(o, transform, e.mesh ? e.box : Vec3{1, 1, 1});
-    e.posed = false;  // written another way: the next pose goes out whole
-  }
+  if (QQuick3DObject* o = object(id)) _place(o, transform, nodes_[id - 1].mesh ? nodes_[id - 1].box : Vec3{1, 1, 1});
 }
 
 void quick3d_scene::set_visible(node id, bool visible) {
-  QQuick3DObject* o = object(id);
-  if (o == nullptr) return;
-  entry& e = nodes_[id - 1];
-  const signed char shown = visible ? 1 : 0;
-  if (e.shown == shown) return;
-  o->setProperty("visible", visible);
-  e.shown = shown;
+  if (QQuick3DObject* o = object(id)) o->setProperty("visible", visible);
 }
 
 void quick3d_scene::set_light(node id, const LightSpec& light) {

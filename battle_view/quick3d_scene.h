@@ -82,14 +82,6 @@ class quick3d_scene : public scene {
     QPointer<QQuick3DGeometry> geometry;
     QUrl source;
     QPointer<instance_table> instances;  // batches only
-    // What set_pose and set_visible last wrote, so that a frame writes only
-    // what changed: a write through the property system costs a lookup by
-    // name even when the value stays.
-    bool posed = false;
-    vec3 position;
-    quat rotation;
-    vec3 scale;
-    signed char shown = -1;  // -1: not written since the node was made
   };
   explicit quick3d_scene(viewport_3d* viewport);
   node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
