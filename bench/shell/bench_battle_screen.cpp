@@ -9,6 +9,7 @@
 #include "platform/qt/platform_features.h"
 #include "shell/main.h"
 #include "shell/result_ui.h"
+#include "tests/shell/support_silent_audio.h"
 #include "tools/map_package.h"
 
 #include <benchmark/benchmark.h>
@@ -26,27 +27,6 @@ namespace {
 
 using namespace brevanox;
 
-class quiet_audio final : public audio_backend {
- public:
-  sample_id load_sample(std::string_view) override { return -1; }
-  void forget_samples() override {}
-  double sample_length(sample_id) const override { return 0.0; }
-  player_id create_player() override { return next_++; }
-  void destroy_player(player_id) override {}
-  void play(player_id, sample_id, bool) override {}
-  bool set_stream(player_id, std::string_view) override { return false; }
-  void play_stream(player_id) override {}
-  void stop(player_id) override {}
-  void set_paused(player_id, bool) override {}
-  bool active(player_id) const override { return false; }
-  void set_volume_db(player_id, double) override {}
-  void set_pitch(player_id, double) override {}
-  void update() override {}
-
- private:
-  player_id next_ = 1;
-};
-
 // A controller on a battle screen of two bought armies, in a window that is never shown.
 struct screen {
   QTemporaryDir data;
@@ -63,7 +43,7 @@ struct screen {
     window.resize(540, 960);
     GameServices services;
     services.maps = map_package::load();
-    services.audio = [] { return std::make_unique<quiet_audio>(); };
+    services.audio = [] { return std::make_unique<test::silent_backend>(); };
     services.quit = [] {};
     game = std::make_unique<main>(window, engine, loop, std::move(services));
     game->start();
