@@ -24,6 +24,8 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -604,7 +607,30 @@ TEST_F(Playthrough, BrokenSaveGivesNoResumeAndTheNewMatchReplacesIt) {
   EXPECT_EQ(saved->mode, "training");
 }
 
+// The second half of the hot-seat duel: the game started again on the
+// folder the first half closed.
+void resume_local_duel(const std::filesystem::path& folder) {
+  game_run run(folder);
+  ASSERT_TRUE(run.shown);
+  main& game = run.g();
+  EXPECT_EQ(run.text("Resume"), "▶  متابعة المباراة · الجولة 2");
+  run.press("Resume");
+  ASSERT_EQ(game.screen, "resume_handoff");
+  EXPECT_EQ(run.text("ResumeSeat"), "متابعة اللاعب 1");
+  run.press("ResumeReady");
+  EXPECT_EQ(game.screen, "formation");
+  play_local_to_the_end(run);
+  ASSERT_EQ(game.screen, "match_result");
+  EXPECT_EQ(game.match_state->state().phase, "complete");
+}
+
+constexpr const char* RESUME_FOLDER = "BREVANOX_TEST_RESUME_FOLDER";
+
 TEST_F(Playthrough, LocalHotSeatDuelResumedAfterTheWindowCloses) {
+  if (const char* folder = std::getenv(RESUME_FOLDER)) {
+    resume_local_duel(folder);
+    return;
+  }
   {
     game_run run(data.path());
     ASSERT_TRUE(run.shown);
@@ -697,18 +723,22 @@ TEST_F(Playthrough, LocalHotSeatDuelResumedAfterTheWindowCloses) {
     EXPECT_EQ(saved->mode, "local");
   }
 
-  game_run run(data.path());
-  ASSERT_TRUE(run.shown);
-  main& game = run.g();
-  EXPECT_EQ(run.text("Resume"), "▶  متابعة المباراة · الجولة 2");
-  run.press("Resume");
-  ASSERT_EQ(game.screen, "resume_handoff");
-  EXPECT_EQ(run.text("ResumeSeat"), "متابعة اللاعب 1");
-  run.press("ResumeReady");
-  EXPECT_EQ(game.screen, "formation");
-  play_local_to_the_end(run);
-  ASSERT_EQ(game.screen, "match_result");
-  EXPECT_EQ(game.match_state->state().phase, "complete");
+  // The game starts again as a process of its own, as it does for a player.
+  // A second Quick 3D window in one process is nothing the game ever makes,
+  // and Qt 6.4 now and then crashes drawing one.
+  QProcess again;
+  again.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(RESUME_FOLDER), QString::fromStdString(data.path().string()));
+  again.setProcessEnvironment(environment);
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  again.start(QCoreApplication::applicationFilePath(),
+              {QString::fromStdString("--gtest_filter=Playthrough." + name)});
+  ASSERT_TRUE(again.waitForFinished(10 * 60 * 1000)) << "the resumed game did not end";
+  const std::string printed = again.readAll().toStdString();
+  EXPECT_EQ(again.exitStatus(), QProcess::NormalExit) << printed;
+  EXPECT_EQ(again.exitCode(), 0) << printed;
+  EXPECT_NE(printed.find("[  PASSED  ] 1 test"), std::string::npos) << printed;
 }
 
 }  // namespace
