@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "platform/qt/fonts.h"
+#include "platform/qt/quick3d_nodes.h"
 #include "platform/qt/viewport_3d.h"
 
 namespace brevanox {
@@ -197,6 +198,7 @@ scene::node quick3d_scene::_keep(QQuick3DObject* object, node parent, std::strin
   object->setObjectName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
   entry kept;
   kept.object = object;
+  kept.as_node = quick3d_nodes::as_node(object);
   kept.parent = exists(parent) ? parent : 0;
   kept.mesh = mesh;
   kept.box = box;
@@ -291,11 +293,14 @@ void quick3d_scene::bind_skin(node mesh, const std::vector<node>& joints, const 
 }
 
 void quick3d_scene::set_pose(node id, vec3 position, quat rotation, vec3 scale) {
-  QQuick3DObject* o = object(id);
-  if (o == nullptr) return;
-  o->setProperty("position", QVector3D(position.x, position.y, position.z));
-  o->setProperty("rotation", QQuaternion(rotation.w, rotation.x, rotation.y, rotation.z));
-  o->setProperty("scale", QVector3D(scale.x, scale.y, scale.z));
+  QQuick3DNode* n = _node(id);
+  if (n == nullptr) return;
+  quick3d_nodes::set_pose(*n, QVector3D(position.x, position.y, position.z),
+                          QQuaternion(rotation.w, rotation.x, rotation.y, rotation.z), QVector3D(scale.x, scale.y, scale.z));
+}
+
+QQuick3DNode* quick3d_scene::_node(node id) const {
+  return object(id) != nullptr ? nodes_[id - 1].as_node : nullptr;
 }
 
 void quick3d_scene::set_label_text(node id, std::string_view text) {
@@ -309,7 +314,7 @@ void quick3d_scene::set_transform(node id, const Transform& transform) {
 }
 
 void quick3d_scene::set_visible(node id, bool visible) {
-  if (QQuick3DObject* o = object(id)) o->setProperty("visible", visible);
+  if (QQuick3DNode* n = _node(id)) quick3d_nodes::set_visible(*n, visible);
 }
 
 void quick3d_scene::set_light(node id, const LightSpec& light) {

@@ -15,6 +15,7 @@
 #include "platform/qt/viewport_3d.h"
 
 class QQmlEngine;
+class QQuick3DNode;
 
 namespace brevanox {
 
@@ -74,6 +75,7 @@ class quick3d_scene : public scene {
  private:
   struct entry {
     QPointer<QQuick3DObject> object;
+    QQuick3DNode* as_node = nullptr;  // `object` as a node, while it lives
     node parent = 0;
     bool mesh = false;
     Vec3 box;
@@ -86,6 +88,7 @@ class quick3d_scene : public scene {
   explicit quick3d_scene(viewport_3d* viewport);
   node _keep(QQuick3DObject* object, node parent, std::string_view name, bool mesh = false, Vec3 box = {});
   QQuick3DObject* _parent(node parent) const;
+  QQuick3DNode* _node(node id) const;
   // The panorama texture of the sky, made once per view; null when missing.
   QObject* _sky(const std::string& path);
 

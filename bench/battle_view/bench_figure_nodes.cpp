@@ -12,9 +12,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuaternion>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QVector3D>
 
 #include <cmath>
 #include <memory>
@@ -69,6 +71,52 @@ void BM_QuickCrowd(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuickCrowd)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One frame's pose writes into the crowd's Quick 3D nodes, every node of
+// every actor: by property name (0) against the scene's writes through the
+// node class (1). The window is not shown, so only the writes are timed.
+void BM_QuickPoseWrites(benchmark::State& state) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    state.SkipWithError("needs a GL display (xvfb-run, platform xcb)");
+    return;
+  }
+  const bool by_node = state.range(0) == 1;
+  QQmlEngine engine;
+  QQuickWindow window;
+  window.resize(720, 720);
+  viewport_3d* view = viewport_3d::create(engine, window.contentItem(), {0, 0, 720, 720});
+  const auto wrapped = quick3d_scene::wrap(*view);
+  quick3d_scene& scene = *wrapped;
+  std::vector<std::unique_ptr<unit_model>> actors;
+  std::vector<scene::node> nodes;
+  for (int i = 0; i < ACTORS; ++i) {
+    auto& actor = actors.emplace_back(std::make_unique<unit_model>(scene, 0));
+    actor->build(roster::IDS[static_cast<std::size_t>(i) % roster::IDS.size()], i % 4, i);
+    for (const node_id id : actor->figure().tree.descendants(figure_tree::ROOT))
+      if (const scene::node n = actor->handle(id); n != 0) nodes.push_back(n);
+  }
+  float t = 0.0f;
+  for (auto _ : state) {
+    t += 0.01f;  // every pose changes, as in a battle
+    const vec3 position{t, 0.5f, -t};
+    const quat rotation{std::cos(t), 0.0f, std::sin(t), 0.0f};
+    const vec3 scale{1.0f, 1.0f, 1.0f};
+    for (const scene::node n : nodes) {
+      if (by_node) {
+        scene.set_pose(n, position, rotation, scale);
+      } else if (QQuick3DObject* o = scene.object(n)) {
+        o->setProperty("position", QVector3D(position.x, position.y, position.z));
+        o->setProperty("rotation", QQuaternion(rotation.w, rotation.x, rotation.y, rotation.z));
+        o->setProperty("scale", QVector3D(scale.x, scale.y, scale.z));
+      }
+    }
+  }
+  state.counters["nodes"] = static_cast<double>(nodes.size());
+  state.counters["seconds_per_node"] =
+      benchmark::Counter(static_cast<double>(nodes.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_QuickPoseWrites)->ArgName("by_node")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brevanox
