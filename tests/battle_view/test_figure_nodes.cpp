@@ -147,6 +147,48 @@ double mean_luminance(const QImage& image, const QRect& area) {
   return inside.isEmpty() ? 0.0 : sum / (inside.width() * inside.height());
 }
 
+// Poses go straight into Quick 3D's nodes: a child's place in the world
+// follows each new pose of its parent, also after the world place was read
+// in between, and a rewrite of the same pose changes nothing.
+TEST_F(FigureNodes, PosesAndVisibilityReachTheNodesAndChildrenFollow) {
+  const auto wrapped = quick3d_scene::wrap(*view_);
+  quick3d_scene& scene = *wrapped;
+  const scene::node parent = scene.add_node(0, "Parent");
+  const scene::node child = scene.add_node(parent, "Child");
+  ASSERT_NE(child, 0u);
+  scene.set_pose(child, {0.0f, 2.0f, 0.0f}, {}, {1.0f, 1.0f, 1.0f});
+  struct step {
+    vec3 position;
+    quat rotation;
+    float scale;
+    Vec3 child_at;
+  };
+  const step steps[] = {
+      {{1.0f, 0.0f, 0.0f}, {}, 1.0f, {1.0, 2.0, 0.0}},
+      {{5.0f, 0.0f, 0.0f}, axis_angle({0.0f, 0.0f, 1.0f}, PI_F / 2.0f), 1.0f, {3.0, 0.0, 0.0}},
+      {{0.0f, 0.0f, 0.0f}, {}, 3.0f, {0.0, 6.0, 0.0}},
+      {{0.0f, 0.0f, 0.0f}, {}, 3.0f, {0.0, 6.0, 0.0}},
+      {{0.0f, 1.0f, -4.0f}, axis_angle({1.0f, 0.0f, 0.0f}, PI_F), 0.5f, {0.0, 0.0, -4.0}},
+  };
+  for (const step& s : steps) {
+    scene.set_pose(parent, s.position, s.rotation, {s.scale, s.scale, s.scale});
+    const Vec3 at = scene.world_position(child);
+    EXPECT_NEAR(at.x, s.child_at.x, 1e-4);
+    EXPECT_NEAR(at.y, s.child_at.y, 1e-4);
+    EXPECT_NEAR(at.z, s.child_at.z, 1e-4);
+  }
+  for (const bool shown : {false, true}) {
+    scene.set_visible(child, shown);
+    EXPECT_EQ(scene.object(child)->property("visible").toBool(), shown);
+  }
+  // Handles of nothing, and a removed node, are ignored.
+  scene.remove(child);
+  scene.set_pose(child, {}, {}, {1.0f, 1.0f, 1.0f});
+  scene.set_visible(child, true);
+  scene.set_pose(0, {}, {}, {1.0f, 1.0f, 1.0f});
+  EXPECT_FALSE(scene.exists(child));
+}
+
 TEST_F(FigureNodes, AddOnsShowOnTheFigureAndAWreckIsCharredDark) {
   const auto wrapped = quick3d_scene::wrap(*view_);
   quick3d_scene& scene = *wrapped;
