@@ -1,6 +1,7 @@
 // The crowd of the figure benchmark drawn by Quick 3D: 2,000 mixed actors
 // made into scene nodes of one viewport, then drawn. Needs a GL display
 // (xvfb-run -a -s "-screen 0 1280x1280x24"); elsewhere it reports nothing.
+#include "bench_qt_main.h"
 #include "battle_view/core/unit_figure.h"
 #include "battle_view/core/unit_model.h"
 #include "battle_view/quick3d_scene.h"
@@ -121,12 +122,4 @@ BENCHMARK(BM_QuickPoseWrites)->ArgName("by_node")->Arg(0)->Arg(1)->Unit(benchmar
 }  // namespace
 }  // namespace brevanox
 
-int main(int argc, char** argv) {
-  qputenv("XDG_CACHE_HOME", qgetenv("XDG_CACHE_HOME").isEmpty() ? QByteArray("/tmp/brevanox-bench-cache")
-                                                                 : qgetenv("XDG_CACHE_HOME"));
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brevanox::benchmarks::run_qt_benchmarks(argc, argv); }

@@ -14,6 +14,7 @@
 // spent writing node changes, and the live 3D nodes and models.
 //
 // Counters are microseconds per frame unless named otherwise.
+#include "bench_qt_main.h"
 #include "battle_view/arena.h"
 #include "battle_view/core/recording_scene.h"
 #include "battle_view/quick3d_scene.h"
@@ -240,14 +241,6 @@ BENCHMARK(BM_ViewFrameQuick)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(1)->Uni
 }  // namespace brevanox
 
 int main(int argc, char** argv) {
-  qputenv("XDG_CACHE_HOME", qgetenv("XDG_CACHE_HOME").isEmpty() ? QByteArray("/tmp/brevanox-bench-cache")
-                                                                 : qgetenv("XDG_CACHE_HOME"));
   if (qgetenv("ALSOFT_DRIVERS").isEmpty()) qputenv("ALSOFT_DRIVERS", "null");
-  QGuiApplication app(argc, argv);
-  brevanox::package::set_root(BREVANOX_ASSET_ROOT);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return brevanox::benchmarks::run_qt_benchmarks(argc, argv, [] { brevanox::package::set_root(BREVANOX_ASSET_ROOT); });
 }

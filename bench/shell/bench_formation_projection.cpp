@@ -2,6 +2,7 @@
 // again, as every camera change does: 48 cells and 48 placed groups on the
 // real board. Needs a GL display (xvfb-run -a -s "-screen 0 1280x1280x24");
 // elsewhere it reports nothing.
+#include "bench_qt_main.h"
 #include "platform/qt/frame_loop.h"
 #include "rules/catalogue/roster.h"
 #include "rules/maps/battlefields.h"
@@ -95,12 +96,4 @@ BENCHMARK(BM_ReprojectCells)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace brevanox
 
-int main(int argc, char** argv) {
-  qputenv("XDG_CACHE_HOME", qgetenv("XDG_CACHE_HOME").isEmpty() ? QByteArray("/tmp/brevanox-bench-cache")
-                                                                 : qgetenv("XDG_CACHE_HOME"));
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brevanox::benchmarks::run_qt_benchmarks(argc, argv); }

@@ -16,6 +16,7 @@
 //   tick_cut      frames stopped by the 8-tick limit with a tick still due
 //   time_cut      frames stopped by the 8 ms limit with a tick still due
 //   wall_fps      frames per second of wall-clock time
+#include "bench_qt_main.h"
 #include "tools/viewer/viewer_screen.h"
 #include "battle_view/core/recording_scene.h"
 #include "battle_view/sound.h"
@@ -180,13 +181,4 @@ BENCHMARK(BM_WholeBattleDrawn)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark:
 }  // namespace
 }  // namespace brevanox
 
-int main(int argc, char** argv) {
-  qputenv("XDG_CACHE_HOME", qgetenv("XDG_CACHE_HOME").isEmpty() ? QByteArray("/tmp/brevanox-bench-cache")
-                                                                 : qgetenv("XDG_CACHE_HOME"));
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brevanox::benchmarks::run_qt_benchmarks(argc, argv); }
