@@ -26,7 +26,7 @@
 #include "battle_view/core/board_input.h"
 #include "battle_view/core/board_clock.h"
 #include "platform/qt/frame_loop.h"
-#include "shell/display/display_settings.h"
+#include "platform/display/display_settings.h"
 
 class QQmlEngine;
 

@@ -24,7 +24,7 @@
 #include "rules/catalogue/army_group.h"
 #include "rules/maps/field_obstacle.h"
 #include "rules/maps/map_data.h"
-#include "shell/display/display_settings.h"
+#include "platform/display/display_settings.h"
 
 namespace brevanox {
 

@@ -1,7 +1,7 @@
 // The display profile: reading and writing its section of the settings file,
 // the frame limit, the motion gates and the order in which it is applied to
 // a stage.
-#include "shell/display/display_settings.h"
+#include "platform/display/display_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/display/display_settings.h"
+#include "platform/display/display_settings.h"
 
 #include <algorithm>
 #include <cmath>
