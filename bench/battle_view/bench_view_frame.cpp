@@ -20,7 +20,7 @@
 #include "battle_view/quick3d_scene.h"
 #include "battle_view/sound.h"
 #include "bench_battles.h"
-#include "tests/battle_view/support_fake_audio.h"
+#include "support_fake_audio.h"
 
 #include <benchmark/benchmark.h>
 

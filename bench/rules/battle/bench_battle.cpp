@@ -15,7 +15,7 @@
 #include "rules/battle/battle_sim.h"
 #include "rules/catalogue/roster.h"
 #include "bench_maps.h"
-#include "tests/rules/support/counting_allocator.h"  // a steady tick must allocate nothing
+#include "counting_allocator.h"  // a steady tick must allocate nothing
 
 namespace {
 

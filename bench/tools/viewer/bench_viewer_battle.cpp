@@ -22,7 +22,7 @@
 #include "battle_view/sound.h"
 #include "bench_battles.h"
 #include "bench_maps.h"
-#include "tests/battle_view/support_fake_audio.h"
+#include "support_fake_audio.h"
 
 #include <benchmark/benchmark.h>
 

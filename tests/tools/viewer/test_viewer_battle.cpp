@@ -5,7 +5,7 @@
 #include "tools/viewer/viewer_screen.h"
 #include "battle_view/core/unit_figure.h"
 #include "support_maps.h"
-#include "tests/battle_view/support_fake_audio.h"
+#include "support_fake_audio.h"
 #include "tests/qt/support_app.h"
 
 #include <QTest>
