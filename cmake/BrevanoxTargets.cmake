@@ -9,20 +9,25 @@ function(brevanox_library target)
 endfunction()
 
 # One test executable per test file, so a failing suite names itself and
-# CTest can run them in parallel.
+# CTest can run them in parallel. SUBDIR: the tests of a subfolder (one room)
+# instead of the current folder's.
 function(brevanox_tests_from_folder prefix)
   # FOCUS: test files whose tests need the window to be active; each of their
   # tests runs on a display of its own, as windows on one display take the
   # focus from each other.
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;FOCUS" ${ARGN})
-  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
-  file(GLOB _support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
+  cmake_parse_arguments(ARG "" "SUBDIR" "LIBS;LABELS;FOCUS" ${ARGN})
+  set(_dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_SUBDIR)
+    set(_dir ${_dir}/${ARG_SUBDIR})
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS ${_dir}/test_*.cpp)
+  file(GLOB _support CONFIGURE_DEPENDS ${_dir}/support_*.cpp)
   foreach(_file IN LISTS _tests)
     get_filename_component(_name ${_file} NAME_WE)
     set(_exe ${prefix}_${_name})
     add_executable(${_exe} ${_file} ${_support})
     target_link_libraries(${_exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(${_exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${_exe} PRIVATE ${PROJECT_SOURCE_DIR} ${_dir} ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${_exe} PRIVATE
       BREVANOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       BREVANOX_ASSET_ROOT="${BREVANOX_ASSET_ROOT}")

@@ -8,9 +8,9 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/platform_features.h"
-#include "shell/boot.h"
+#include "shell/controller/boot.h"
 #include "shell/core/save_game.h"
-#include "shell/main.h"
+#include "shell/controller/main.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The game: one window driven frame by frame, run by the game controller.
-#include "shell/boot.h"
-#include "shell/main.h"
+#include "shell/controller/boot.h"
+#include "shell/controller/main.h"
 
 #include "battle_view/openal_backend.h"
 #include "platform/qt/fonts.h"
