@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "battle_view/battle_room.h"
-#include "battle_view/core/battle_stage.h"
-#include "battle_view/core/board_input.h"
-#include "battle_view/core/board_clock.h"
+#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/board/board_input.h"
+#include "battle_view/core/board/board_clock.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/display/display_settings.h"
 

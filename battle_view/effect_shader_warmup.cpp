@@ -7,10 +7,10 @@
 #include <memory>
 #include <utility>
 
-#include "battle_view/core/battle_stage.h"
-#include "battle_view/core/mesh_kit.h"
-#include "battle_view/core/supplied_vfx33.h"
-#include "battle_view/core/unit_model.h"
+#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/mesh/mesh_kit.h"
+#include "battle_view/core/effects/supplied_vfx33.h"
+#include "battle_view/core/units/unit_model.h"
 #include "battle_view/quick3d_scene.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/viewport_3d.h"

@@ -11,7 +11,7 @@
 #include <QQuick3DTextureData>
 #include <QUrl>
 
-#include "battle_view/core/model_file.h"
+#include "battle_view/core/models/model_file.h"
 #include "platform/core/package.h"
 
 #include <memory>

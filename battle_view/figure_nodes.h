@@ -4,7 +4,7 @@
 // subset per surface) and one material per subset. Geometries and materials
 // are made once per mesh and material for the viewport and shared by every
 // figure shown in it.
-#include "battle_view/core/unit_figure_tree.h"
+#include "battle_view/core/mesh/unit_figure_tree.h"
 #include "platform/qt/viewport_3d.h"
 
 #include <QObject>

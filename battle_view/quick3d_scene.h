@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "battle_view/core/scene.h"
+#include "battle_view/core/scene/scene.h"
 #include "battle_view/figure_nodes.h"
 #include "platform/qt/viewport_3d.h"
 

@@ -19,7 +19,7 @@
 #include <QObject>
 
 #include "battle_view/audio_backend.h"
-#include "battle_view/core/board_clock.h"
+#include "battle_view/core/board/board_clock.h"
 #include "battle_view/sound_keys.h"
 
 namespace brevanox {

@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "battle_view/core/mesh_kit.h"
+#include "battle_view/core/mesh/mesh_kit.h"
 #include "platform/core/package.h"
 #include "rules/maps/battlefields.h"
 #include "rules/maps/map_data.h"

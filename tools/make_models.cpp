@@ -3,8 +3,8 @@
 // The same build writes the same bytes with g++ and clang.
 //
 // usage: make_models <package root> [stamp file]
-#include "battle_view/core/model_art.h"
-#include "battle_view/core/unit_figure.h"
+#include "tools/model_art.h"
+#include "battle_view/core/units/unit_figure.h"
 #include "rules/catalogue/roster.h"
 
 #include <cstdio>

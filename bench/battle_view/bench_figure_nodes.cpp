@@ -2,8 +2,8 @@
 // made into scene nodes of one viewport, then drawn. Needs a GL display
 // (xvfb-run -a -s "-screen 0 1280x1280x24"); elsewhere it reports nothing.
 #include "bench_qt_main.h"
-#include "battle_view/core/unit_figure.h"
-#include "battle_view/core/unit_model.h"
+#include "battle_view/core/units/unit_figure.h"
+#include "battle_view/core/units/unit_model.h"
 #include "battle_view/quick3d_scene.h"
 #include "platform/qt/viewport_3d.h"
 #include "rules/catalogue/roster.h"

@@ -16,7 +16,7 @@
 // Counters are microseconds per frame unless named otherwise.
 #include "bench_qt_main.h"
 #include "battle_view/arena.h"
-#include "battle_view/core/recording_scene.h"
+#include "battle_view/core/scene/recording_scene.h"
 #include "battle_view/quick3d_scene.h"
 #include "battle_view/sound.h"
 #include "bench_battles.h"

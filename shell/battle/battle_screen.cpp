@@ -5,7 +5,7 @@
 #include "shell/controller/main.h"
 
 #include "battle_view/arena.h"
-#include "battle_view/core/destruction_presentation.h"
+#include "battle_view/core/units/destruction_presentation.h"
 #include "battle_view/sound.h"
 #include "platform/core/compact_json.h"
 #include "platform/qt/frame_loop.h"

@@ -1,6 +1,6 @@
 #include "shell/controller/boot.h"
 
-#include "battle_view/core/unit_figure.h"
+#include "battle_view/core/units/unit_figure.h"
 #include "battle_view/effect_shader_warmup.h"
 #include "platform/core/package.h"
 #include "platform/qt/frame_loop.h"

@@ -1,7 +1,7 @@
 #include "shell/controller/main.h"
 
 #include "battle_view/arena.h"
-#include "battle_view/core/realistic_materials.h"
+#include "battle_view/core/ground/realistic_materials.h"
 #include "battle_view/sound.h"
 #include "platform/qt/dialog_registry.h"
 #include "platform/qt/frame_loop.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A slanted orthographic battle view under a real GL context, for the tests
 // that draw unit figures and check their colours in the grabbed frame.
-#include "battle_view/core/mesh_math.h"
+#include "battle_view/core/mesh/mesh_math.h"
 #include "battle_view/figure_nodes.h"
 #include "support_app.h"
 

@@ -5,7 +5,7 @@
 #include "rules/battle/battle_sim.h"
 
 #include "battle_view/battle_room.h"
-#include "battle_view/core/board_clock.h"
+#include "battle_view/core/board/board_clock.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // The battle board without a display: its clock, following the host's room,
 // and its lifetime. The stage builds in a recording scene.
 #include "battle_view/arena.h"
-#include "battle_view/core/recording_scene.h"
+#include "battle_view/core/scene/recording_scene.h"
 #include "support_test_room.h"
 #include "tests/qt/support_app.h"
 

@@ -3,7 +3,7 @@
 // Qt events (mouse drag onto a cell, touch pan and pinch, the wheel).
 #include "support_maps.h"
 #include "battle_view/arena.h"
-#include "battle_view/core/unit_figure.h"
+#include "battle_view/core/units/unit_figure.h"
 #include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 

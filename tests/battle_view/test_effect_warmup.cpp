@@ -2,7 +2,7 @@
 // hidden view exists only until its frame has been drawn, the warm-up
 // completes once, leaves nothing behind and can run again, and a host freed
 // on the way ends it quietly.
-#include "battle_view/core/battle_stage.h"
+#include "battle_view/core/stage/battle_stage.h"
 #include "battle_view/effect_shader_warmup.h"
 #include "support_app.h"
 

@@ -4,8 +4,8 @@
 #include "support_battle.h"
 #include "support_maps.h"
 #include "battle_view/arena.h"
-#include "battle_view/core/scene_math.h"
-#include "battle_view/core/stage_camera.h"
+#include "battle_view/core/scene/scene_math.h"
+#include "battle_view/core/stage/stage_camera.h"
 #include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 

@@ -2,9 +2,9 @@
 // every kind of figure in seats 0 and 1, each showing its paint where it
 // stands and its ring in the seat accent.
 #include "battle_view/figure_nodes.h"
-#include "battle_view/core/unit_figure.h"
-#include "battle_view/core/field_equipment.h"
-#include "battle_view/core/unit_model.h"
+#include "battle_view/core/units/unit_figure.h"
+#include "battle_view/core/units/field_equipment.h"
+#include "battle_view/core/units/unit_model.h"
 #include "battle_view/quick3d_scene.h"
 #include "platform/qt/fonts.h"
 #include "support_app.h"

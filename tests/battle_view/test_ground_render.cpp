@@ -3,7 +3,7 @@
 // image map's picture, and both three-player grounds, with nothing blank.
 #include "support_maps.h"
 #include "battle_view/arena.h"
-#include "battle_view/core/stage_camera.h"
+#include "battle_view/core/stage/stage_camera.h"
 #include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 

@@ -1,8 +1,8 @@
 // Packaged unit models drawn by Quick 3D: soldiers and vehicles of the three
 // factions in seats 0 and 1 show their seat's accent, and a soldier's walk
 // moves the picture only when it is advanced by hand.
-#include "battle_view/core/model_file.h"
-#include "battle_view/core/unit_model.h"
+#include "battle_view/core/models/model_file.h"
+#include "battle_view/core/units/unit_model.h"
 #include "battle_view/quick3d_scene.h"
 #include "support_figure_view.h"
 

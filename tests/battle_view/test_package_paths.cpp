@@ -4,12 +4,12 @@
 // glyphs. A missing file fails with its path. (The unit models have their
 // own, deeper check.)
 #include "support_maps.h"
-#include "battle_view/core/camp_scenery.h"
-#include "battle_view/core/battle_stage.h"
-#include "battle_view/core/battlefield_props.h"
-#include "battle_view/core/meadow_terrain.h"
-#include "battle_view/core/packaged_models.h"
-#include "battle_view/core/realistic_materials.h"
+#include "battle_view/core/ground/camp_scenery.h"
+#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/ground/battlefield_props.h"
+#include "battle_view/core/ground/meadow_terrain.h"
+#include "battle_view/core/models/packaged_models.h"
+#include "battle_view/core/ground/realistic_materials.h"
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/triangular_maps42.h"
 

@@ -22,7 +22,7 @@
 // Exit status: 0 shown, 1 bad arguments or unreadable input, 2 refused set-up,
 // 3 screenshot not written.
 #include "tools/viewer/viewer_screen.h"
-#include "battle_view/core/supplied_vfx33.h"
+#include "battle_view/core/effects/supplied_vfx33.h"
 #include "battle_view/effect_shader_warmup.h"
 #include "battle_view/quick3d_scene.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-#include "battle_view/core/destruction_presentation.h"
+#include "battle_view/core/units/destruction_presentation.h"
 #include "battle_view/sound.h"
 #include "platform/qt/ui_factory.h"
 #include "platform/qt/ui_root.h"

@@ -18,7 +18,7 @@
 //   wall_fps      frames per second of wall-clock time
 #include "bench_qt_main.h"
 #include "tools/viewer/viewer_screen.h"
-#include "battle_view/core/recording_scene.h"
+#include "battle_view/core/scene/recording_scene.h"
 #include "battle_view/sound.h"
 #include "bench_battles.h"
 #include "bench_maps.h"

@@ -1,6 +1,6 @@
 // The start-up screen: its load list, the count it shows, the warm-up and the
 // hand-over to the controller, and the strict stop on any broken file.
-#include "battle_view/core/unit_figure.h"
+#include "battle_view/core/units/unit_figure.h"
 #include "platform/core/package.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/platform_features.h"

@@ -1,8 +1,8 @@
 // The game controller driven as a player would: controls found by name,
 // clicks and the back key, frames stepped by hand.
 #include "battle_view/arena.h"
-#include "battle_view/core/realistic_materials.h"
-#include "battle_view/core/recording_scene.h"
+#include "battle_view/core/ground/realistic_materials.h"
+#include "battle_view/core/scene/recording_scene.h"
 #include "battle_view/sound.h"
 #include "platform/qt/dialog_registry.h"
 #include "platform/qt/platform_features.h"

@@ -3,7 +3,7 @@
 // the units' seat accents where they stand, the golden winner and final
 // hash, the sounds heard, the music's way back and the round-end wait.
 #include "tools/viewer/viewer_screen.h"
-#include "battle_view/core/unit_figure.h"
+#include "battle_view/core/units/unit_figure.h"
 #include "support_maps.h"
 #include "support_fake_audio.h"
 #include "tests/qt/support_app.h"
