@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/effects/effect_site.h"
 #include "battle_view/core/units/unit_model.h"
 #include "rules/catalogue/roster.h"
 
@@ -16,7 +16,7 @@ constexpr double TAU = 6.283185307179586;
 bool _finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // A live actor that is not dead, or null.
-unit_model* _standing(const battle_stage& stage, int uid) {
+unit_model* _standing(const effect_site& stage, int uid) {
   unit_model* a = stage.actor(uid);
   return a != nullptr && !a->dead && !a->visuals_released() ? a : nullptr;
 }
@@ -43,7 +43,7 @@ double _ring_phase(bool reduced, double age) { return reduced ? 0.8 : age; }
 
 }  // namespace
 
-supplied_vfx33::supplied_vfx33(const std::shared_ptr<battle_stage>& stage)
+supplied_vfx33::supplied_vfx33(const std::shared_ptr<effect_site>& stage)
     : owner(stage), scene_(stage ? stage->shared_host() : nullptr) {}
 
 supplied_vfx33::~supplied_vfx33() = default;
@@ -64,7 +64,7 @@ void supplied_vfx33::clear() {
 }
 
 void supplied_vfx33::explosion(Vec3 point, double strength) {
-  const std::shared_ptr<battle_stage> stage = owner.lock();
+  const std::shared_ptr<effect_site> stage = owner.lock();
   if (!stage || !scene_ || !_finite(point) || !std::isfinite(strength)) return;
   if (static_cast<int>(blasts.size()) >= blast_cap(stage->mobile_safe)) return;
   EffectLook look;
@@ -85,7 +85,7 @@ void supplied_vfx33::explosion(Vec3 point, double strength) {
 }
 
 void supplied_vfx33::heal(const BattleEvent& event) {
-  const std::shared_ptr<battle_stage> stage = owner.lock();
+  const std::shared_ptr<effect_site> stage = owner.lock();
   if (!stage || !scene_) return;
   const int healer = event.source_uid;
   if (healer < 0 || event.heal_radius <= 0) return;
@@ -124,7 +124,7 @@ void supplied_vfx33::heal(const BattleEvent& event) {
   heals.emplace(healer, ring);
 }
 
-void supplied_vfx33::_mark(battle_stage& stage, int uid) {
+void supplied_vfx33::_mark(effect_site& stage, int uid) {
   const unit_model* unit = _standing(stage, uid);
   if (unit == nullptr) return;
   if (const auto it = recipients.find(uid); it != recipients.end()) {
@@ -144,7 +144,7 @@ void supplied_vfx33::_mark(battle_stage& stage, int uid) {
 }
 
 void supplied_vfx33::update(double delta) {
-  const std::shared_ptr<battle_stage> stage = owner.lock();
+  const std::shared_ptr<effect_site> stage = owner.lock();
   if (!stage) {
     clear();
     scene_.reset();

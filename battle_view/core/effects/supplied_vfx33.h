@@ -16,7 +16,7 @@
 
 namespace brevanox {
 
-class battle_stage;
+class effect_site;
 class unit_model;
 
 struct BlastRecord {
@@ -54,7 +54,7 @@ class supplied_vfx33 {
   static constexpr double MARK_SIDE = 0.55;
   static constexpr double MARK_LIFT = 0.35;
 
-  explicit supplied_vfx33(const std::shared_ptr<battle_stage>& stage);
+  explicit supplied_vfx33(const std::shared_ptr<effect_site>& stage);
   ~supplied_vfx33();
   supplied_vfx33(const supplied_vfx33&) = delete;
   supplied_vfx33& operator=(const supplied_vfx33&) = delete;
@@ -76,13 +76,13 @@ class supplied_vfx33 {
   // Frees every live node and empties the collections.
   void clear();
 
-  std::weak_ptr<battle_stage> owner;
+  std::weak_ptr<effect_site> owner;
   std::vector<BlastRecord> blasts;
   std::map<int, HealRingRecord> heals;
   std::map<int, HealMarkRecord> recipients;
 
  private:
-  void _mark(battle_stage& stage, int uid);
+  void _mark(effect_site& stage, int uid);
   void _free(scene::node node);
 
   std::shared_ptr<scene> scene_;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/effects/effect_site.h"
 #include "battle_view/core/mesh/mesh_kit.h"
 #include "battle_view/core/scene/scene_math.h"
 #include "battle_view/core/units/unit_figure.h"
@@ -117,7 +117,7 @@ effect_node& part(scene& host, effect_node& parent, std::string_view name, const
 
 void place(scene& host, const effect_node& node) { host.set_pose(node.id, node.position, node.rotation, node.scale); }
 
-effect_node build(battle_stage& stage, std::string_view style, Rgba color) {
+effect_node build(effect_site& stage, std::string_view style, Rgba color) {
   effect_node root;
   scene* host = stage.host();
   if (host == nullptr) return root;
@@ -137,8 +137,8 @@ effect_node build(battle_stage& stage, std::string_view style, Rgba color) {
       std::shared_ptr<plain_material> look = stage.effect_look("flame");
       Rgba tint = color;
       tint.a = 0.72;
-      battle_stage::tint_look(*look, tint);
-      effect_node& puff = part(*host, root, "Flame" + std::to_string(i), battle_stage::effect_quad(), look, {},
+      effect_site::tint_look(*look, tint);
+      effect_node& puff = part(*host, root, "Flame" + std::to_string(i), effect_site::effect_quad(), look, {},
                                one * 0.04f);
       puff.look = std::move(look);
       host->refresh_material(puff.look);
@@ -245,7 +245,7 @@ void animate_exhaust(scene& host, effect_node& node, double t, bool reduced) {
   pulse("ExhaustCore", 0.04f, 0.15, 0.27);
 }
 
-void rocket_trail(battle_stage& stage, ProjectileRecord& record, double delta) {
+void rocket_trail(effect_site& stage, ProjectileRecord& record, double delta) {
   scene* host = stage.host();
   if (host == nullptr) return;
   const double spacing = stage.mobile_safe ? 0.09 : 0.045;
@@ -308,7 +308,7 @@ void animate_flame(scene& host, ProjectileRecord& record, double t, bool reduced
     if (!puff.look) continue;
     Rgba c = _mix(_mix(hot, record.color, along), ember, 0.45 * along * along);
     c.a = (0.84 - 0.35 * along) * (1.0 - 0.35 * t);
-    battle_stage::tint_look(*puff.look, c);
+    effect_site::tint_look(*puff.look, c);
     host.refresh_material(puff.look);
   }
 }
@@ -326,7 +326,7 @@ void animate_particle(scene& host, ParticleRecord& record) {
   Rgba c = _mix(record.color, record.end_color.value_or(record.color), t);
   c.a = opacity;
   if (record.mat) {
-    battle_stage::tint_look(*record.mat, c);
+    effect_site::tint_look(*record.mat, c);
     host.refresh_material(record.mat);
   }
   const Vec3 origin = record.origin.value_or(record.node_position);

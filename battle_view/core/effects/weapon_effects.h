@@ -11,7 +11,7 @@
 
 namespace brevanox {
 
-class battle_stage;
+class effect_site;
 
 namespace weapon_effects {
 
@@ -30,7 +30,7 @@ effect_node& part(scene& host, effect_node& parent, std::string_view name, const
                   const material_ref& material, vec3 position, vec3 scale, quat turn = {});
 // The model of a style under the stage's effects root, at the origin and
 // unturned; the root is named after the style ("Tracer", "Rocket", ...).
-effect_node build(battle_stage& stage, std::string_view style, Rgba color);
+effect_node build(effect_site& stage, std::string_view style, Rgba color);
 // Writes the node's pose to the scene.
 void place(scene& host, const effect_node& node);
 
@@ -45,7 +45,7 @@ void orient(scene& host, effect_node& node, Vec3 direction);
 std::optional<quat> facing(Vec3 direction);
 void animate_exhaust(scene& host, effect_node& node, double t, bool reduced);
 // Lays the rocket's smoke puffs of this frame.
-void rocket_trail(battle_stage& stage, ProjectileRecord& record, double delta);
+void rocket_trail(effect_site& stage, ProjectileRecord& record, double delta);
 void animate_flame(scene& host, ProjectileRecord& record, double t, bool reduced);
 // Scale, colour, opacity and position of a particle at its current age.
 void animate_particle(scene& host, ParticleRecord& record);

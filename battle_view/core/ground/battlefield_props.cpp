@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/ground/ground_site.h"
 #include "battle_view/core/mesh/mesh_kit.h"
 #include "battle_view/core/ground/terrain_kit.h"
 #include "rules/maps/battlefields.h"
@@ -15,7 +15,7 @@ namespace battlefields {
 
 std::string model_path(std::string_view model) { return "assets/battlefields/" + std::string(model) + ".glb"; }
 
-void build(battle_stage& stage, figure_tree& terrain) {
+void build(ground_site& stage, figure_tree& terrain) {
   if (kind(stage.battlefield) != Kind::legacy) return;
   int decorations = 0;
   for (const PropPlacement& prop : placements(*stage.maps, stage.battlefield, stage.format)) {
@@ -54,7 +54,7 @@ void build(battle_stage& stage, figure_tree& terrain) {
 
 namespace supplied_ground {
 
-void build(battle_stage& stage, figure_tree& terrain) {
+void build(ground_site& stage, figure_tree& terrain) {
   const auto x = static_cast<float>(stage.map_bounds.x * 0.011);
   const auto z = static_cast<float>(stage.map_bounds.y * 0.022);
   auto quad = std::make_shared<triangle_mesh>();

@@ -7,7 +7,7 @@
 
 namespace brevanox {
 
-class battle_stage;
+class ground_site;
 
 namespace battlefields {
 
@@ -15,7 +15,7 @@ inline constexpr std::string_view GROUND41_SHADER = "scripts/triangular_ground41
 inline constexpr std::string_view PROPS41_SHADER = "scripts/triangular_props41";
 
 // The stage's older map's props into `terrain`; nothing on other maps.
-void build(battle_stage& stage, figure_tree& terrain);
+void build(ground_site& stage, figure_tree& terrain);
 // "assets/battlefields/" + model + ".glb".
 std::string model_path(std::string_view model);
 
@@ -25,7 +25,7 @@ namespace supplied_ground {
 
 // The picture quad "SuppliedMapImage" over the whole field, and on an older
 // three-player map its landmarks.
-void build(battle_stage& stage, figure_tree& terrain);
+void build(ground_site& stage, figure_tree& terrain);
 
 }  // namespace supplied_ground
 }  // namespace brevanox

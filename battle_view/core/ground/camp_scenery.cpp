@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/ground/ground_site.h"
 #include "battle_view/core/ground/meadow_terrain.h"
 #include "battle_view/core/mesh/mesh_kit.h"
 #include "battle_view/core/ground/realistic_materials.h"
@@ -44,7 +44,7 @@ material_ref _adapted(const material_ref& source) {
 
 vec3 _v(Vec3 p) { return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}; }
 
-node_id _instance(battle_stage& stage, figure_tree& terrain, std::string_view path, std::string name, Vec3 at,
+node_id _instance(ground_site& stage, figure_tree& terrain, std::string_view path, std::string name, Vec3 at,
                   double scale, double turn) {
   const auto model = stage.models ? stage.models(path) : nullptr;
   if (!model) return NO_NODE;
@@ -58,7 +58,7 @@ node_id _instance(battle_stage& stage, figure_tree& terrain, std::string_view pa
 
 // Palms, cacti and rock clusters: own meshes, adapted materials, pushed
 // out of the play area.
-void _place_scenery(battle_stage& stage, figure_tree& terrain, std::string_view path, std::string name, Vec3 at,
+void _place_scenery(ground_site& stage, figure_tree& terrain, std::string_view path, std::string name, Vec3 at,
                     double scale, double turn, double sx) {
   const node_id made = _instance(stage, terrain, path, std::move(name), at, scale, turn);
   if (made == NO_NODE) return;
@@ -92,7 +92,7 @@ rgba flag_color(std::string_view format, int side, double z) {
   return from_hex(static_cast<std::uint32_t>(std::stoul(std::string(match_format::COLORS[static_cast<std::size_t>(seat)]), nullptr, 16)));
 }
 
-void flag(battle_stage& stage, figure_tree& terrain, Vec3 position, rgba color) {
+void flag(ground_site& stage, figure_tree& terrain, Vec3 position, rgba color) {
   const node_id pole = terrain.add(figure_tree::ROOT, figure_node_kind::mesh, "FlagPole");
   terrain.at(pole).mesh = mesh_kit::cylinder(0.035f, 0.045f, 2.8f, 12);
   terrain.at(pole).material = terrain_kit::plain(from_hex(0x65706b));
@@ -170,7 +170,7 @@ triangle_mesh tuft_mesh(seeded_random& rng, double sx, double sz) {
   return mesh;
 }
 
-void build(battle_stage& stage, figure_tree& terrain, double sx, double sz) {
+void build(ground_site& stage, figure_tree& terrain, double sx, double sz) {
   seeded_random rng(static_cast<std::int64_t>(SEED));
   const material_ref gravel = realistic_materials::surface("rocky_gravel", from_hex(0xa49170), 0.8f);
   for (const int s : {-1, 1}) {

@@ -12,7 +12,7 @@
 
 namespace brevanox {
 
-class battle_stage;
+class ground_site;
 class seeded_random;
 
 namespace camp_scenery {
@@ -28,10 +28,10 @@ inline constexpr std::string_view FOLIAGE_SHADER = "assets/foliage";
 
 // Builds the camp into `terrain` (the tree that becomes the stage's terrain
 // root); the flag cloths go straight under the stage's world.
-void build(battle_stage& stage, figure_tree& terrain, double sx, double sz);
+void build(ground_site& stage, figure_tree& terrain, double sx, double sz);
 // One flag at a ground position: its pole into `terrain`, its cloth under
 // the world, appended to the stage's flags.
-void flag(battle_stage& stage, figure_tree& terrain, Vec3 position, rgba color);
+void flag(ground_site& stage, figure_tree& terrain, Vec3 position, rgba color);
 // The flag colour at a side (-1, +1) and depth (-18.5, +18.5).
 rgba flag_color(std::string_view format, int side, double z);
 // The 60 tufts of four blades, one triangle each, in vertex colours.

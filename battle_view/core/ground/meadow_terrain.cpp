@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/ground/ground_site.h"
 #include "platform/core/seeded_random.h"
 #include "platform/core/text_hash.h"
 #include "rules/maps/battlefields.h"
@@ -20,7 +20,7 @@ std::map<std::string, std::shared_ptr<const texture_data>, std::less<>>& masks()
   return table;
 }
 
-Vec2 _half(const battle_stage& stage) { return {stage.map_bounds.x * 0.011, stage.map_bounds.y * 0.022}; }
+Vec2 _half(const ground_site& stage) { return {stage.map_bounds.x * 0.011, stage.map_bounds.y * 0.022}; }
 
 bool _inside(Vec2 p, const Footprint& f, double grow = 0.0) {
   return p.x >= f.centre.x - f.half.x - grow && p.x < f.centre.x + f.half.x + grow &&
@@ -33,9 +33,9 @@ double _distance(Vec2 p, const Footprint& f) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
-std::string _key(const battle_stage& stage) { return stage.battlefield + ":" + stage.format; }
+std::string _key(const ground_site& stage) { return stage.battlefield + ":" + stage.format; }
 
-bool _sparse(const battle_stage& stage) { return stage.terrain_detail == 0 || stage.mobile_safe; }
+bool _sparse(const ground_site& stage) { return stage.terrain_detail == 0 || stage.mobile_safe; }
 
 }  // namespace
 
@@ -46,11 +46,11 @@ double smoothstep(double a, double b, double x) {
   return t * t * (3.0 - 2.0 * t);
 }
 
-std::vector<Footprint> footprints(const battle_stage& stage) {
+std::vector<Footprint> footprints(const ground_site& stage) {
   std::vector<Footprint> out;
   for (const FieldObstacle& o : battlefields::obstacles(*stage.maps, stage.battlefield, stage.format)) {
     const Vec3 c = stage.world_point({static_cast<double>(o.x), static_cast<double>(o.y)});
-    out.push_back({{c.x, c.z}, {o.obstacle_x * battle_stage::FIELD_X, o.obstacle_y * battle_stage::FIELD_Z}});
+    out.push_back({{c.x, c.z}, {o.obstacle_x * ground_site::FIELD_X, o.obstacle_y * ground_site::FIELD_Z}});
   }
   return out;
 }
@@ -68,7 +68,7 @@ double path_weight(Vec2 p, Vec2 half, const std::vector<Footprint>& blocks) {
   return weight * (1.0 - smoothstep(half.y - 2.2, half.y - 0.3, std::abs(p.y)));
 }
 
-std::shared_ptr<const texture_data> route_mask(const battle_stage& stage) {
+std::shared_ptr<const texture_data> route_mask(const ground_site& stage) {
   const std::string key = _key(stage);
   auto& table = masks();
   if (const auto it = table.find(key); it != table.end()) return it->second;
@@ -92,7 +92,7 @@ std::shared_ptr<const texture_data> route_mask(const battle_stage& stage) {
 
 std::size_t mask_count() { return masks().size(); }
 
-std::vector<Vec2> grass_points(const battle_stage& stage) {
+std::vector<Vec2> grass_points(const ground_site& stage) {
   seeded_random rng(text_hash32(_key(stage) + ":grass27"));
   const std::size_t count = _sparse(stage) ? 60 : 240;
   const Vec2 half = _half(stage);
@@ -127,7 +127,7 @@ std::vector<Vec2> grass_points(const battle_stage& stage) {
   return out;
 }
 
-triangle_mesh grass_mesh(const battle_stage& stage) {
+triangle_mesh grass_mesh(const ground_site& stage) {
   const std::vector<Vec2> points = grass_points(stage);
   seeded_random rng(27041);
   const int blades = _sparse(stage) ? 2 : 4;
@@ -167,7 +167,7 @@ triangle_mesh grass_mesh(const battle_stage& stage) {
   return mesh;
 }
 
-void apply(battle_stage& stage, figure_node& ground) {
+void apply(ground_site& stage, figure_node& ground) {
   auto look = std::make_shared<plain_material>();
   look->name = "Meadow";
   look->shader = std::string(SHADER);
@@ -180,8 +180,8 @@ void apply(battle_stage& stage, figure_node& ground) {
       {"stone_color", stone + "albedo.jpg"},
       {"stone_normal", stone + "normal_gl.png"},
       {"stone_roughness", stone + "roughness.jpg"},
-      {"play_size", vec2{static_cast<float>(stage.map_bounds.x * battle_stage::FIELD_X),
-                         static_cast<float>(stage.map_bounds.y * battle_stage::FIELD_Z)}},
+      {"play_size", vec2{static_cast<float>(stage.map_bounds.x * ground_site::FIELD_X),
+                         static_cast<float>(stage.map_bounds.y * ground_site::FIELD_Z)}},
       {"paths", route_mask(stage)},
       {"dampness", stage.battlefield == "swamp" ? 0.7f : 0.0f},
       {"detail", stage.terrain_detail > 0 && !stage.mobile_safe},
@@ -190,7 +190,7 @@ void apply(battle_stage& stage, figure_node& ground) {
   stage.terrain_material = look;
 }
 
-void build_grass(battle_stage& stage) {
+void build_grass(ground_site& stage) {
   scene* host = stage.host();
   if (host == nullptr) return;
   for (scene::node old = host->find("MeadowGrass"); old != 0; old = host->find("MeadowGrass")) host->remove(old);
@@ -212,7 +212,7 @@ void build_grass(battle_stage& stage) {
   host->add_figure(stage.terrain_root, tree, grass);
 }
 
-double wind_strength(const battle_stage& stage) {
+double wind_strength(const ground_site& stage) {
   return stage.reduced_motion || stage.mobile_safe || stage.terrain_detail == 0 ? 0.0 : 1.0;
 }
 

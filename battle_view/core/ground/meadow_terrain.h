@@ -14,7 +14,7 @@
 
 namespace brevanox {
 
-class battle_stage;
+class ground_site;
 
 namespace meadow_terrain {
 
@@ -34,21 +34,21 @@ struct Footprint {
 
 double smoothstep(double a, double b, double x);
 
-std::vector<Footprint> footprints(const battle_stage& stage);
+std::vector<Footprint> footprints(const ground_site& stage);
 // 0 to 1: how trodden the ground point is.
 double path_weight(Vec2 p, Vec2 half, const std::vector<Footprint>& blocks);
 // The stage's map and format's mask, made once per id:format for the run.
-std::shared_ptr<const texture_data> route_mask(const battle_stage& stage);
+std::shared_ptr<const texture_data> route_mask(const ground_site& stage);
 std::size_t mask_count();
-std::vector<Vec2> grass_points(const battle_stage& stage);
+std::vector<Vec2> grass_points(const ground_site& stage);
 // The blades of the stage's grass as one mesh (without node or material).
-triangle_mesh grass_mesh(const battle_stage& stage);
+triangle_mesh grass_mesh(const ground_site& stage);
 
 // Gives the ground block the meadow material and builds the grass.
-void apply(battle_stage& stage, figure_node& ground);
+void apply(ground_site& stage, figure_node& ground);
 // Frees the old "MeadowGrass" and adds a new one to the terrain root.
-void build_grass(battle_stage& stage);
-double wind_strength(const battle_stage& stage);
+void build_grass(ground_site& stage);
+double wind_strength(const ground_site& stage);
 
 }  // namespace meadow_terrain
 }  // namespace brevanox

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "battle_view/core/stage/battle_stage.h"
+#include "battle_view/core/ground/ground_site.h"
 
 namespace brevanox::triangular_scenery42 {
 
@@ -24,7 +24,7 @@ std::optional<Vec2> image_point(Vec2 uv, const TriangularLayout& data) {
   return Vec2{d(t.x) + (d(r.x) - d(l.x)) * horizontal, d(t.y) + (d(r.y) - d(t.y)) * vertical};
 }
 
-bool build(battle_stage& stage, figure_tree& terrain) {
+bool build(ground_site& stage, figure_tree& terrain) {
   const TriangularLayout layout = triangular_maps42::definition(*stage.maps, stage.battlefield);
   const std::array<Vec2, 4> corners = {Vec2{0, 0}, Vec2{1, 0}, Vec2{1, 1}, Vec2{0, 1}};
   auto quad = std::make_shared<triangle_mesh>();

@@ -10,7 +10,7 @@
 
 namespace brevanox {
 
-class battle_stage;
+class ground_site;
 
 namespace triangular_scenery42 {
 
@@ -22,7 +22,7 @@ std::optional<Vec2> image_point(Vec2 uv, const TriangularLayout& data);
 
 // Builds "TriangularTerrain42" with "TriangularGround" into `terrain`;
 // false (and nothing built) when the map's layout is missing or degenerate.
-bool build(battle_stage& stage, figure_tree& terrain);
+bool build(ground_site& stage, figure_tree& terrain);
 
 }  // namespace triangular_scenery42
 }  // namespace brevanox

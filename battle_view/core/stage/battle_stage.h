@@ -16,6 +16,8 @@
 
 #include "battle_view/core/stage/battle_unit_markers.h"
 #include "battle_view/core/effects/effect_records.h"
+#include "battle_view/core/effects/effect_site.h"
+#include "battle_view/core/ground/ground_site.h"
 #include "battle_view/core/models/packaged_models.h"
 #include "battle_view/core/scene/scene.h"
 #include "battle_view/core/ground/terrain_kit.h"
@@ -40,10 +42,12 @@ struct ViewRect {
   friend bool operator==(const ViewRect&, const ViewRect&) = default;
 };
 
-class battle_stage : public display_target, public std::enable_shared_from_this<battle_stage> {
+// The builders of the ground and the effects see it through their sites.
+class battle_stage final : public display_target,
+                           public ground_site,
+                           public effect_site,
+                           public std::enable_shared_from_this<battle_stage> {
  public:
-  static constexpr double FIELD_X = 0.022;  // world units per field unit across
-  static constexpr double FIELD_Z = 0.044;  // and in depth
   static constexpr Rgba SUN_COLOR = Rgba::hex(0xfff8ea);
   static constexpr double SUN_ENERGY = 1.05;
   static constexpr Rgba MEADOW_SUN_COLOR = Rgba::hex(0xf1f6ee);
@@ -61,15 +65,9 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   ViewSpec viewport;
   CameraSpec camera;
   ViewRect camera_area;
-  LightSpec sun;
   std::optional<EnvironmentSpec> environment;  // the environment holder's resource
-  bool reduced_motion = false;
-  std::vector<scene::node> flags;
-  scene::node world = 0;
   scene::node unit_root = 0;
   scene::node unit_markers = 0;
-  scene::node effects_root = 0;
-  scene::node terrain_root = 0;
   std::map<int, std::unique_ptr<unit_model>> actors;
   int projectile_meshes = 0;
   std::map<int, bool> mine_blasts;
@@ -77,12 +75,6 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   bool deployment = false;
   scene::node range_preview = 0;
   std::vector<int> team_ids;
-  std::string format = "duel";
-  std::string battlefield;
-  // The package's map data, as handed to the battle; empty until the owner sets it.
-  std::shared_ptr<const MapData> maps = std::make_shared<const MapData>();
-  bool mobile_safe = false;
-  FieldPoint map_bounds{1000, 900};
   int deployment_owner = 0;
   int viewer_side = 0;  // write through set_viewer_side to refit
   double zoom = 1.0;
@@ -91,11 +83,6 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   bool using_default_view = true;
   double dust_clock = 0.0;
   int dust_cursor = 0;
-  // Shader materials the stage keeps changing (detail, wind); none until
-  // the ground makes them.
-  std::shared_ptr<plain_material> foliage_material;
-  std::shared_ptr<plain_material> terrain_material;
-  int terrain_detail = 1;
   int movement_dust_count = 0;
   std::map<int, Vec3> previous_positions;
   std::map<int, double> pending_hits;
@@ -109,9 +96,6 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   scene::node sun_node = 0;
   scene::node fill_light = 0;
   scene::node environment_holder = 0;
-  std::vector<std::shared_ptr<plain_material>> flag_materials;  // in the order of `flags`
-  // Reads the packaged prop and scenery models; none leaves them out.
-  terrain_kit::model_loader models = packaged_models::load;
   // The ground's packaging fault on this map ("" when sound); the map then
   // shows the plain block ground.
   std::string error;
@@ -124,9 +108,8 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void dispose();
   bool disposed() const { return disposals_ > 0; }
   int disposals() const { return disposals_; }
-  scene* host() const { return scene_.get(); }
+  scene* host() const override { return scene_.get(); }
 
-  Vec3 world_point(Vec2 field) const;
   Vec3 placement_point(int cell) const;
   double view_direction() const;
   void set_viewer_side(int side);
@@ -166,7 +149,7 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   std::optional<double> flight_time(const BattleEvent& event) const;
   // The longest death still to be shown to the viewer.
   double pending_death_seconds(const battle_sim& battle) const;
-  unit_model* actor(int key) const;
+  unit_model* actor(int key) const override;
   bool actor_hidden(int key) const { return hidden_.count(key) > 0; }
   // Placement cells of the deployment view and their screen rectangles.
   int cell_count() const;
@@ -188,22 +171,17 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   static constexpr std::string_view PARTICLE_SHADER = "assets/effects/particle";
   static constexpr std::string_view MOVEMENT_DUST_TEXTURE = "assets/terrain/movement_dust.png";
   std::vector<ProjectileRecord> projectiles;  // in launch order
-  std::vector<ParticleRecord> explosions;     // every particle, in birth order
   // This stage's soft round sprite (white, alpha in the one channel).
   std::shared_ptr<const texture_data> soft_particle;
-  // Shared for the run: the 2 x 2 particle quad (facing +z) and the spark.
-  static mesh_ref effect_quad();
+  // Shared for the run: the spark (the quad is the effect site's).
   static mesh_ref effect_shard();
   // The first "dust", "glow", "spark" and "smoke" materials of the run.
   static const std::map<std::string, material_ref, std::less<>>& effect_shader_keepalive();
   void impact_at(Vec3 point, Rgba color, double strength = 0.35, bool destructive = false);
-  void dust_at(Vec3 point, double strength, bool exhaust = false, bool movement = false);
+  void dust_at(Vec3 point, double strength, bool exhaust = false, bool movement = false) override;
   bool movement_dust_at(Vec3 point, Vec3 velocity, unit_category category, double side = 1.0);
-  void prepare_soft_particle();
-  // A particle's own material of a kind ("glow", "spark", "smoke", "dust",
-  // "movement_dust", "flame"), and its colour written to it.
-  std::shared_ptr<plain_material> effect_look(std::string_view kind);
-  static void tint_look(plain_material& look, Rgba color);
+  void prepare_soft_particle() override;
+  std::shared_ptr<plain_material> effect_look(std::string_view kind) override;
   // "tracer", "shell", "rocket", "bomb", "flame" or "laser".
   static std::string shot_style(std::string_view kind, std::string_view effect, bool target_exists, bool target_air);
 
@@ -218,9 +196,6 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   void put_environment(bool compatibility, bool clear_background) override;
   void apply_field_lighting() override;
 
-  // One sandbag wall (four rounded bags) and one tent into the terrain tree.
-  void _sandbags(figure_tree& terrain, Vec3 pos, bool along_z);
-  void _tent(figure_tree& terrain, Vec3 pos);
 
   // The kind of camera the current map takes.
   bool tilted() const;
@@ -229,7 +204,7 @@ class battle_stage : public display_target, public std::enable_shared_from_this<
   // Made on first need; its update runs first in every effect frame.
   std::shared_ptr<supplied_vfx33> supplied_vfx;
   supplied_vfx33& vfx();
-  std::shared_ptr<scene> shared_host() const { return scene_; }
+  std::shared_ptr<scene> shared_host() const override { return scene_; }
   // A stage that is never set up: `host` with only the effects root, for
   // drawing effects out of sight.
   void setup_effects_only(std::unique_ptr<scene> host);

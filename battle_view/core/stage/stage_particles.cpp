@@ -51,11 +51,6 @@ GroundDust _ground_dust(const std::string& battlefield) {
 
 }  // namespace
 
-mesh_ref battle_stage::effect_quad() {
-  static const mesh_ref made = mesh_kit::quad(2.0f, 2.0f);
-  return made;
-}
-
 mesh_ref battle_stage::effect_shard() {
   static const mesh_ref made = mesh_kit::box({0.055f, 0.04f, 0.16f});
   return made;
@@ -79,14 +74,6 @@ void battle_stage::prepare_soft_particle() {
     }
   }
   soft_particle = std::move(data);
-}
-
-void battle_stage::tint_look(plain_material& look, Rgba color) {
-  look.color = {static_cast<float>(color.r), static_cast<float>(color.g), static_cast<float>(color.b),
-                static_cast<float>(color.a)};
-  for (shader_param& p : look.params) {
-    if (p.name == "tint") p.value = look.color;
-  }
 }
 
 std::shared_ptr<plain_material> battle_stage::effect_look(std::string_view kind) {
