@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/core/package.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 
 namespace brevanox::fuzzing {
 
@@ -39,7 +39,7 @@ class Bytes {
 inline const std::shared_ptr<const MapData>& build_maps() {
   static const std::shared_ptr<const MapData> maps = [] {
     package::set_root(std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "package");
-    return map_package::load();
+    return map_package::load(package::read);
   }();
   return maps;
 }

@@ -21,7 +21,7 @@
 #include "platform/core/package.h"
 #include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   }
 
   package::set_root(package_root);
-  const std::shared_ptr<const MapData> maps = map_package::load();
+  const std::shared_ptr<const MapData> maps = map_package::load(package::read);
   std::string text;
   if (!_read_all(path, text)) {
     std::fprintf(stderr, "battle_runner: cannot read %s\n", path.c_str());

@@ -31,7 +31,7 @@
 #include "rules/maps/map_data.h"
 #include "rules/maps/supplied_maps32.h"
 #include "rules/maps/triangular_maps42.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 #include "platform/core/text_hash.h"
 #include "tools/image_files.h"
 #include "tools/xorshift_rng.h"
@@ -462,7 +462,7 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argv[1];
   brevanox::package::set_root(root);
-  const auto maps = brevanox::map_package::load();
+  const auto maps = brevanox::map_package::load(brevanox::package::read);
   if (!maps->image_layouts_error().empty() || !maps->three_player_layouts_error().empty()) {
     std::fprintf(stderr, "make_ground_art: %s%s\n", maps->image_layouts_error().c_str(),
                  maps->three_player_layouts_error().c_str());

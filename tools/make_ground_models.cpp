@@ -27,7 +27,7 @@
 #include "platform/core/package.h"
 #include "rules/maps/battlefields.h"
 #include "rules/maps/map_data.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 
 namespace {
 
@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argv[1];
   package::set_root(root);
-  const auto maps = map_package::load();
+  const auto maps = map_package::load(package::read);
   if (!maps->sizes_error().empty()) {
     std::fprintf(stderr, "make_ground_models: %s\n", maps->sizes_error().c_str());
     return 1;

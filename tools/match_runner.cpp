@@ -38,7 +38,7 @@
 #include "rules/session/match_autoplay.h"
 #include "rules/session/match_session.h"
 #include "rules/maps/triangular_maps42.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 #include "tools/round_report.h"
 
 namespace {
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   const std::string map = triangular_maps42::resolve(options.map, options.format);
   std::string fault;
   std::optional<match_session> opened =
-      match_session::open(map_package::load(), options.seed, options.rules, options.format, options.rewards,
+      match_session::open(map_package::load(package::read), options.seed, options.rules, options.format, options.rewards,
                           options.walls, options.cash, map, options.seconds, &fault);
   if (!opened) {
     std::fprintf(stderr, "match_runner: map data unreadable: %s\n", fault.c_str());

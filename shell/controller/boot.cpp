@@ -15,7 +15,7 @@
 #include "platform/display/display_settings.h"
 #include "shell/ui/holo_theme30.h"
 #include "shell/ui/visual_style23.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 
 #include <QElapsedTimer>
 #include <QFont>
@@ -131,7 +131,7 @@ void boot::start() {
   connect(&window_, &QQuickWindow::heightChanged, this, &boot::_layout);
   _layout();
   // The rules' manifests are required too: a broken one stops the start here.
-  maps_ = map_package::load();
+  maps_ = map_package::load(package::read);
   const std::pair<const std::string*, std::string_view> manifests[] = {
       {&maps_->sizes_error(), battlefields::MODELS_PATH},
       {&maps_->image_layouts_error(), supplied_maps32::MANIFEST_PATH},

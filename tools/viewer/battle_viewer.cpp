@@ -49,7 +49,7 @@
 #include "platform/qt/platform_features.h"
 #include "platform/qt/ui_factory.h"
 #include "platform/qt/ui_root.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 #include "tools/round_report.h"
 
 namespace {
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
   package::set_root(package_dir);
-  const std::shared_ptr<const MapData> maps = map_package::load();
+  const std::shared_ptr<const MapData> maps = map_package::load(package::read);
   std::string why;
   const auto setup = battle_setup::parse(*maps, text.str(), &why);
   if (!setup) {

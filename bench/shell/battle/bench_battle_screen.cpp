@@ -10,7 +10,7 @@
 #include "shell/controller/main.h"
 #include "shell/battle/result_ui.h"
 #include "support_silent_audio.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,7 @@ struct screen {
     platform_features::set_overrides(overrides);
     window.resize(540, 960);
     GameServices services;
-    services.maps = map_package::load();
+    services.maps = map_package::load(package::read);
     services.audio = [] { return std::make_unique<test::silent_backend>(); };
     services.quit = [] {};
     game = std::make_unique<main>(window, engine, loop, std::move(services));
@@ -67,7 +67,7 @@ struct screen {
     loop.advance(1.0 / 60.0);
   }
   static std::shared_ptr<const MapData> services_maps() {
-    static const auto maps = map_package::load();
+    static const auto maps = map_package::load(package::read);
     return maps;
   }
   brevanox::arena* board() const { return qobject_cast<brevanox::arena*>(game->arena.data()); }

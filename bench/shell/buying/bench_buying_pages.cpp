@@ -7,7 +7,7 @@
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/platform_features.h"
 #include "shell/controller/main.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,7 @@ struct buying {
     platform_features::set_overrides(overrides);
     window.resize(540, 960);
     GameServices services;
-    services.maps = map_package::load();
+    services.maps = map_package::load(package::read);
     services.save_progress = [](main&) { return true; };
     services.quit = [] {};
     game = std::make_unique<main>(window, engine, loop, std::move(services));

@@ -15,7 +15,7 @@
 
 #include "platform/core/atomic_file.h"
 #include "platform/core/package.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 #include "rules/catalogue/roster.h"
 #include "rules/catalogue/unit_progression.h"
 #include "rules/maps/battlefields.h"
@@ -33,7 +33,7 @@ constexpr int ROUND = 7;
 const std::shared_ptr<const MapData>& _maps() {
   static const std::shared_ptr<const MapData> maps = [] {
     package::set_root(BREVANOX_ASSET_ROOT);
-    return map_package::load();
+    return map_package::load(package::read);
   }();
   return maps;
 }

@@ -15,7 +15,8 @@
 #include "support_fake_audio.h"
 #include "support_game_host.h"
 #include "support_text_runs.h"
-#include "tools/map_package.h"
+#include "platform/core/package.h"
+#include "rules/maps/map_package.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -84,7 +85,7 @@ struct rig {
 
 std::unique_ptr<rig> make_rig(QSize size = {540, 960}) {
   auto r = std::make_unique<rig>();
-  const std::shared_ptr<const MapData> maps = map_package::load();
+  const std::shared_ptr<const MapData> maps = map_package::load(package::read);
   rig* raw = r.get();
   r->host = std::make_unique<game_host>([maps, raw](GameServices& services) {
     services.maps = maps;

@@ -11,7 +11,8 @@
 #include "support_app.h"
 #include "support_game_host.h"
 #include "support_text_runs.h"
-#include "tools/map_package.h"
+#include "platform/core/package.h"
+#include "rules/maps/map_package.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ constexpr std::int64_t CLOCK = 123456789012;
 // A controller that saves for real, on the package's map data, with a fixed clock.
 // `saved_bytes`, when given, is the save file found at start.
 std::unique_ptr<game_host> real_host(const QByteArray& saved_bytes = {}) {
-  const std::shared_ptr<const MapData> maps = map_package::load();
+  const std::shared_ptr<const MapData> maps = map_package::load(package::read);
   auto host = std::make_unique<game_host>(
       [maps](GameServices& services) {
         services.maps = maps;
@@ -471,7 +472,7 @@ TEST(MatchFlow, ResumeOpensTheStepOfEverySavedPhase) {
       {"training", "ready", -1, "battle", nullptr, nullptr},
       {"training", "complete", -1, "match_result", nullptr, nullptr},
   };
-  const std::shared_ptr<const MapData> maps = map_package::load();
+  const std::shared_ptr<const MapData> maps = map_package::load(package::read);
   for (const phase_case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.phase);
     match_session session(maps, 4242, "open", "duel");
@@ -565,7 +566,7 @@ TEST(MatchFlow, DemoFightsTheFixedArmiesAndIsNeverSaved) {
 }
 
 TEST(MatchFlow, HelpPagesTrainingButtonAsksBeforeReplacingARoundThreeSave) {
-  match_session session(map_package::load(), 99, "open", "duel");
+  match_session session(map_package::load(package::read), 99, "open", "duel");
   session.select_faction("Aegis");
   session.select_faction("Forge");
   play_until(session, [](const match_session& s) { return s.state().round_number == 3; });

@@ -5,7 +5,7 @@
 #include "platform/core/package.h"
 #include "rules/maps/map_data.h"
 #include "support_temp_folder.h"
-#include "tools/map_package.h"
+#include "rules/maps/map_package.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST_F(GroundArt, DustSpriteIsASoftPuffWithTransparentRim) {
 }
 
 TEST_F(GroundArt, PicturesFollowTheirManifests) {
-  const auto maps = map_package::load();
+  const auto maps = map_package::load(package::read);
   ASSERT_EQ(maps->image_layouts_error(), "");
   ASSERT_EQ(maps->image_layouts().size(), 6u);
   for (const auto& [id, layout] : maps->image_layouts()) {
