@@ -37,7 +37,7 @@ std::string file_bytes(const std::filesystem::path& path) {
 }
 
 std::filesystem::path fixture(std::string_view name) {
-  return std::filesystem::path(BREVANOX_SOURCE_DIR) / "tests" / "shell_core" / "saves" / name;
+  return std::filesystem::path(BREVANOX_SOURCE_DIR) / "tests" / "shell" / "core" / "saves" / name;
 }
 
 nlohmann::json fixture_json(std::string_view name) {

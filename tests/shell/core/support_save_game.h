@@ -31,7 +31,7 @@ void put_file(const std::filesystem::path& path, std::string_view bytes);
 // The file's bytes, or "<missing>".
 std::string file_bytes(const std::filesystem::path& path);
 
-// A hand-written file of tests/shell_core/saves/.
+// A hand-written file of tests/shell/core/saves/.
 std::filesystem::path fixture(std::string_view name);
 nlohmann::json fixture_json(std::string_view name);
 
