@@ -162,7 +162,8 @@ void main::show_battle(battle_room* host_room) {
   if (_online() && online) {
     const nlohmann::json& room_state = online->last_state();
     const auto it = room_state.find("round_seconds");
-    seconds = it != room_state.end() ? round_duration::normalize(*it, round_duration::OFFLINE) : round_duration::OFFLINE;
+    seconds = it != room_state.end() ? round_duration::normalize(*it, round_duration::OFFLINE)
+                                     : round_duration::OFFLINE;
   }
   board->start_match(state.armies, state.format, state.battlefield,
                      host_room ? host_room->authority_battle() : nullptr, seconds, state.teams);

@@ -8,9 +8,10 @@
 // as JSON. A whole number may arrive as a float without a fraction (a seat,
 // a cell or opening cash of 12500.0); only a purchase or reinforcement count
 // and a battle's rewards and building income must be held as integers, so
-// 2.0 there is refused, never rounded. The state is read through state(); the saved-match loader, the
-// online state mirror and the room referee put a whole state in place only
-// through restore(), which refuses any state the rules could not have made.
+// 2.0 there is refused, never rounded. The state is read through state();
+// the saved-match loader, the online state mirror and the room referee put a
+// whole state in place only through restore(), which refuses any state the
+// rules could not have made.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

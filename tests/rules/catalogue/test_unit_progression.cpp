@@ -331,7 +331,8 @@ TEST(UnitProgression, RestoreNormalisesOrRefusesWhole) {
   EXPECT_EQ(floats->cell, -1);
   // The count and every experience value are read as their whole numbers.
   for (const auto& probe : testing_support::number_probes(3, 1, 73)) {
-    const auto group = up::restore({{"id", "aegis_rifle"}, {"cell", 0}, {"count", probe.value}, {"bought_round", 1}}, 2);
+    const json counted = {{"id", "aegis_rifle"}, {"cell", 0}, {"count", probe.value}, {"bought_round", 1}};
+    const auto group = up::restore(counted, 2);
     EXPECT_EQ(group ? std::optional<std::int64_t>(group->count) : std::nullopt, probe.whole) << probe.value.dump();
   }
   for (const auto& probe : testing_support::number_probes(600, 0, 3600)) {

@@ -164,8 +164,9 @@ TEST(MatchSessionRounds, OutsideRewardsAndIncomeAreIntegersWinnerAndExperienceWh
     }
   }
   const auto seat_xp = [](const json& value) {
-    return json::array({json::array({{{"id", "aegis_rifle"}, {"xp", {0, value}}}, {{"id", "aegis_income"}, {"xp", {0}}}}),
-                        json::array({{{"id", "aegis_rifle"}, {"xp", {0, 100}}}})});
+    return json::array(
+        {json::array({{{"id", "aegis_rifle"}, {"xp", {0, value}}}, {{"id", "aegis_income"}, {"xp", {0}}}}),
+         json::array({{{"id", "aegis_rifle"}, {"xp", {0, 100}}}})});
   };
   for (const auto& probe : testing_support::number_probes(600, 100, 3600)) {
     match_session s = base;
