@@ -18,7 +18,7 @@ std::optional<std::int64_t> _as_int64(const nlohmann::json& value, number_rule r
       return static_cast<std::int64_t>(unsigned_value);
     }
     case nlohmann::json::value_t::number_float: {
-      if (rule != number_rule::stored_floats) return std::nullopt;
+      if (rule == number_rule::integers) return std::nullopt;
       const double real = value.get<double>();
       if (!std::isfinite(real) || std::trunc(real) != real) return std::nullopt;
       // [-2^63, 2^63) holds exactly the doubles that convert to int64.

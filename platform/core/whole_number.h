@@ -1,12 +1,12 @@
 #pragma once
 // The one check every number from a file or a peer passes before use.
 //
-// The rule for every record from outside: a whole number is written as a JSON
-// integer; a float is refused, even one with a whole value such as 3.0, so a
-// record means exactly what it says and reads back as it was written. Only a
-// reader of an older stored format that wrote whole numbers as floats (the
-// saved match's earlier versions and the groups and round lengths inside them)
-// passes number_rule::stored_floats, and says so where it does.
+// A whole number is a JSON integer, or a finite float without a fraction:
+// JSON numbers may arrive as floats, so 3.0 counts as 3 (and reads back as
+// the integer 3). Only where a record says a value must be held as an
+// integer (a purchase count, a reinforcement, a battle's rewards and
+// building income) does a reader pass number_rule::integers, which refuses
+// every float, 2.0 included.
 #include <cstdint>
 #include <optional>
 
@@ -15,14 +15,14 @@
 namespace brevanox {
 
 enum class number_rule {
-  integers,       // JSON integers only
-  stored_floats,  // also finite integral floats, for older stored formats
+  whole,     // JSON integers and finite integral floats
+  integers,  // JSON integers only
 };
 
 // The value as a whole number in [lo, hi] under the rule. Booleans, texts,
 // null, arrays and objects are not numbers; unsigned integers above INT64_MAX
 // are refused.
 std::optional<std::int64_t> whole_number(const nlohmann::json& value, std::int64_t lo, std::int64_t hi,
-                                         number_rule rule = number_rule::integers);
+                                         number_rule rule = number_rule::whole);
 
 }  // namespace brevanox

@@ -36,7 +36,8 @@ inline constexpr int MAX_ROUND = 7;
 // valid in `round`, each army passing army_record::fault (at most one group
 // per cell among them); `format` is a match format; `map` a battlefield id;
 // `seconds` a round length preset; `teams` a team list the format accepts.
-// Whole numbers are JSON integers: 3.0 as a count or a cell is refused.
+// Whole numbers are read as the saved match reads them: 3.0 counts as 3, 3.5
+// or "3" refuses the set-up.
 // Anything else refuses the whole set-up, with a short reason in *why.
 // Cells are checked against the seat's cells on `maps`.
 std::optional<BattleSetup> from_json(const MapData& maps, const nlohmann::json& value, std::string* why = nullptr);

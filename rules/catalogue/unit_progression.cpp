@@ -21,23 +21,23 @@ constexpr std::string_view HAULER = "forge_hauler";
 
 constexpr std::int64_t INT_MAX64 = std::numeric_limits<int>::max();
 
-std::optional<int> _whole_int(const json& value, std::int64_t lo, std::int64_t hi, number_rule rule) {
-  const auto whole = whole_number(value, lo, hi, rule);
+std::optional<int> _whole_int(const json& value, std::int64_t lo, std::int64_t hi) {
+  const auto whole = whole_number(value, lo, hi);
   if (!whole) return std::nullopt;
   return static_cast<int>(*whole);
 }
 
 // The group's count and bought round as `valid` reads them.
-std::optional<int> _count_of(const json& group, number_rule rule) {
+std::optional<int> _count_of(const json& group) {
   const auto it = group.find("count");
   if (it == group.end()) return std::nullopt;
-  return _whole_int(*it, 0, INT_MAX64, rule);
+  return _whole_int(*it, 0, INT_MAX64);
 }
 
-std::optional<int> _bought_round_of(const json& group, number_rule rule) {
+std::optional<int> _bought_round_of(const json& group) {
   const auto it = group.find("bought_round");
   if (it == group.end()) return 1;
-  return _whole_int(*it, std::numeric_limits<int>::min(), INT_MAX64, rule);
+  return _whole_int(*it, std::numeric_limits<int>::min(), INT_MAX64);
 }
 
 std::string_view _id_of(const json& group) {
@@ -169,11 +169,11 @@ MemberSpec effective(std::string_view id, int xp, const ModuleRounds& modules) {
   return member;
 }
 
-bool integer(const json& value, std::int64_t low, std::int64_t high, number_rule rule) {
-  return whole_number(value, low, high, rule).has_value();
+bool integer(const json& value, std::int64_t low, std::int64_t high) {
+  return whole_number(value, low, high).has_value();
 }
 
-bool valid(const json& group, int round_id, number_rule rule) {
+bool valid(const json& group, int round_id) {
   if (!group.is_object()) return false;
   static const json EMPTY_LIST = json::array();
   static const json EMPTY_MAP = json::object();
@@ -183,7 +183,7 @@ bool valid(const json& group, int round_id, number_rule rule) {
   const json& modules = modules_it != group.end() ? *modules_it : EMPTY_MAP;
 
   if (!xp.is_array() || !modules.is_object()) return false;
-  const auto count = _count_of(group, rule);
+  const auto count = _count_of(group);
   if (!count) return false;
   if (!xp.empty() && xp.size() != static_cast<std::size_t>(*count)) return false;
   if (modules.size() > static_cast<std::size_t>(MAX_MODULES)) return false;
@@ -191,18 +191,18 @@ bool valid(const json& group, int round_id, number_rule rule) {
   const std::string_view id = _id_of(group);
   const bool veteran = eligible(id, upgrade_module::armor);
   for (const json& entry : xp) {
-    const auto value = whole_number(entry, 0, MAX_XP, rule);
+    const auto value = whole_number(entry, 0, MAX_XP);
     if (!value || (*value > 0 && !veteran)) return false;
   }
-  const auto bought_round = _bought_round_of(group, rule);
+  const auto bought_round = _bought_round_of(group);
   if (!bought_round) return false;
   for (const auto& [key, value] : modules.items()) {
-    if (!eligible(id, key) || !integer(value, *bought_round, round_id, rule)) return false;
+    if (!eligible(id, key) || !integer(value, *bought_round, round_id)) return false;
   }
   return true;
 }
 
-std::optional<ArmyGroup> restore(const json& group, int round_id, number_rule rule) {
+std::optional<ArmyGroup> restore(const json& group, int round_id) {
   if (!group.is_object()) return std::nullopt;
   for (const auto& [key, value] : group.items()) {
     if (!_allowed_key(key)) return std::nullopt;
@@ -215,9 +215,9 @@ std::optional<ArmyGroup> restore(const json& group, int round_id, number_rule ru
 
   ArmyGroup out;
   out.id = id.get<std::string>();
-  const auto cell = _whole_int(group.at("cell"), -1, INT_MAX64, rule);
-  const auto count = _whole_int(group.at("count"), 1, roster::group_limit(out.id), rule);
-  const auto bought_round = _whole_int(group.at("bought_round"), 1, round_id, rule);
+  const auto cell = _whole_int(group.at("cell"), -1, INT_MAX64);
+  const auto count = _whole_int(group.at("count"), 1, roster::group_limit(out.id));
+  const auto bought_round = _whole_int(group.at("bought_round"), 1, round_id);
   if (!cell || !count || !bought_round) return std::nullopt;
   out.cell = *cell;
   out.count = *count;
@@ -228,21 +228,21 @@ std::optional<ArmyGroup> restore(const json& group, int round_id, number_rule ru
   if (purchased_it == group.end()) {
     out.purchased = bought_now ? out.count : 0;
   } else {
-    const auto purchased = bought_now ? _whole_int(*purchased_it, out.count, out.count, rule)
-                                      : _whole_int(*purchased_it, 0, out.count - 1, rule);
+    const auto purchased = bought_now ? _whole_int(*purchased_it, out.count, out.count)
+                                      : _whole_int(*purchased_it, 0, out.count - 1);
     if (!purchased) return std::nullopt;
     out.purchased = *purchased;
   }
 
-  if (!valid(group, round_id, rule)) return std::nullopt;
+  if (!valid(group, round_id)) return std::nullopt;
   const auto xp_it = group.find("xp");
   const auto modules_it = group.find("modules");
   if (xp_it != group.end()) {
-    for (const json& entry : *xp_it) out.xp.push_back(*_whole_int(entry, 0, MAX_XP, rule));
+    for (const json& entry : *xp_it) out.xp.push_back(*_whole_int(entry, 0, MAX_XP));
   }
   if (modules_it != group.end()) {
     for (const auto& [key, value] : modules_it->items()) {
-      out.modules.set(*module_from_key(key), *_whole_int(value, out.bought_round, round_id, rule));
+      out.modules.set(*module_from_key(key), *_whole_int(value, out.bought_round, round_id));
     }
   }
   if (xp_it != group.end() || modules_it != group.end()) ensure(out);

@@ -12,8 +12,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/core/whole_number.h"
-
 #include "rules/catalogue/army_group.h"
 #include "rules/catalogue/unit_spec.h"
 
@@ -102,20 +100,18 @@ MemberSpec effective(std::string_view id, int xp, const ModuleRounds& modules);
 
 // Outside values -----------------------------------------------------------
 
-// Every reader here takes whole numbers by `rule` (whole_number.h): JSON
-// integers only, except for groups of older stored matches, which wrote their
-// whole numbers as floats and are read with number_rule::stored_floats.
+// Every reader here takes whole numbers as whole_number.h does: an integer,
+// or a finite float without a fraction (1.0 reads as 1).
 
-// Whether the value is a whole number from `low` to `high` under the rule. A
-// boolean or a text is never a number.
-bool integer(const nlohmann::json& value, std::int64_t low, std::int64_t high,
-             number_rule rule = number_rule::integers);
+// Whether the value is a whole number from `low` to `high`. A boolean or a
+// text is never a number.
+bool integer(const nlohmann::json& value, std::int64_t low, std::int64_t high);
 
 // Whether a raw group's `xp` and `modules` are acceptable in round
 // `round_id`. Reads `id`, `count` and `bought_round` (1 when absent) but does
 // not check them; a group that is no object, or whose count is no whole
 // number, is refused.
-bool valid(const nlohmann::json& group, int round_id, number_rule rule = number_rule::integers);
+bool valid(const nlohmann::json& group, int round_id);
 
 // Reads a raw group of a saved match or a room state, normalised: whole
 // numbers, `purchased` filled in when absent (`count` for a group bought in
@@ -127,8 +123,7 @@ bool valid(const nlohmann::json& group, int round_id, number_rule rule = number_
 // `count` is 1 to the group limit; `bought_round` 1 to `round_id`;
 // `purchased` equals `count` for a group bought in `round_id` and is 0 to
 // `count` - 1 otherwise; and `valid` holds.
-std::optional<ArmyGroup> restore(const nlohmann::json& group, int round_id,
-                                 number_rule rule = number_rule::integers);
+std::optional<ArmyGroup> restore(const nlohmann::json& group, int round_id);
 
 // The group as stored: keys `bought_round`, `cell`, `count`, `id`,
 // `purchased`, and `modules` with `xp` when it carries veterancy data.

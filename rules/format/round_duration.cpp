@@ -9,8 +9,8 @@
 namespace brevanox::round_duration {
 namespace {
 
-std::optional<int> _preset_index(const nlohmann::json& value, number_rule rule) {
-  const auto whole = whole_number(value, PRESETS.front(), PRESETS.back(), rule);
+std::optional<int> _preset_index(const nlohmann::json& value) {
+  const auto whole = whole_number(value, PRESETS.front(), PRESETS.back());
   if (!whole) return std::nullopt;
   const auto* it = std::find(PRESETS.begin(), PRESETS.end(), *whole);
   if (it == PRESETS.end()) return std::nullopt;
@@ -19,10 +19,10 @@ std::optional<int> _preset_index(const nlohmann::json& value, number_rule rule) 
 
 }  // namespace
 
-bool valid(const nlohmann::json& value, number_rule rule) { return _preset_index(value, rule).has_value(); }
+bool valid(const nlohmann::json& value) { return _preset_index(value).has_value(); }
 
-int normalize(const nlohmann::json& value, int fallback, number_rule rule) {
-  const auto index = _preset_index(value, rule);
+int normalize(const nlohmann::json& value, int fallback) {
+  const auto index = _preset_index(value);
   return index ? PRESETS[static_cast<std::size_t>(*index)] : fallback;
 }
 

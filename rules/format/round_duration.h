@@ -1,13 +1,12 @@
 #pragma once
 // The round lengths a match may use, in seconds, with their Arabic labels.
 // Values arrive from saves, rooms and peers as JSON, so the checks take a
-// JSON value: a whole number counts, a truth value or a text never does.
+// JSON value: a whole number counts (an integer, or a float without a
+// fraction such as 180.0), a truth value or a text never does.
 #include <array>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#include "platform/core/whole_number.h"
 
 namespace brevanox::round_duration {
 
@@ -20,12 +19,11 @@ inline constexpr int DEFAULT = 120;
 // Hot-seat play, the demonstration battle and old saves.
 inline constexpr int OFFLINE = 45;
 
-// True for a whole number (under `rule`, see whole_number.h: integers only,
-// but integral floats as older saved matches wrote them) that is a preset.
-bool valid(const nlohmann::json& value, number_rule rule = number_rule::integers);
+// True for a whole number (whole_number.h) that is a preset.
+bool valid(const nlohmann::json& value);
 
-// The whole value when valid, else `fallback` unchanged.
-int normalize(const nlohmann::json& value, int fallback = DEFAULT, number_rule rule = number_rule::integers);
+// The whole value when valid (180.0 gives 180), else `fallback` unchanged.
+int normalize(const nlohmann::json& value, int fallback = DEFAULT);
 
 // The label of normalize(value); an invalid value shows the label of 120.
 std::string_view label(const nlohmann::json& value);

@@ -385,7 +385,7 @@ std::optional<LayoutTable> parse_layouts(std::string_view bytes, std::string* wh
   if (!doc->is_object()) return fail("not a JSON object");
   if (auto fault = map_manifest::key_fault(*doc, {"version", "maps"}); !fault.empty()) return fail("the manifest " + fault);
   const auto& version = (*doc)["version"];
-  if (!version.is_number_integer() || version.get<std::int64_t>() != 1) return fail("\"version\" is not 1");
+  if (!whole_number(version, 1, 1)) return fail("\"version\" is not 1");
   return map_manifest::read_entries<TriangularLayout>((*doc)["maps"], CURRENT_IDS, _read_entry, why);
 }
 

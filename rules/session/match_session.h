@@ -5,10 +5,13 @@
 // Every operation acts for the acting seat (`seat`) and either applies whole
 // or changes nothing: each one checks everything first and only then writes.
 // Values that arrive from outside (screens, saved matches, peers) are taken
-// as JSON, so a float such as 2.0 where a count belongs is refused, not
-// rounded. The state is read through state(); the saved-match loader, the
-// online state mirror and the room referee put a whole state in place only
-// through restore(), which refuses any state the rules could not have made.
+// as JSON. A whole number may arrive as a float without a fraction (a seat,
+// a cell or opening cash of 12500.0); only a purchase or reinforcement count
+// and a battle's rewards and building income must be held as integers, so
+// 2.0 there is refused, never rounded. The state is read through state();
+// the saved-match loader, the online state mirror and the room referee put a
+// whole state in place only through restore(), which refuses any state the
+// rules could not have made.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -122,7 +125,7 @@ class match_session : private MatchState {
 
   // --- static checks and money bounds (need no session) ---------------------
 
-  // An integer from 1000 to 50000 and a multiple of 500.
+  // A whole number (12500.0 included) from 1000 to 50000 and a multiple of 500.
   static bool valid_starting_cash(const nlohmann::json& value);
   // (seconds / interval) x 200: the most building income of one round.
   static std::int64_t max_building_income(std::int64_t seconds = 45, std::int64_t interval_seconds = 3);
@@ -134,7 +137,8 @@ class match_session : private MatchState {
                                  std::int64_t inventory_credit = 0);
   // Whether a seat's building-income total and last value are possible after
   // `paid_rounds` paid rounds with the building bought in `bought_round`
-  // (0: no building). Both values must be whole numbers.
+  // (0: no building). Both values must be whole numbers (a float without a
+  // fraction counts).
   static bool valid_income(const nlohmann::json& total, const nlohmann::json& last,
                            std::int64_t paid_rounds, std::int64_t bought_round = 1,
                            std::int64_t seconds = 45, std::int64_t interval_seconds = 3);
@@ -206,8 +210,9 @@ class match_session : private MatchState {
                   const std::vector<std::vector<GroupExperience>>& experience = {},
                   const std::vector<std::int64_t>& building_income = {});
   // The same from outside values: `rewards` and `building_income` lists of
-  // integers, `experience` a list per seat of {"id": text, "xp": [integers]}.
-  // A float anywhere (100.0 included) refuses the whole call.
+  // integers, where a float (100.0 included) refuses the whole call; the
+  // winner and `experience`, a list per seat of {"id": text, "xp": [whole
+  // numbers]}, take whole numbers, 600.0 included.
   bool next_round(const nlohmann::json& winner, const nlohmann::json& rewards,
                   const nlohmann::json& experience, const nlohmann::json& building_income);
   // The team leading in wins alone, or -1.

@@ -15,14 +15,21 @@ namespace brevanox::match_session_parts {
 
 using nlohmann::json;
 
-// A value taken from outside as a count, index, cell or money amount: it must
-// be held as an integer (a float, even 2.0, is refused) within [lo, hi].
-inline std::optional<std::int64_t> _integer(const json& value, std::int64_t lo, std::int64_t hi) {
+// A value taken from outside as a seat, team, index, cell or experience: a
+// whole number (2.0 counts as 2) within [lo, hi].
+inline std::optional<std::int64_t> _whole(const json& value, std::int64_t lo, std::int64_t hi) {
   return whole_number(value, lo, hi);
 }
 
+// A purchase or reinforcement count, or a battle's rewards and building
+// income: it must be held as an integer (a float, even 2.0, is refused)
+// within [lo, hi].
+inline std::optional<std::int64_t> _integer(const json& value, std::int64_t lo, std::int64_t hi) {
+  return whole_number(value, lo, hi, number_rule::integers);
+}
+
 inline std::optional<int> _int(const json& value) {
-  const auto v = _integer(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  const auto v = _whole(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   if (!v) return std::nullopt;
   return static_cast<int>(*v);
 }

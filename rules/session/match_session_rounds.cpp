@@ -115,7 +115,7 @@ bool match_session::next_round(const json& winner, const json& rewards, const js
       if (!id.is_string() || !xp.is_array()) return false;
       GroupExperience entry{id.get<std::string>(), {}};
       for (const json& value : xp) {
-        const auto v = _integer(value, 0, unit_progression::MAX_XP);
+        const auto v = _whole(value, 0, unit_progression::MAX_XP);
         if (!v) return false;
         entry.xp.push_back(static_cast<int>(*v));
       }

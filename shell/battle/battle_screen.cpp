@@ -10,9 +10,11 @@
 #include "platform/core/compact_json.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/ui_factory.h"
+#include "platform/core/whole_number.h"
 #include "rules/catalogue/unit_progression.h"
 #include "shell/formation/battle_scoreboard33.h"
 #include "shell/battle/result_ui.h"
+#include "rules/format/round_duration.h"
 #include "shell/ui/holo_theme30.h"
 
 #include <QCryptographicHash>
@@ -26,6 +28,8 @@ namespace brevanox {
 namespace {
 
 constexpr QRectF BOARD_RECT(8, 148, 704, 1050);
+// The most any number of a room's round report may be.
+constexpr std::int64_t REPORT_LIMIT = 1000000000;
 
 bool online_result_phase(const nlohmann::json& state) {
   const auto phase = state.find("phase");
@@ -51,7 +55,7 @@ std::vector<RoundStatsRow> rows_from(const nlohmann::json& report) {
     if (entry.is_object()) {
       auto read = [&entry](const char* key, std::int64_t& into) {
         const auto it = entry.find(key);
-        if (it != entry.end() && it->is_number_integer()) into = it->get<std::int64_t>();
+        if (it != entry.end()) into = whole_number(*it, 0, REPORT_LIMIT).value_or(into);
       };
       read("alive", row.alive);
       read("total", row.total);
@@ -148,9 +152,7 @@ void main::show_battle(battle_room* host_room) {
 
   int viewer = -1;
   if (_online() && online) {
-    const nlohmann::json& room_state = online->last_state();
-    const auto seat = room_state.find("seat");
-    viewer = seat != room_state.end() && seat->is_number_integer() ? seat->get<int>() : state.seat;
+    viewer = static_cast<int>(room_number(online->last_state(), "seat", 0, state.player_count - 1, state.seat));
   } else if (mode == QLatin1String("training")) {
     viewer = 0;
   }
@@ -160,7 +162,8 @@ void main::show_battle(battle_room* host_room) {
   if (_online() && online) {
     const nlohmann::json& room_state = online->last_state();
     const auto it = room_state.find("round_seconds");
-    seconds = it != room_state.end() && it->is_number_integer() ? it->get<int>() : 45;
+    seconds = it != room_state.end() ? round_duration::normalize(*it, round_duration::OFFLINE)
+                                     : round_duration::OFFLINE;
   }
   board->start_match(state.armies, state.format, state.battlefield,
                      host_room ? host_room->authority_battle() : nullptr, seconds, state.teams);
@@ -203,9 +206,7 @@ void main::_battle_frame() {
   const MatchState& state = match_state->state();
   int seat = 0;
   if (_online() && online) {
-    const nlohmann::json& room_state = online->last_state();
-    const auto it = room_state.find("seat");
-    seat = it != room_state.end() && it->is_number_integer() ? it->get<int>() : state.seat;
+    seat = static_cast<int>(room_number(online->last_state(), "seat", 0, state.player_count - 1, state.seat));
   }
   const auto at = static_cast<std::size_t>(std::max(0, seat));
   std::int64_t amount = 0;

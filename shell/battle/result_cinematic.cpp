@@ -30,9 +30,7 @@ QString key_of(const main& game, int winner, bool complete, int team) {
   const MatchState& state = game.match_state->state();
   QString identity = QString::number(state.match_seed);
   if (game.mode == QLatin1String("online") && game.online) {
-    const nlohmann::json& room = game.online->last_state();
-    const auto it = room.find("match_id");
-    identity += QStringLiteral(":%1").arg(it != room.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0);
+    identity += QStringLiteral(":%1").arg(room_number(game.online->last_state(), "match_id", 1, MAX_MATCH_ID, 0));
   } else if (game.mode == QLatin1String("demo")) {
     // The demonstration's seed is fixed: its run count keeps each one new.
     identity += QStringLiteral(":%1").arg(game.demos_started);
@@ -222,9 +220,7 @@ void result_cinematic::present(main& game, int winner, bool complete) {
   const bool online = game.mode == QLatin1String("online");
   int seat = 0;
   if (online && game.online) {
-    const nlohmann::json& room = game.online->last_state();
-    const auto it = room.find("seat");
-    seat = it != room.end() && it->is_number_integer() ? it->get<int>() : state.seat;
+    seat = static_cast<int>(room_number(game.online->last_state(), "seat", 0, state.player_count - 1, state.seat));
   }
   const int team = seat >= 0 && seat < static_cast<int>(state.teams.size()) ? state.teams[static_cast<std::size_t>(seat)] : seat;
   const QString kind = local_result(game.mode, winner, team);

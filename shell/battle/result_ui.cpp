@@ -83,10 +83,8 @@ int team_of(const MatchState& state, int seat) {
 
 int own_seat(const main& game) {
   if (game.mode == QLatin1String("online") && game.online) {
-    const nlohmann::json& room = game.online->last_state();
-    const auto it = room.find("seat");
-    if (it != room.end() && it->is_number_integer()) return it->get<int>();
-    return game.match_state ? game.match_state->state().seat : 0;
+    const int held = game.match_state ? game.match_state->state().seat : 0;
+    return static_cast<int>(room_number(game.online->last_state(), "seat", 0, 3, held));
   }
   return 0;
 }

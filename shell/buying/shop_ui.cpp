@@ -57,8 +57,7 @@ void buying_page::append_match_id(const main& game, json& key) {
   if (game.mode != QLatin1String("online")) return;
   std::int64_t id = -1;
   if (game.online) {
-    const json& state = game.online->last_state();
-    if (const auto it = state.find("match_id"); it != state.end() && it->is_number_integer()) id = it->get<std::int64_t>();
+    id = room_number(game.online->last_state(), "match_id", 1, MAX_MATCH_ID, -1);
   }
   key.push_back(id);
 }

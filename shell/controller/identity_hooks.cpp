@@ -82,9 +82,7 @@ void main::receive_emote(const nlohmann::json& event) {
   if (!SOCIAL_SCREENS.contains(screen) || !_online()) return;
   social_hud_link* hud = _social_hud();
   if (!hud) return;
-  const nlohmann::json& state = online->last_state();
-  const auto seat = state.find("seat");
-  hud->receive(event, seat != state.end() && seat->is_number_integer() ? seat->get<int>() : -1);
+  hud->receive(event, static_cast<int>(room_number(online->last_state(), "seat", 0, 3, -1)));
 }
 
 }  // namespace brevanox

@@ -298,8 +298,7 @@ void main::_previous_menu() {
   }
   if (entry.screen == QLatin1String("online_wait")) {
     const nlohmann::json& state = online->last_state();
-    int connected = 1;
-    if (state.contains("connected") && state["connected"].is_number()) connected = state["connected"].get<int>();
+    const auto connected = room_number(state, "connected", 1, 4, 1);
     std::string format = online->format();
     if (state.contains("format") && state["format"].is_string()) format = state["format"].get<std::string>();
     online->waiting(QStringLiteral("بانتظار اللاعبين · %1 / %2").arg(connected).arg(match_format::count(format)));

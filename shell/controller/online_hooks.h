@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/core/whole_number.h"
 
 class QQuickItem;
 
@@ -25,6 +29,18 @@ class social_hud_link {
   // Shows a relayed emote (the room's seven-key "emote_event" record).
   virtual void receive(const nlohmann::json& event, int local_seat) = 0;
 };
+
+// Room match ids lie in 1 .. MAX_MATCH_ID.
+inline constexpr std::int64_t MAX_MATCH_ID = 1000000;
+
+// A whole number of a room state (its numbers may arrive as 2.0 for 2), or
+// `fallback` when the key is missing, not a whole number or outside [lo, hi].
+inline std::int64_t room_number(const nlohmann::json& state, std::string_view key, std::int64_t lo,
+                                std::int64_t hi, std::int64_t fallback) {
+  if (!state.is_object()) return fallback;
+  const auto it = state.find(key);
+  return it == state.end() ? fallback : whole_number(*it, lo, hi).value_or(fallback);
+}
 
 class online_link {
  public:

@@ -110,7 +110,7 @@ std::optional<ProfileRecord> ProfileRecord::from_json(const json& value) {
                                            "muted_emotes", "completed_matches", "wins", "recent_matches"})) {
     return std::nullopt;
   }
-  if (!whole_number(value["version"], 1, 1, number_rule::stored_floats).has_value()) return std::nullopt;
+  if (!whole_number(value["version"], 1, 1).has_value()) return std::nullopt;
   const json& name = value["display_name"];
   const json& avatar = value["avatar_id"];
   const json& id = value["player_id"];
@@ -120,10 +120,10 @@ std::optional<ProfileRecord> ProfileRecord::from_json(const json& value) {
   if (!avatar.is_string() || !PlayerProfile::valid_avatar(avatar.get_ref<const std::string&>())) return std::nullopt;
   if (!id.is_string() || !PlayerProfile::_valid_id(id.get_ref<const std::string&>())) return std::nullopt;
   if (!muted.is_boolean()) return std::nullopt;
-  const auto xp = whole_number(value["xp"], 0, PlayerProfile::MAX_XP, number_rule::stored_floats);
-  const auto completed = whole_number(value["completed_matches"], 0, PlayerProfile::MAX_MATCHES, number_rule::stored_floats);
+  const auto xp = whole_number(value["xp"], 0, PlayerProfile::MAX_XP);
+  const auto completed = whole_number(value["completed_matches"], 0, PlayerProfile::MAX_MATCHES);
   if (!xp || !completed) return std::nullopt;
-  const auto wins = whole_number(value["wins"], 0, *completed, number_rule::stored_floats);
+  const auto wins = whole_number(value["wins"], 0, *completed);
   if (!wins) return std::nullopt;
   if (!recent.is_array() || recent.size() > PlayerProfile::HISTORY_LIMIT) return std::nullopt;
   ProfileRecord record;
@@ -181,7 +181,7 @@ bool PlayerProfile::_valid_id(std::string_view text) {
 // Profiles and their cards count 1.0 as 1: stored profiles and the cloud's
 // copies of them may carry whole numbers as floats.
 bool PlayerProfile::_whole_number(const json& value, std::int64_t minimum, std::int64_t maximum) {
-  return whole_number(value, minimum, maximum, number_rule::stored_floats).has_value();
+  return whole_number(value, minimum, maximum).has_value();
 }
 
 bool PlayerProfile::valid_match_key(std::string_view key) {
@@ -198,7 +198,7 @@ bool PlayerProfile::validate_card(const json& value) {
   const json& avatar = value["avatar"];
   if (!name.is_string() || !valid_name(name.get_ref<const std::string&>())) return false;
   if (!avatar.is_string() || !valid_avatar(avatar.get_ref<const std::string&>())) return false;
-  if (!whole_number(value["level"], 1, MAX_LEVEL, number_rule::stored_floats).has_value()) return false;
+  if (!whole_number(value["level"], 1, MAX_LEVEL).has_value()) return false;
   return _valid_photo_text(value["photo"]);
 }
 

@@ -57,11 +57,11 @@ const json& _at(const json& object, std::string_view key) {
 }
 
 // The whole-number test of every stored number: an integer, or a float with
-// a whole value, within the bounds; texts and booleans never pass.
-// Earlier versions wrote whole numbers as floats (3.0), so the saved match
-// takes integral floats wherever it takes a whole number.
+// a whole value (files of every version may hold 3.0), within the bounds;
+// texts and booleans never pass. The rules' checks the reader calls take
+// whole numbers the same way.
 std::optional<std::int64_t> _integer(const json& value, std::int64_t lo, std::int64_t hi) {
-  return whole_number(value, lo, hi, number_rule::stored_floats);
+  return whole_number(value, lo, hi);
 }
 
 bool _one_of(const json& value, std::initializer_list<std::string_view> texts) {
@@ -141,7 +141,7 @@ bool _read_army(const Match& match, MatchSave& save, int s, json& army, std::int
       group.erase("modules");
     }
     // Key set, `purchased`, veterancy and the whole-number form.
-    auto restored = unit_progression::restore(group, save.round, number_rule::stored_floats);
+    auto restored = unit_progression::restore(group, save.round);
     if (!restored) return false;
     ArmyGroup& g = *restored;
     const bool bought_now = g.bought_round == save.round;
@@ -317,7 +317,7 @@ std::optional<SavedMatch> _restore(json record, const std::shared_ptr<const MapD
   MatchSave save;
 
   if (v <= 9) record["round_seconds"] = round_duration::OFFLINE;
-  if (!round_duration::valid(record["round_seconds"], number_rule::stored_floats)) return std::nullopt;
+  if (!round_duration::valid(record["round_seconds"])) return std::nullopt;
   save.round_seconds = static_cast<int>(*_integer(record["round_seconds"], 0, 300));
 
   if (v == 2) record["format"] = "duel";

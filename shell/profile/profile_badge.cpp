@@ -75,7 +75,7 @@ void profile_badge::setup(const nlohmann::json& card, const portrait_textures& t
   // Cards count 1.0 as 1, as the profile record does.
   std::int64_t level = 1;
   if (card.is_object() && card.contains("level")) {
-    level = whole_number(card["level"], 1, PlayerProfile::MAX_LEVEL, number_rule::stored_floats).value_or(1);
+    level = whole_number(card["level"], 1, PlayerProfile::MAX_LEVEL).value_or(1);
   }
   level_label_->setProperty("text", QString::fromUtf8(LEVEL_TEXT).arg(level));
   _set_line(level_label_, LEVEL_SIZE, accent);

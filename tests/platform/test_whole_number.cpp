@@ -11,15 +11,18 @@ using nlohmann::json;
 constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
 
-// Floats are read only under the rule for older stored formats; every other
-// reader refuses them, 3.0 included.
-TEST(WholeNumber, AcceptsIntegersWithinInclusiveBoundsAndFloatsOnlyFromOlderStoredFormats) {
+// A whole float counts as its integer; only the integers rule refuses every
+// float, 3.0 included.
+TEST(WholeNumber, AcceptsIntegersAndWholeFloatsWithinInclusiveBoundsAndIntegersOnlyUnderTheIntegersRule) {
   const struct {
     json value;
     std::int64_t lo, hi;
     std::optional<std::int64_t> expected;
   } cases[] = {
       {json(3), 0, 3, 3},
+      {json(3.0), 0, 3, 3},
+      {json(3.5), 0, 4, std::nullopt},
+      {json(3.0), 0, 2, std::nullopt},
       {json(0), 0, 3, 0},
       {json(4), 0, 3, std::nullopt},
       {json(-1), 0, 3, std::nullopt},
@@ -44,10 +47,9 @@ TEST(WholeNumber, AcceptsIntegersWithinInclusiveBoundsAndFloatsOnlyFromOlderStor
       {json(1), 3, 0, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto stored = number_rule::stored_floats;
-    EXPECT_EQ(whole_number(c.value, c.lo, c.hi, stored), c.expected) << c.value.dump();
-    const auto strict = c.value.is_number_float() ? std::nullopt : c.expected;
-    EXPECT_EQ(whole_number(c.value, c.lo, c.hi), strict) << c.value.dump();
+    EXPECT_EQ(whole_number(c.value, c.lo, c.hi), c.expected) << c.value.dump();
+    const auto integer = c.value.is_number_float() ? std::nullopt : c.expected;
+    EXPECT_EQ(whole_number(c.value, c.lo, c.hi, number_rule::integers), integer) << c.value.dump();
   }
 }
 

@@ -37,6 +37,14 @@ TEST(BattleSetup, ReadsAndWritesBack) {
   ASSERT_TRUE(four) << why;
   EXPECT_EQ(four->teams, (std::vector<int>{0, 1, 1, 0}));
   EXPECT_EQ(four->seconds, 120);
+
+  // Whole numbers written as floats read as the same set-up.
+  nlohmann::json floats = ffa4;
+  floats["seconds"] = 120.0;
+  floats["round"] = 1.0;
+  floats["teams"] = {0.0, 1.0, 1.0, 0.0};
+  floats["armies"][0][0] = {{"id", "aegis_rifle"}, {"cell", 0.0}, {"count", 10.0}, {"bought_round", 1.0}};
+  EXPECT_EQ(battle_setup::from_json(*testing_support::packaged_maps(), floats, &why), four) << why;
 }
 
 TEST(BattleSetup, RefusesWholeWithTheReason) {
@@ -64,12 +72,12 @@ TEST(BattleSetup, RefusesWholeWithTheReason) {
       // 3 + 73 rifles on one cell would fight as 76 units.
       {"/armies/0/1", {{"id", "aegis_rifle"}, {"cell", 0}, {"count", 73}, {"bought_round", 1}},
        "two groups on cell 0: at most one group per cell"},
-      // Whole numbers are integers; a float is refused even when whole.
-      {"/armies/0/0/count", 3.0, "a group is refused"},
-      {"/armies/0/0/cell", 0.0, "a group is refused"},
-      {"/round", 1.0, "round out of range"},
-      {"/seconds", 45.0, "seconds is no round length"},
-      {"/teams", {0.0, 1.0}, "teams refused by the format"},
+      // A number with a fraction is no whole number.
+      {"/armies/0/0/count", 3.5, "a group is refused"},
+      {"/armies/0/0/cell", 0.5, "a group is refused"},
+      {"/round", 1.5, "round out of range"},
+      {"/seconds", 45.5, "seconds is no round length"},
+      {"/teams", {0.0, 1.5}, "teams refused by the format"},
   };
   for (const auto& c : changes) {
     nlohmann::json bad = duel();

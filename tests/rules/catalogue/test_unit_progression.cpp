@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rules/catalogue/roster.h"
+#include "support_numbers.h"
 
 namespace brevanox {
 namespace {
@@ -248,6 +249,8 @@ TEST(UnitProgression, ValidReadsOutsideValuesStrictly) {
       {base, true, "no veterancy data"},
       {with({{"xp", json::array()}}), true, "empty list"},
       {with({{"xp", {0.0, 3600.0}}}), true, "integral floats, 3600 included"},
+      {with({{"count", 3}, {"xp", {0.0, 600.0, 3600.0}}}), true, "one whole float per member"},
+      {with({{"bought_round", 1.0}, {"modules", {{"armor", 1.0}}}}), true, "a module of round 1.0"},
       {with({{"count", 2.0}, {"xp", {1, 2}}}), true, "count as integral float"},
       {with({{"xp", {0.5, 0}}}), false, "fraction"},
       {with({{"xp", {3601, 0}}}), false, "above 3600"},
@@ -278,26 +281,20 @@ TEST(UnitProgression, ValidReadsOutsideValuesStrictly) {
       {with({{"count", true}}), false, "boolean count"},
       {json::array(), false, "no object"},
   };
-  // Older stored matches wrote whole numbers as floats; their reader passes
-  // stored_floats. Every other reader refuses a float, 3.0 included.
-  const auto has_float = [](const json& group) {
-    bool found = false;
-    const auto visit = [&](const json& v, const auto& self) -> void {
-      if (v.is_number_float()) found = true;
-      if (v.is_structured()) {
-        for (const auto& item : v) self(item, self);
-      }
-    };
-    visit(group, visit);
-    return found;
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(up::valid(c.group, 3, number_rule::stored_floats), c.expected) << c.why;
-    EXPECT_EQ(up::valid(c.group, 3), c.expected && !has_float(c.group)) << c.why;
-  }
+  for (const Case& c : cases) EXPECT_EQ(up::valid(c.group, 3), c.expected) << c.why;
 
-  EXPECT_TRUE(up::integer(json(7.0), 0, 7, number_rule::stored_floats));
-  EXPECT_FALSE(up::integer(json(7.0), 0, 7));
+  // Each experience value, each module round and `integer` take whole
+  // numbers: integers and floats without a fraction.
+  for (const auto& probe : testing_support::number_probes(600, 0, 3600)) {
+    EXPECT_EQ(up::valid(with({{"xp", {0, probe.value}}}), 3), probe.whole.has_value()) << probe.value.dump();
+  }
+  for (const auto& probe : testing_support::number_probes(2, 1, 3)) {
+    const json group = with({{"bought_round", 1}, {"modules", {{"armor", probe.value}}}});
+    EXPECT_EQ(up::valid(group, 3), probe.whole.has_value()) << probe.value.dump();
+  }
+  for (const auto& probe : testing_support::number_probes(3, 0, 7)) {
+    EXPECT_EQ(up::integer(probe.value, 0, 7), probe.whole.has_value()) << probe.value.dump();
+  }
   EXPECT_FALSE(up::integer(json(true), 0, 7));
   EXPECT_FALSE(up::integer(json(8), 0, 7));
   EXPECT_FALSE(up::integer(json("3"), 0, 7));
@@ -327,13 +324,21 @@ TEST(UnitProgression, RestoreNormalisesOrRefusesWhole) {
   EXPECT_EQ(empty_xp->xp, (std::vector<int>{0, 0}));
 
   const json stored = with({{"xp", {1.0, 600.0}}, {"modules", {{"drone", 2.0}}}, {"cell", -1.0}});
-  EXPECT_FALSE(up::restore(stored, 2));
-  EXPECT_FALSE(up::restore(with({{"count", 3.0}}), 2));
-  const auto floats = up::restore(stored, 2, number_rule::stored_floats);
+  const auto floats = up::restore(stored, 2);
   ASSERT_TRUE(floats);
   EXPECT_EQ(floats->xp, (std::vector<int>{1, 600}));
   EXPECT_EQ(floats->modules, modules_of({{upgrade_module::drone, 2}}));
   EXPECT_EQ(floats->cell, -1);
+  // The count and every experience value are read as their whole numbers.
+  for (const auto& probe : testing_support::number_probes(3, 1, 73)) {
+    const json counted = {{"id", "aegis_rifle"}, {"cell", 0}, {"count", probe.value}, {"bought_round", 1}};
+    const auto group = up::restore(counted, 2);
+    EXPECT_EQ(group ? std::optional<std::int64_t>(group->count) : std::nullopt, probe.whole) << probe.value.dump();
+  }
+  for (const auto& probe : testing_support::number_probes(600, 0, 3600)) {
+    const auto group = up::restore(with({{"id", "aegis_rifle"}, {"xp", {probe.value, 0}}}), 2);
+    EXPECT_EQ(group ? std::optional<std::int64_t>(group->xp[0]) : std::nullopt, probe.whole) << probe.value.dump();
+  }
 
   const auto modules_only = up::restore(with({{"modules", {{"armor", 1}}}}), 2);
   ASSERT_TRUE(modules_only);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include "support_maps.h"
+#include "support_numbers.h"
 
 namespace brevanox {
 namespace {
@@ -34,7 +35,7 @@ TEST(MatchFormat, ValidTeams) {
   };
   const Case cases[] = {
       {"duel", "[0, 1]", true, true},
-      {"duel", "[0.0, 1.0]", true, false},  // teams are integers, as every outside record's
+      {"duel", "[0.0, 1.0]", true, true},
       {"duel", "[1, 0]", true, false},
       {"duel", "[0, 1, 2]", true, false},
       {"duel", "[false, true]", true, false},
@@ -64,6 +65,11 @@ TEST(MatchFormat, ValidTeams) {
   EXPECT_FALSE(match_format::valid_teams("ffa4", json(std::numeric_limits<double>::quiet_NaN())));
   EXPECT_FALSE(
       match_format::valid_teams("ffa4", json::array({0, std::numeric_limits<double>::infinity(), 1, 1})));
+  // Every entry is a whole number below the seat count.
+  for (const auto& probe : testing_support::number_probes(2, 0, 3)) {
+    EXPECT_EQ(match_format::valid_teams("ffa4", json::array({0, 1, 1, probe.value})), probe.whole.has_value())
+        << probe.value.dump();
+  }
   // Typed lists from inside the program convert to the same check.
   EXPECT_TRUE(match_format::valid_teams("teams", std::vector<int>{0, 0, 1, 1}));
 }
@@ -105,38 +111,24 @@ TEST(MatchFormat, MapsGoToTheCatalogue) {
   EXPECT_EQ(match_format::spawn(*testing_support::packaged_maps(), "duel", 9, 0, "swamp"), (FieldPoint{271, 874}));
 }
 
-TEST(RoundDuration, Valid) {
-  const std::pair<json, bool> cases[] = {
-      {45, true},
-      {45.0, false},  // integers only; older saves read with stored_floats
-      {300, true},
-      {300.0, false},
-      {120, true},
-      {90, false},
-      {300.5, false},
-      {"45", false},
-      {true, false},
-      {false, false},
-      {nullptr, false},
-      {json::array({45}), false},
-      {-45, false},
-      {0, false},
-      {44.999999, false},
-      {std::numeric_limits<double>::infinity(), false},
-      {std::numeric_limits<double>::quiet_NaN(), false},
-      {json(18446744073709551615ull), false},
+// A round length is a whole number that is a preset: 180.0 is 180.
+TEST(RoundDuration, ValidAndNormalizeTakeWholeNumbersThatArePresets) {
+  for (const auto& probe : testing_support::number_probes(180, 45, 300)) {
+    EXPECT_EQ(round_duration::valid(probe.value), probe.whole.has_value()) << probe.value.dump();
+    EXPECT_EQ(round_duration::normalize(probe.value, 7), probe.whole.value_or(7)) << probe.value.dump();
+  }
+  const std::pair<json, bool> others[] = {
+      {90, false},     {90.0, false},   {44.999999, false}, {false, false}, {json::array({45}), false},
+      {-45, false},    {0, false},      {-0.0, false},      {std::numeric_limits<double>::infinity(), false},
+      {60.0, true},    {120.0, true},   {json(18446744073709551615ull), false},
   };
-  for (const auto& [value, valid] : cases) EXPECT_EQ(round_duration::valid(value), valid) << value.dump();
-  EXPECT_TRUE(round_duration::valid(45.0, number_rule::stored_floats));
-  EXPECT_TRUE(round_duration::valid(300.0, number_rule::stored_floats));
-  EXPECT_FALSE(round_duration::valid(44.999999, number_rule::stored_floats));
+  for (const auto& [value, valid] : others) EXPECT_EQ(round_duration::valid(value), valid) << value.dump();
 }
 
 TEST(RoundDuration, NormalizeAndLabel) {
   EXPECT_EQ(round_duration::normalize(90), 120);
   EXPECT_EQ(round_duration::normalize(90, 45), 45);
-  EXPECT_EQ(round_duration::normalize(180.0), 120);
-  EXPECT_EQ(round_duration::normalize(180.0, round_duration::DEFAULT, number_rule::stored_floats), 180);
+  EXPECT_EQ(round_duration::normalize(180.0), 180);
   EXPECT_EQ(round_duration::normalize("60", round_duration::OFFLINE), 45);
   EXPECT_EQ(round_duration::normalize(true, 7), 7);
   EXPECT_EQ(round_duration::label(60), "دقيقة واحدة");

@@ -253,6 +253,11 @@ TEST_F(MapManifests, ImageMapReaderRefusesBrokenManifests) {
   expect_refused(good, cases, [](const std::string& bytes, std::string* why) {
     return sm::parse_layouts(bytes, why).has_value();
   });
+
+  // Numbers arrive as JSON numbers: whole floats are whole bounds.
+  json floats = good;
+  for (auto& size : floats[swamp]["bounds"]) size = size.get<double>();
+  EXPECT_EQ(sm::parse_layouts(floats.dump()), sm::parse_layouts(good.dump()));
 }
 
 TEST_F(MapManifests, ThreePlayerReaderRefusesBrokenManifests) {
@@ -262,6 +267,7 @@ TEST_F(MapManifests, ThreePlayerReaderRefusesBrokenManifests) {
   const std::vector<Broken> cases = {
       {"version 2", [](json& d) { d["version"] = 2; }, {"version"}},
       {"version text", [](json& d) { d["version"] = "1"; }, {"version"}},
+      {"version 1.5", [](json& d) { d["version"] = 1.5; }, {"version"}},
       {"maps missing", [](json& d) { d.erase("maps"); }, {"\"maps\""}},
       {"top key unexpected", [](json& d) { d["extra"] = 1; }, {"\"extra\""}},
       {"entry missing", [&](json& d) { d["maps"].erase(swamp); }, {swamp, "no entry"}},
@@ -285,6 +291,10 @@ TEST_F(MapManifests, ThreePlayerReaderRefusesBrokenManifests) {
   expect_refused(good, cases, [](const std::string& bytes, std::string* why) {
     return tri::parse_layouts(bytes, why).has_value();
   });
+
+  json floats = good;
+  floats["version"] = 1.0;
+  EXPECT_EQ(tri::parse_layouts(floats.dump()), tri::parse_layouts(good.dump()));
 
   // An outline of two points is read, then dropped when obstacles are made,
   // and the next outline takes its uid.

@@ -13,6 +13,7 @@
 #include "rules/catalogue/roster.h"
 #include "support_match.h"
 #include "support_maps.h"
+#include "support_numbers.h"
 
 namespace brevanox {
 namespace {
@@ -75,13 +76,21 @@ TEST(MatchSessionSetup, Seeds) {
             match_autoplay::computer_faction(std::numeric_limits<std::int64_t>::max() % 3, 0));
 }
 
-TEST(MatchSessionSetup, StartingCashCheck) {
-  for (const json& good : {json(1000), json(50000), json(5500), json(1500)}) {
-    EXPECT_TRUE(match_session::valid_starting_cash(good)) << good;
+// Opening cash and the round length are whole numbers: 12500.0 and 180.0
+// are kept, anything else falls back to 5000 and 45.
+TEST(MatchSessionSetup, StartingCashAndRoundLengthAreWholeNumbers) {
+  for (const auto& probe : testing_support::number_probes(12500, 1000, 50000, 500)) {
+    EXPECT_EQ(match_session::valid_starting_cash(probe.value), probe.whole.has_value()) << probe.value.dump();
+    const match_session session(nullptr, 1, "ranked", "duel", true, true, probe.value);
+    EXPECT_EQ(session.state().starting_cash, probe.whole.value_or(5000)) << probe.value.dump();
+    EXPECT_EQ(session.state().cash, std::vector<std::int64_t>(2, probe.whole.value_or(5000)));
   }
-  for (const json& bad : {json(500), json(50500), json(5250), json(5000.5), json(5500.0), json("5000"), json(true),
-                          json(nullptr), json::array({5000})}) {
+  for (const json& bad : {json(5250), json(5250.0), json(1500.5), json::array({5000})}) {
     EXPECT_FALSE(match_session::valid_starting_cash(bad)) << bad;
+  }
+  for (const auto& probe : testing_support::number_probes(180, 45, 300)) {
+    const match_session session(nullptr, 1, "ranked", "duel", true, true, 5000, "", probe.value);
+    EXPECT_EQ(session.state().round_seconds, probe.whole.value_or(45)) << probe.value.dump();
   }
 }
 
@@ -91,7 +100,13 @@ TEST(MatchSessionSetup, TeamsChangeOnlyInFfa4BeforeAnyChoice) {
   EXPECT_EQ(ffa4.state().teams, (std::vector<int>{0, 1, 2, 0}));
   EXPECT_FALSE(ffa4.set_team(4, 0));
   EXPECT_FALSE(ffa4.set_team(0, 4));
-  EXPECT_FALSE(ffa4.set_team(json(1.0), json(0)));
+  for (const auto& probe : testing_support::number_probes(2, 0, 3)) {
+    match_session copy = ffa4;
+    EXPECT_EQ(copy.set_team(json(1.0), probe.value), probe.whole.has_value()) << probe.value.dump();
+    if (probe.whole) {
+      EXPECT_EQ(copy.state().teams[1], *probe.whole);
+    }
+  }
   EXPECT_TRUE(ffa4.select_faction("Dune"));
   EXPECT_FALSE(ffa4.set_team(1, 0));
   for (const char* format : {"duel", "ffa3", "teams"}) {
@@ -269,12 +284,17 @@ TEST(MatchSessionDraft, CountsMustBeHeldAsIntegers) {
   match_session session = drafting("open");
   const auto before = session;
   EXPECT_FALSE(session.choose("aegis_rifle", 2.0));
-  EXPECT_FALSE(session.choose("aegis_rifle", json(2.0)));
-  EXPECT_FALSE(session.choose("aegis_rifle", json("2")));
-  EXPECT_FALSE(session.choose("aegis_rifle", json(true)));
-  EXPECT_FALSE(session.choose("aegis_rifle", json(0)));
   EXPECT_FALSE(session.choose("aegis_rifle", json(74)));
   EXPECT_EQ(session, before);
+  // Whole floats are refused too: a count is held as an integer.
+  const int most = session.max_affordable("aegis_rifle");
+  for (const auto& probe : testing_support::number_probes(2, 1, most, 1, false)) {
+    match_session copy = session;
+    EXPECT_EQ(copy.choose("aegis_rifle", probe.value), probe.whole.has_value()) << probe.value.dump();
+    if (!probe.whole) {
+      EXPECT_EQ(copy, before) << probe.value.dump();
+    }
+  }
   EXPECT_TRUE(session.choose("aegis_rifle", json(2)));
   EXPECT_EQ(session.state().armies[0].back().count, 2);
 }

@@ -10,6 +10,7 @@
 #include "rules/maps/triangular_maps42.h"
 #include "support_match.h"
 #include "support_maps.h"
+#include "support_numbers.h"
 
 namespace brevanox {
 namespace {
@@ -69,7 +70,7 @@ TEST(MatchSessionWalls, RefusalsLeaveTheSessionAlone) {
   EXPECT_FALSE(session.build_wall(3));   // occupied
   EXPECT_FALSE(session.build_wall(25));  // outside the plain field
   EXPECT_FALSE(session.build_wall(-1));
-  EXPECT_FALSE(session.build_wall(json(4.0)));
+  EXPECT_FALSE(session.build_wall(json(4.5)));
   EXPECT_FALSE(session.cancel_wall(3));  // not a wall
   EXPECT_FALSE(session.cancel_wall(4));  // nothing there
   EXPECT_EQ(session, before);
@@ -130,7 +131,7 @@ TEST(MatchSessionPlacement, MergeOverTheLimitOrUnplacedOntoAnotherIdIsRefused) {
   const auto before = session;
   EXPECT_FALSE(session.place_unit(1, 0));  // 40 + 40 > 73
   EXPECT_FALSE(session.place_unit(2, 2));  // unplaced onto another id
-  EXPECT_FALSE(session.place_unit(json(1), json(2.0)));
+  EXPECT_FALSE(session.place_unit(json(1), json(2.5)));
   EXPECT_FALSE(session.place_unit(4, 3));
   EXPECT_EQ(session, before);
   EXPECT_TRUE(session.place_unit(0, 0));  // its own cell
@@ -138,6 +139,33 @@ TEST(MatchSessionPlacement, MergeOverTheLimitOrUnplacedOntoAnotherIdIsRefused) {
   EXPECT_TRUE(session.place_unit(3, 0));  // placed onto another id: swap
   EXPECT_EQ(session.state().armies[0][3].cell, 0);
   EXPECT_EQ(session.state().armies[0][0].cell, 2);
+}
+
+// Indices and cells from outside are whole numbers, 1.0 included; the
+// quantity of a reinforcement must be held as an integer.
+TEST(MatchSessionFormation, OutsideIndicesAndCellsAreWholeNumbersAndQuantitiesIntegers) {
+  match_session base = formation();
+  give(base, 0, {bought("aegis_rifle", 0, 2, 1, 2), bought("aegis_at", 1, 2, 1, 2)});
+  const auto probes = [](std::int64_t inside, std::int64_t lo, std::int64_t hi, bool floats = true) {
+    return testing_support::number_probes(inside, lo, hi, 1, floats);
+  };
+  const auto check = [&](const char* what, const auto& probe, const auto& op) {
+    match_session session = base;
+    EXPECT_EQ(op(session), probe.whole.has_value()) << what << " " << probe.value.dump();
+    if (!probe.whole) {
+      EXPECT_EQ(session, base) << what << " " << probe.value.dump();
+    }
+  };
+  // Cells 0 and 1 are taken, so a wall stands on 2 to 24.
+  for (const auto& p : probes(12, 2, 24)) check("wall", p, [&](match_session& s) { return s.build_wall(p.value); });
+  for (const auto& p : probes(1, 0, 1)) {
+    check("place", p, [&](match_session& s) { return s.place_unit(p.value, json(12)); });
+    check("upgrade", p, [&](match_session& s) { return s.upgrade(p.value, "armor"); });
+    check("reinforce", p, [&](match_session& s) { return s.reinforce(p.value, json(1)); });
+  }
+  for (const auto& p : probes(2, 1, base.max_reinforcement(1), false)) {
+    check("quantity", p, [&](match_session& s) { return s.reinforce(json(1.0), p.value); });
+  }
 }
 
 TEST(MatchSessionReinforcement, RankedGrowsOnlyThisRoundsGroups) {
@@ -178,7 +206,7 @@ TEST(MatchSessionUpgrades, CostReinforcementAndRefund) {
   EXPECT_FALSE(session.cancel_upgrade(0, "training"));
   EXPECT_FALSE(session.upgrade(0, "missiles"));  // not eligible
   EXPECT_FALSE(session.upgrade(0, "shield"));
-  EXPECT_FALSE(session.upgrade(json(0.0), "armor"));
+  EXPECT_FALSE(session.upgrade(json(0.5), "armor"));
   EXPECT_FALSE(session.upgrade(1, "armor"));
   // Two marksmen more leave 1100, short of 12 x 125 for the armour.
   give(session, 0, {session.state().armies[0][0], bought("aegis_marksman", 1, 2, 1, 2)});

@@ -8,6 +8,7 @@
 #include "rules/session/match_session.h"
 #include "support_match.h"
 #include "support_maps.h"
+#include "support_numbers.h"
 
 namespace brevanox {
 namespace {
@@ -117,7 +118,9 @@ TEST(MatchSessionRounds, RefusedResultsChangeNothing) {
   EXPECT_EQ(drafting_session, before);
 }
 
-TEST(MatchSessionRounds, OutsideResultsMustBeIntegers) {
+// Rewards and building income must be held as integers; the winner and the
+// experience are whole numbers, so 0.0 and 100.0 count there.
+TEST(MatchSessionRounds, OutsideRewardsAndIncomeAreIntegersWinnerAndExperienceWholeNumbers) {
   const match_session base = ready();
   const json xp = json::array({json::array({{{"id", "aegis_rifle"}, {"xp", {0, 100}}},
                                             {{"id", "aegis_income"}, {"xp", {0}}}}),
@@ -128,10 +131,11 @@ TEST(MatchSessionRounds, OutsideResultsMustBeIntegers) {
   };
   const std::vector<Case> cases = {
       {"reward 100.0", 0, {100.0, 0}, json::array(), json::array()},
-      {"winner 0.0", 0.0, json::array(), json::array(), json::array()},
+      {"income 200.0", 0, json::array(), json::array(), {200.0, 0}},
+      {"winner 0.5", 0.5, json::array(), json::array(), json::array()},
       {"income as text", 0, json::array(), json::array(), {"200", 0}},
-      {"xp as float", 0, json::array(),
-       json::array({json::array({{{"id", "aegis_rifle"}, {"xp", {0, 100.0}}}, {{"id", "aegis_income"}, {"xp", {0}}}}),
+      {"xp with a fraction", 0, json::array(),
+       json::array({json::array({{{"id", "aegis_rifle"}, {"xp", {0, 100.5}}}, {{"id", "aegis_income"}, {"xp", {0}}}}),
                     json::array({{{"id", "aegis_rifle"}, {"xp", {0, 100}}}})}),
        json::array()},
       {"record with an extra key", 0, json::array(),
@@ -149,6 +153,40 @@ TEST(MatchSessionRounds, OutsideResultsMustBeIntegers) {
   match_session session = base;
   EXPECT_TRUE(session.next_round(json(1), json({100, 0}), xp, json({200, 0})));
   EXPECT_EQ(session.state().cash[0], base.state().cash[0] + 2500 + 100 + 200);
+
+  const json no_results = json::array();
+  for (const auto& probe : testing_support::number_probes(1, -1, 1)) {
+    match_session s = base;
+    EXPECT_EQ(s.next_round(probe.value, no_results, no_results, no_results), probe.whole.has_value())
+        << probe.value.dump();
+    if (probe.whole && *probe.whole >= 0) {
+      EXPECT_EQ(s.state().wins[static_cast<std::size_t>(*probe.whole)], 1);
+    }
+  }
+  const auto seat_xp = [](const json& value) {
+    return json::array(
+        {json::array({{{"id", "aegis_rifle"}, {"xp", {0, value}}}, {{"id", "aegis_income"}, {"xp", {0}}}}),
+         json::array({{{"id", "aegis_rifle"}, {"xp", {0, 100}}}})});
+  };
+  for (const auto& probe : testing_support::number_probes(600, 100, 3600)) {
+    match_session s = base;
+    EXPECT_EQ(s.next_round(json(0), no_results, seat_xp(probe.value), no_results), probe.whole.has_value())
+        << probe.value.dump();
+    if (probe.whole) {
+      EXPECT_EQ(s.state().armies[0][0].xp[1], *probe.whole);
+    }
+  }
+  const std::int64_t reward_cap = match_session::max_budget("duel", 2, true);
+  for (const auto& probe : testing_support::number_probes(500, 0, reward_cap, 1, false)) {
+    match_session s = base;
+    EXPECT_EQ(s.next_round(json(0), json::array({probe.value, 0}), no_results, no_results), probe.whole.has_value())
+        << probe.value.dump();
+  }
+  for (const auto& probe : testing_support::number_probes(1000, 0, 3000, 200, false)) {
+    match_session s = base;
+    EXPECT_EQ(s.next_round(json(0), no_results, no_results, json::array({probe.value, 0})), probe.whole.has_value())
+        << probe.value.dump();
+  }
 }
 
 TEST(MatchSessionRounds, TeamCreditDrawsAndDisabledRewards) {
@@ -261,6 +299,16 @@ TEST(MatchSessionMoney, BuildingIncomeAndBudgetBounds) {
 }
 
 TEST(MatchSessionMoney, IncomeHistories) {
+  // Each value is a whole number: with 2 paid rounds and a last round of
+  // 3000, the total lies from 3000 to 6000; with a total of 3000, the last
+  // round from 0 to 3000.
+  for (const auto& probe : testing_support::number_probes(4000, 3000, 6000, 200)) {
+    EXPECT_EQ(match_session::valid_income(probe.value, 3000, 2), probe.whole.has_value()) << probe.value.dump();
+  }
+  for (const auto& probe : testing_support::number_probes(1000, 0, 3000, 200)) {
+    EXPECT_EQ(match_session::valid_income(3000, probe.value, 2), probe.whole.has_value()) << probe.value.dump();
+  }
+
   struct Case {
     json total, last;
     std::int64_t paid, bought;
@@ -271,7 +319,7 @@ TEST(MatchSessionMoney, IncomeHistories) {
       {600, 200, 2, 1, true},     {3200, 200, 2, 1, true},     {3400, 200, 2, 1, false},
       {200, 400, 2, 1, false},    {300, 0, 2, 1, false},       {6000, 3000, 2, 1, true},
       {6200, 3000, 2, 1, false},  {200, 200, 2, 3, false},     {200, 200, 2, 2, true},
-      {400.0, 200, 2, 1, false},  {"400", 200, 2, 1, false},   {400.5, 200, 2, 1, false},
+      {400.0, 200, 2, 1, true},   {"400", 200, 2, 1, false},   {400.5, 200, 2, 1, false},
       {3000, 3000, std::numeric_limits<std::int64_t>::max(), 1, true},
       {3000, 3000, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), true},
       {0, 0, -1, 0, false},

@@ -6,6 +6,7 @@
 #include "shell/controller/main.h"
 #include "support_app.h"
 #include "support_game_host.h"
+#include "support_numbers.h"
 
 #include <QQuickItem>
 
@@ -193,6 +194,12 @@ TEST(IdentityHooks, EmotesShowOnlyOverAnOnlineRoomsMatchScreens) {
   game.receive_emote(emote);
   ASSERT_EQ(room.hud.received.size(), 2u);
   EXPECT_EQ(room.hud.received[1].second, -1);
+  // The seat is a whole number of the state (2.0 is seat 2); anything else tells -1.
+  for (const auto& probe : testing_support::number_probes(2, 0, 3)) {
+    room.state = {{"seat", probe.value}};
+    game.receive_emote(emote);
+    EXPECT_EQ(room.hud.received.back().second, probe.whole.value_or(-1)) << probe.value.dump();
+  }
 }
 
 }  // namespace

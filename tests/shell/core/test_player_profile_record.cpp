@@ -1,6 +1,7 @@
 // The profile's records and checks that other modules share: the level
 // curve, names, match keys, the record, the public card and the snapshot.
 #include "shell/core/player_profile.h"
+#include "support_numbers.h"
 #include "support_profile_pictures.h"
 
 #include "platform/core/compact_json.h"
@@ -141,6 +142,20 @@ TEST(PlayerProfileRecord, EveryBadValueRefusesTheWholeRecord) {
   auto with_photo = _record();
   with_photo["photo"] = profile_test::photo_string();
   EXPECT_TRUE(ProfileRecord::from_json(with_photo));
+}
+
+// The record's and the card's numbers are whole numbers: 1.0 counts as 1.
+TEST(PlayerProfileRecord, NumbersAreWholeNumbers) {
+  for (const auto& probe : testing_support::number_probes(250, 0, PlayerProfile::MAX_XP)) {
+    auto value = _record();
+    value["xp"] = probe.value;
+    const auto record = ProfileRecord::from_json(value);
+    EXPECT_EQ(record ? std::optional(record->xp) : std::nullopt, probe.whole) << probe.value.dump();
+  }
+  for (const auto& probe : testing_support::number_probes(7, 1, PlayerProfile::MAX_LEVEL)) {
+    const json card{{"name", "قائد"}, {"avatar", "dune_ghost"}, {"photo", ""}, {"level", probe.value}};
+    EXPECT_EQ(PlayerProfile::validate_card(card), probe.whole.has_value()) << probe.value.dump();
+  }
 }
 
 TEST(PlayerProfileRecord, CardsAndSnapshots) {

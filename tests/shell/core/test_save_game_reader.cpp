@@ -10,6 +10,7 @@
 #include "platform/core/compact_json.h"
 #include "shell/core/save_game.h"
 #include "shell/core/save_game_record.h"
+#include "support_numbers.h"
 #include "support_save_game.h"
 
 namespace brevanox {
@@ -101,6 +102,18 @@ struct Edit {
 void bought_in_round_two(json& group) {
   group["bought_round"] = 2;
   group["purchased"] = group["count"];
+}
+
+// Every stored number is a whole number: an integer or a float without a
+// fraction, within its bounds.
+TEST_F(SaveGameReader, TakesEveryNumberAsAWholeNumber) {
+  for (const auto& probe : testing_support::number_probes(1414, 0, match_session::MAX_SEED)) {
+    json record = fixture_json("v14.json");
+    record["seed"] = probe.value;
+    const auto saved = read_back(compact_dump(record));
+    EXPECT_EQ(saved ? std::optional(saved->session.state().match_seed) : std::nullopt, probe.whole)
+        << probe.value.dump();
+  }
 }
 
 TEST_F(SaveGameReader, AlteredRecordsReadAsNothing) {

@@ -1,6 +1,7 @@
 // Hand-written files of every version the reader accepts, each in its own
 // version's key set, and the session each must read as (written out as the
-// current record in the ".expected.json" beside it).
+// current record in the ".expected.json" beside it). Each has a twin
+// (".floats.json") holding every number as a float without a fraction.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,17 @@ TEST_P(SaveGameVersions, ReadsAsItsExpectedSessionAndSavesAgainAtTheCurrentVersi
   const auto again = save_game::read(target, testing_support::packaged_maps());
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *saved);
+}
+
+TEST_P(SaveGameVersions, ReadsTheSameWithEveryNumberWrittenAsAFloat) {
+  const std::string name = GetParam().name;
+  const auto saved = save_game::read(fixture(name + ".json"), testing_support::packaged_maps());
+  const auto floats = save_game::read(fixture(name + ".floats.json"), testing_support::packaged_maps());
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(floats) << GetParam().holds;
+  EXPECT_EQ(*floats, *saved);
+  // Written back with plain integers.
+  EXPECT_EQ(save_game::encode(floats->session, floats->mode), save_game::encode(saved->session, saved->mode));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVersion, SaveGameVersions, ::testing::ValuesIn(VERSIONS),
