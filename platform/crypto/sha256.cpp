@@ -1,0 +1,16 @@
+#include "platform/crypto/sha256.h"
+
+#include "platform/crypto/hex_text.h"
+
+#include <openssl/evp.h>
+
+namespace brevanox {
+
+std::string sha256_hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32) return {};
+  return lower_hex(std::span<const std::uint8_t>(digest, length));
+}
+
+}  // namespace brevanox
