@@ -11,8 +11,8 @@ struct Header {
   std::uint16_t count;
 };
 
-void _put(Packet& packet, std::uint32_t value, std::size_t bytes) {
-  for (std::size_t i = 0; i < bytes; ++i) packet.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+void _put(std::uint8_t* at, std::uint32_t value, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 std::uint32_t _get(std::span<const std::uint8_t> packet, std::size_t at, std::size_t bytes) {
@@ -39,11 +39,14 @@ std::optional<std::vector<Packet>> split(std::uint32_t message_id, std::string_v
   for (std::size_t index = 0; index < count; ++index) {
     const std::string_view slice = bytes.substr(index * CHUNK, CHUNK);
     Packet& packet = packets[index];
+    std::uint8_t header[HEADER_BYTES];
+    _put(header, message_id, 4);
+    _put(header + 4, static_cast<std::uint32_t>(index), 2);
+    _put(header + 6, static_cast<std::uint32_t>(count), 2);
+    const auto* body = reinterpret_cast<const std::uint8_t*>(slice.data());
     packet.reserve(HEADER_BYTES + slice.size());
-    _put(packet, message_id, 4);
-    _put(packet, static_cast<std::uint32_t>(index), 2);
-    _put(packet, static_cast<std::uint32_t>(count), 2);
-    packet.insert(packet.end(), slice.begin(), slice.end());
+    packet.insert(packet.end(), header, header + HEADER_BYTES);
+    packet.insert(packet.end(), body, body + slice.size());
   }
   return packets;
 }
