@@ -88,13 +88,15 @@ PublicLobbyAttributes encode(const json& settings, std::string_view flow, std::s
   if (!valid || (flow != "quick" && flow != "request") || !PlayerProfile::valid_name(nickname)) return {};
   const bool quick = flow == "quick";
   if (quick && valid->format != "duel") return {};
+  const std::string queue = quick ? _queue_key(*valid, protocol) : std::string();
+  if (quick && queue.empty()) return {};
   return {
       {"qv_schema", SCHEMA},
       {"qv_flow", flow},
       {"qv_state", "open"},
       {"qv_format", valid->format},
       {"qv_settings", _settings_text(*valid)},
-      {"qv_queue", quick ? _queue_key(*valid, protocol) : std::string()},
+      {"qv_queue", queue},
       {"qv_name", nickname},
       {"qv_players", 1},
   };
@@ -130,8 +132,10 @@ std::optional<DirectoryRow> decode(const std::shared_ptr<const lobby_view>& lobb
   std::string id = lobby->lobby_id();
   std::string owner = lobby->owner_id();
   if (id.empty() || id.size() > 128 || owner.empty()) return std::nullopt;
+  // A quick room's key must be there to compare: SHA-256 failing gives none.
+  const std::string expected_queue = quick ? _queue_key(*room, protocol) : std::string();
   const auto queue = attribute(*lobby, "qv_queue");
-  if (!_text_is(queue, quick ? _queue_key(*room, protocol) : std::string())) return std::nullopt;
+  if ((quick && expected_queue.empty()) || !_text_is(queue, expected_queue)) return std::nullopt;
 
   DirectoryRow row;
   row.id = std::move(id);

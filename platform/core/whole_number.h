@@ -3,10 +3,10 @@
 //
 // The rule for every record from outside: a whole number is written as a JSON
 // integer; a float is refused, even one with a whole value such as 3.0, so a
-// record means exactly what it says and reads back as it was written. Only a
-// reader of an older stored format that wrote whole numbers as floats (the
-// saved match's earlier versions and the groups and round lengths inside them)
-// passes number_rule::stored_floats, and says so where it does.
+// record means exactly what it says and reads back as it was written. Only the
+// readers of older stored formats that wrote whole numbers as floats (earlier
+// saved matches, their groups and round lengths) and of online rooms' messages
+// and lobby attributes pass number_rule::stored_floats, and say so where they do.
 #include <cstdint>
 #include <optional>
 
