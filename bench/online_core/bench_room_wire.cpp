@@ -17,8 +17,9 @@ namespace {
 using nlohmann::json;
 
 const json& _settings() {
-  static const json settings = {{"format", "duel"}, {"rules", "ranked"}, {"cash", 5000}, {"seconds", 120},
-                                {"map", "supplied32_desert_village"}, {"rewards", true}, {"walls", true}};
+  static const json settings = {
+      {"format", "duel"}, {"rules", "ranked"}, {"cash", 5000}, {"seconds", 120}, {"map", "supplied32_desert_village"},
+      {"rewards", true},  {"walls", true}};
   return settings;
 }
 

@@ -64,8 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto count = static_cast<unsigned>(in.between(0, 299));
       const int length = in.between(0, 1001);
       const auto fill = in.byte();
-      packet = {id, 0, 0, 0, static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
-                static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
+      packet = {id,
+                0,
+                0,
+                0,
+                static_cast<std::uint8_t>(index),
+                static_cast<std::uint8_t>(index >> 8),
+                static_cast<std::uint8_t>(count),
+                static_cast<std::uint8_t>(count >> 8)};
       packet.insert(packet.end(), static_cast<std::size_t>(length), fill);
     }
     if (_well_formed(packet)) {

@@ -9,15 +9,15 @@
 namespace brevanox::emote_catalog {
 
 inline constexpr std::array<std::string_view, 24> IDS = {
-    "wave",  "good_game", "laugh",   "wow",       "clap",    "heart",   "thumbs_up", "salute",
-    "thinking", "cry",    "sweat_smile", "cool",  "angry",   "surprised", "sleep",  "victory",
-    "strong", "fire",     "rocket",  "trophy",    "party",   "target",  "peace",     "eyes",
+    "wave",     "good_game", "laugh",       "wow",    "clap",  "heart",     "thumbs_up", "salute",
+    "thinking", "cry",       "sweat_smile", "cool",   "angry", "surprised", "sleep",     "victory",
+    "strong",   "fire",      "rocket",      "trophy", "party", "target",    "peace",     "eyes",
 };
 // Titles in IDS order.
 inline constexpr std::array<std::string_view, 24> TITLES = {
-    "أهلاً!",  "لعبة جميلة!", "هههه!",  "واو!",    "أحسنت!", "كل الحب!", "تمام!",     "تحية!",
-    "هممم",    "يا خسارة!",   "نجونا!", "بهدوء!",  "غاضب!",  "يا ساتر!", "نعسان!",    "النصر!",
-    "قدّها!",  "نار!",        "انطلق!", "بطل!",    "مبروك!", "في الهدف!", "سلام!",    "شايفك!",
+    "أهلاً!", "لعبة جميلة!", "هههه!",  "واو!",   "أحسنت!", "كل الحب!",  "تمام!",  "تحية!",
+    "هممم",  "يا خسارة!",   "نجونا!", "بهدوء!", "غاضب!",  "يا ساتر!",  "نعسان!", "النصر!",
+    "قدّها!", "نار!",        "انطلق!", "بطل!",   "مبروك!", "في الهدف!", "سلام!",  "شايفك!",
 };
 
 // Whether id is one of IDS.

@@ -125,8 +125,8 @@ std::optional<DirectoryRow> decode(const std::shared_ptr<const lobby_view>& lobb
     return std::nullopt;
   }
   const int capacity = match_format::count(room->format);
-  const auto players = whole_number(attribute(*lobby, "qv_players").value_or(json()), 1, capacity,
-                                    number_rule::stored_floats);
+  const auto players =
+      whole_number(attribute(*lobby, "qv_players").value_or(json()), 1, capacity, number_rule::stored_floats);
   const std::int64_t available = lobby->available_slots();
   if (lobby->max_members() != capacity || !players || available < 0 || available > capacity - 1) return std::nullopt;
   std::string id = lobby->lobby_id();

@@ -7,13 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "online/core/lobby_view.h"
 #include "online/core/room_settings.h"
@@ -51,7 +50,7 @@ struct DirectoryRow {
 namespace public_directory32 {
 
 inline constexpr std::string_view SCHEMA = "QV32/1";
-inline constexpr std::array<std::string_view, 7> KEYS = {"format", "rules", "cash",  "seconds",
+inline constexpr std::array<std::string_view, 7> KEYS = {"format", "rules",   "cash", "seconds",
                                                          "map",    "rewards", "walls"};
 inline constexpr std::size_t MAX_SETTINGS_BYTES = 512;
 

@@ -39,14 +39,14 @@ std::optional<RoomSettings> RoomSettings::from_json(const json& value) {
   if (!cash || !seconds || !match_session::valid_starting_cash(json(*cash)) || !round_duration::valid(json(*seconds))) {
     return std::nullopt;
   }
-  return RoomSettings{value["format"].get<std::string>(), value["rules"].get<std::string>(),
-                      static_cast<int>(*cash),           static_cast<int>(*seconds),
-                      value["map"].get<std::string>(),    value["rewards"].get<bool>(),
-                      value["walls"].get<bool>()};
+  return RoomSettings{
+      value["format"].get<std::string>(), value["rules"].get<std::string>(), static_cast<int>(*cash),
+      static_cast<int>(*seconds),         value["map"].get<std::string>(),   value["rewards"].get<bool>(),
+      value["walls"].get<bool>()};
 }
 
 json RoomSettings::to_json() const {
-  return json{{"format", format}, {"rules", rules},     {"cash", cash}, {"seconds", seconds},
+  return json{{"format", format}, {"rules", rules},     {"cash", cash},  {"seconds", seconds},
               {"map", map},       {"rewards", rewards}, {"walls", walls}};
 }
 

@@ -31,15 +31,13 @@ std::optional<int> _seat_of(int peer, std::span<const int> seat_peers) {
 }  // namespace
 
 json EmoteEvent::to_json() const {
-  return json{{"type", "emote_event"}, {"id", id},          {"seat", seat},  {"name", name},
-              {"level", level},        {"match_id", match_id}, {"event", event}};
+  return json{{"type", "emote_event"}, {"id", id},      {"seat", seat}, {"name", name}, {"level", level},
+              {"match_id", match_id},  {"event", event}};
 }
 
 json room_social::default_card(int seat) {
-  return json{{"name", "قائد " + std::to_string(seat + 1)},
-              {"avatar", PlayerProfile::AVATARS[0]},
-              {"photo", ""},
-              {"level", 1}};
+  return json{
+      {"name", "قائد " + std::to_string(seat + 1)}, {"avatar", PlayerProfile::AVATARS[0]}, {"photo", ""}, {"level", 1}};
 }
 
 bool room_social::register_card(int peer, const json& card) {
@@ -87,7 +85,7 @@ std::optional<EmoteEvent> room_social::accept(int peer, const json& message, std
   sequences[peer] = *sequence;
   last_sent[peer] = now_ms;
   ++event_number;
-  return EmoteEvent{message["id"].get<std::string>(), *seat, card->second["name"].get<std::string>(),
+  return EmoteEvent{message["id"].get<std::string>(),          *seat,    card->second["name"].get<std::string>(),
                     card->second["level"].get<std::int64_t>(), match_id, event_number};
 }
 
@@ -108,8 +106,8 @@ bool room_social::valid_event(const json& event, const json& cards, std::int64_t
 }
 
 bool room_social::valid_tag(std::string_view value) {
-  return value.size() == 32 &&
-         std::all_of(value.begin(), value.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return value.size() == 32 && std::all_of(value.begin(), value.end(),
+                                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool room_social::integer(const json& value, std::int64_t low, std::int64_t high) {

@@ -5,13 +5,12 @@
 // after checking it against the cards of the state it holds.
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "online/core/emote_catalog.h"
 

@@ -1,10 +1,10 @@
 #include "platform/crypto/secure_random.h"
 
-#include "platform/crypto/hex_text.h"
-
 #include <sys/random.h>
 
 #include <cerrno>
+
+#include "platform/crypto/hex_text.h"
 
 namespace brevanox {
 

@@ -1,8 +1,8 @@
 #include "platform/crypto/sha256.h"
 
-#include "platform/crypto/hex_text.h"
-
 #include <openssl/evp.h>
+
+#include "platform/crypto/hex_text.h"
 
 namespace brevanox {
 

@@ -1,5 +1,3 @@
-#include "online/core/public_directory32.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "online/core/public_directory32.h"
 #include "online/core/room_framing.h"
 #include "platform/crypto/sha256.h"
 #include "rules/format/match_format.h"
@@ -23,7 +22,7 @@ const std::string GOLDEN_KEY = "9be9b28bcfedac34bafa08fd5d8ac1404b517fc50e151322
 
 json settings(std::string format = "duel", std::string rules = "ranked", json cash = 5000, json seconds = 120,
               std::string map = "supplied32_desert_village", json rewards = true, json walls = true) {
-  return json{{"format", format}, {"rules", rules}, {"cash", cash},       {"seconds", seconds},
+  return json{{"format", format}, {"rules", rules},     {"cash", cash},  {"seconds", seconds},
               {"map", map},       {"rewards", rewards}, {"walls", walls}};
 }
 
@@ -52,16 +51,16 @@ TEST(PublicDirectory, WritesTheGoldenQuickRoom) {
   EXPECT_EQ(sha256_hex(array), GOLDEN_KEY);
   EXPECT_EQ(directory::queue_key(settings(), PROTOCOL), GOLDEN_KEY);
   const PublicLobbyAttributes expected = {
-      {"qv_schema", "QV32/1"}, {"qv_flow", "quick"},     {"qv_state", "open"},  {"qv_format", "duel"},
-      {"qv_settings", settings_text}, {"qv_queue", GOLDEN_KEY}, {"qv_name", "ليلى"}, {"qv_players", 1},
+      {"qv_schema", "QV32/1"},        {"qv_flow", "quick"},     {"qv_state", "open"}, {"qv_format", "duel"},
+      {"qv_settings", settings_text}, {"qv_queue", GOLDEN_KEY}, {"qv_name", "ليلى"},  {"qv_players", 1},
   };
   EXPECT_EQ(directory::encode(settings(), "quick", "ليلى", PROTOCOL), expected);
   // Whole numbers written as floats are the same settings and the same key.
   EXPECT_EQ(directory::queue_key(settings("duel", "ranked", 5000.0, 120.0), PROTOCOL), GOLDEN_KEY);
   EXPECT_NE(directory::queue_key(settings(), "Brevanox/0.12-round44"), GOLDEN_KEY);
-  EXPECT_NE(directory::queue_key(settings("duel", "ranked", 5000, 120, "supplied32_desert_village", true, false),
-                                 PROTOCOL),
-            GOLDEN_KEY);
+  EXPECT_NE(
+      directory::queue_key(settings("duel", "ranked", 5000, 120, "supplied32_desert_village", true, false), PROTOCOL),
+      GOLDEN_KEY);
 }
 
 TEST(PublicDirectory, RefusesInvalidSettingsFlowsAndNicknames) {
@@ -186,12 +185,17 @@ TEST(PublicDirectory, DecodesOnlyLobbiesPassingEveryCheck) {
       {"settings that do not parse", set("qv_settings", text.substr(1)), false},
       {"settings as a list", set("qv_settings", "[]"), false},
       {"a key repeated in the settings", set("qv_settings", R"({"cash":5000,"cash":5000})"), false},
-      {"cash 5000.0", set("qv_settings", R"({"cash":5000.0,"map":"supplied32_desert_village","rewards":true,)"
-                                          R"("rules":"ranked","seconds":120.0,"walls":true})"),
+      {"cash 5000.0",
+       set("qv_settings", R"({"cash":5000.0,"map":"supplied32_desert_village","rewards":true,)"
+                          R"("rules":"ranked","seconds":120.0,"walls":true})"),
        true},
       {"a quick ffa3", ffa3_quick, false},
       {"a request with a queue", set("qv_flow", "request"), false},
-      {"a request without one", [](LobbyRecord& l) { l.attributes["qv_flow"] = "request"; l.attributes["qv_queue"] = ""; },
+      {"a request without one",
+       [](LobbyRecord& l) {
+         l.attributes["qv_flow"] = "request";
+         l.attributes["qv_queue"] = "";
+       },
        true},
       {"a quick room without a queue", set("qv_queue", ""), false},
       {"a queue of another protocol", set("qv_queue", directory::queue_key(settings(), "other")), false},

@@ -1,9 +1,9 @@
-#include "online/core/room_framing.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "online/core/room_framing.h"
 
 namespace brevanox::room_framing {
 namespace {
@@ -11,10 +11,10 @@ namespace {
 using nlohmann::json;
 
 Packet packet(std::uint32_t id, std::uint16_t index, std::uint16_t count, std::size_t body_bytes, char fill = 'x') {
-  Packet out = {static_cast<std::uint8_t>(id),         static_cast<std::uint8_t>(id >> 8),
-                static_cast<std::uint8_t>(id >> 16),   static_cast<std::uint8_t>(id >> 24),
-                static_cast<std::uint8_t>(index),      static_cast<std::uint8_t>(index >> 8),
-                static_cast<std::uint8_t>(count),      static_cast<std::uint8_t>(count >> 8)};
+  Packet out = {static_cast<std::uint8_t>(id),       static_cast<std::uint8_t>(id >> 8),
+                static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24),
+                static_cast<std::uint8_t>(index),    static_cast<std::uint8_t>(index >> 8),
+                static_cast<std::uint8_t>(count),    static_cast<std::uint8_t>(count >> 8)};
   out.insert(out.end(), body_bytes, static_cast<std::uint8_t>(fill));
   return out;
 }
@@ -36,8 +36,14 @@ TEST(RoomFraming, SplitsIntoFullChunksWithALittleEndianHeader) {
     for (std::size_t i = 0; i < packets->size(); ++i) {
       const Packet& p = (*packets)[i];
       const Packet head(p.begin(), p.begin() + 8);
-      const Packet expected = {1, 2, 3, 4, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
-                               static_cast<std::uint8_t>(c.packets), static_cast<std::uint8_t>(c.packets >> 8)};
+      const Packet expected = {1,
+                               2,
+                               3,
+                               4,
+                               static_cast<std::uint8_t>(i),
+                               static_cast<std::uint8_t>(i >> 8),
+                               static_cast<std::uint8_t>(c.packets),
+                               static_cast<std::uint8_t>(c.packets >> 8)};
       ASSERT_EQ(head, expected) << c.bytes << " chunk " << i;
       if (i + 1 < packets->size()) {
         ASSERT_EQ(p.size(), 1008u);
@@ -84,7 +90,10 @@ TEST(RoomFraming, DropsMalformedAndOutOfOrderPacketsAndTheMessageTheyBreak) {
        {{0, packet(1, 0, 3, 1000)}, {0, packet(1, 2, 3, 500)}, {0, packet(1, 1, 3, 1000)}},
        {},
        false},
-      {"a repeated chunk", {{0, packet(1, 0, 3, 1000)}, {0, packet(1, 0, 3, 1000)}, {0, packet(1, 1, 3, 1000)}}, {}, true},
+      {"a repeated chunk",
+       {{0, packet(1, 0, 3, 1000)}, {0, packet(1, 0, 3, 1000)}, {0, packet(1, 1, 3, 1000)}},
+       {},
+       true},
       {"short chunk before the last", {{0, packet(1, 0, 2, 999)}, {0, packet(1, 1, 2, 10)}}, {}, false},
       {"5,000 ms after chunk 0", {{100, packet(1, 0, 2, 1000)}, {5100, packet(1, 1, 2, 10)}}, {1}, false},
       {"5,001 ms after chunk 0",

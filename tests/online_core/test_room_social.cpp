@@ -1,11 +1,10 @@
-#include "online/core/room_social.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "online/core/room_social.h"
 #include "shell/core/player_profile.h"
 
 namespace brevanox {
@@ -181,12 +180,9 @@ TEST(RoomSocial, RoomTagsAreThirtyTwoLowerCaseHexDigits) {
     std::string tag;
     bool valid;
   } cases[] = {
-      {"0123456789abcdef0123456789abcdef", true},
-      {"0123456789ABCDEF0123456789ABCDEF", false},
-      {"0123456789abcdef0123456789abcde", false},
-      {"0123456789abcdef0123456789abcdef0", false},
-      {"0123456789abcdeg0123456789abcdef", false},
-      {"", false},
+      {"0123456789abcdef0123456789abcdef", true},  {"0123456789ABCDEF0123456789ABCDEF", false},
+      {"0123456789abcdef0123456789abcde", false},  {"0123456789abcdef0123456789abcdef0", false},
+      {"0123456789abcdeg0123456789abcdef", false}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(room_social::valid_tag(c.tag), c.valid) << c.tag;
 }

@@ -1,10 +1,10 @@
-#include "platform/crypto/secure_random.h"
-#include "platform/crypto/sha256.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+#include "platform/crypto/secure_random.h"
+#include "platform/crypto/sha256.h"
 
 namespace brevanox {
 namespace {
