@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/support_bytes.h"
 #include "online/core/room_framing.h"
+#include "support_bytes.h"
 
 namespace {
 
