@@ -15,51 +15,48 @@ json report_row_json(const RoundStatsRow& row) {
 }
 
 json RoomSnapshot::to_json() const {
-  json armies_json = json::array();
+  // Keys are set one by one: an initializer list would copy the armies.
+  json out = json::object();
+  out["type"] = type;
+  out["revision"] = revision;
+  out["match_id"] = match_id;
+  out["rematch_ready"] = rematch_ready;
+  out["ack"] = ack;
+  out["battlefield"] = battlefield;
+  out["format"] = format;
+  out["rules"] = rules;
+  out["seed"] = seed;
+  out["teams"] = teams;
+  out["seat_types"] = seat_types;
+  out["competitive_eligible"] = competitive_eligible;
+  out["seat"] = seat;
+  out["round"] = round;
+  out["phase"] = phase;
+  out["stage"] = stage;
+  out["connected"] = connected;
+  out["factions"] = factions;
+  out["wins"] = wins;
+  out["cash"] = cash;
+  out["picks"] = picks;
+  json& armies_json = out["armies"] = json::array();
   for (const auto& army : armies) {
-    json groups = json::array();
+    json& groups = armies_json.emplace_back(json::array());
     for (const ArmyGroup& group : army) groups.push_back(unit_progression::to_json(group));
-    armies_json.push_back(std::move(groups));
   }
-  json report_json = json::array();
+  out["round_seconds"] = round_seconds;
+  out["battle_round"] = battle_round;
+  out["winner"] = winner;
+  out["complete"] = complete;
+  out["kill_rewards_enabled"] = kill_rewards_enabled;
+  out["last_rewards"] = last_rewards;
+  out["reward_total"] = reward_total;
+  out["income_total"] = income_total;
+  out["last_income"] = last_income;
+  out["walls_enabled"] = walls_enabled;
+  out["starting_cash"] = starting_cash;
+  json& report_json = out["report"] = json::array();
   for (const RoundStatsRow& row : report) report_json.push_back(report_row_json(row));
-  json out = {
-      {"type", type},
-      {"revision", revision},
-      {"match_id", match_id},
-      {"rematch_ready", rematch_ready},
-      {"ack", ack},
-      {"battlefield", battlefield},
-      {"format", format},
-      {"rules", rules},
-      {"seed", seed},
-      {"teams", teams},
-      {"seat_types", seat_types},
-      {"competitive_eligible", competitive_eligible},
-      {"seat", seat},
-      {"round", round},
-      {"phase", phase},
-      {"stage", stage},
-      {"connected", connected},
-      {"factions", factions},
-      {"wins", wins},
-      {"cash", cash},
-      {"picks", picks},
-      {"armies", std::move(armies_json)},
-      {"round_seconds", round_seconds},
-      {"battle_round", battle_round},
-      {"winner", winner},
-      {"complete", complete},
-      {"kill_rewards_enabled", kill_rewards_enabled},
-      {"last_rewards", last_rewards},
-      {"reward_total", reward_total},
-      {"income_total", income_total},
-      {"last_income", last_income},
-      {"walls_enabled", walls_enabled},
-      {"starting_cash", starting_cash},
-      {"report", std::move(report_json)},
-      {"ready", ready},
-  };
+  out["ready"] = ready;
   if (!profiles.is_null()) out["profiles"] = profiles;
   if (room_tag) out["room_tag"] = *room_tag;
   return out;

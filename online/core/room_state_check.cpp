@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "rules/maps/triangular_maps42.h"
 #include "rules/session/match_session.h"
 #include "shell/core/player_profile.h"
+#include "shell/core/profile_photo.h"
 
 namespace brevanox::room_state_check {
 
@@ -98,6 +101,34 @@ bool _in(const List& list, const Value& value) {
 bool _valid_tag(const std::string& tag) {
   return tag.size() == TAG_LENGTH &&
          std::all_of(tag.begin(), tag.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Photos last as long as their players stay, and checking one decodes a
+// JPEG: the last few that passed are kept, compared by their whole text.
+bool _valid_photo(const std::string& photo) {
+  constexpr std::size_t KEPT = 8;
+  static std::mutex lock;
+  static std::deque<std::string> passed;
+  if (photo.empty()) return true;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (std::find(passed.begin(), passed.end(), photo) != passed.end()) return true;
+  }
+  if (!ProfilePhoto::valid(photo)) return false;
+  const std::lock_guard<std::mutex> hold(lock);
+  passed.push_back(photo);
+  if (passed.size() > KEPT) passed.pop_front();
+  return true;
+}
+
+// PlayerProfile::validate_card, with the photo through the kept ones.
+bool _valid_card(const json& card) {
+  if (!card.is_object()) return false;
+  const std::string* photo = _text(card, "photo");
+  if (photo == nullptr) return false;
+  json bare = card;
+  bare["photo"] = "";
+  return PlayerProfile::validate_card(bare) && _valid_photo(*photo);
 }
 
 bool _open_phase(std::string_view phase) { return phase == "lobby" || phase == "closed"; }
@@ -280,7 +311,7 @@ bool valid_snapshot(const json& m, const json& held, const MapData& maps) {
   f.seat = static_cast<int>(*seat);
   // 7. Cards and tag: the host always writes both.
   const json* profiles = _list(m, "profiles", f.n);
-  if (!profiles || !std::all_of(profiles->begin(), profiles->end(), PlayerProfile::validate_card)) return false;
+  if (!profiles || !std::all_of(profiles->begin(), profiles->end(), _valid_card)) return false;
   const std::string* tag = _text(m, "room_tag");
   if (!tag || !_valid_tag(*tag)) return false;
   if (const std::string* held_tag = holding ? _text(held, "room_tag") : nullptr; held_tag && !held_tag->empty()) {
