@@ -91,7 +91,7 @@ int room_authority::add_peer(std::int64_t peer) {
 }
 
 int room_authority::seat_for_peer(std::int64_t peer) const {
-  if (peer < 1 || phase_ == "closed") return -1;
+  if (peer < 1) return -1;
   for (std::size_t s = 0; s < seat_peers_.size(); ++s) {
     if (seat_peers_[s] == peer && seat_types_[s] == HUMAN) return static_cast<int>(s);
   }
@@ -118,7 +118,7 @@ bool room_authority::can_start() const {
 }
 
 void room_authority::remove_peer(std::int64_t peer) {
-  if (seat_for_peer(peer) < 0) return;
+  if (phase_ == "closed" || seat_for_peer(peer) < 0) return;
   phase_ = "closed";
   ++revision_;
 }

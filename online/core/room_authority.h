@@ -51,6 +51,8 @@ class room_authority {
   // for a peer id below 1, a seated peer or a full room. A duel or ffa3 room
   // goes to "prepare" when its last seat is filled by a human.
   int add_peer(std::int64_t peer);
+  // The seat of a seated human; it stays seated once the room has closed,
+  // so the closing state still reaches it.
   int seat_for_peer(std::int64_t peer) const;
   // Seats that are not open: humans and computer seats.
   int occupied_count() const;

@@ -331,8 +331,12 @@ TEST(RoomAuthority, SeatingAndClosing) {
   duel.remove_peer(9);
   EXPECT_EQ(duel.phase(), "closed");
   EXPECT_EQ(duel.revision(), revision + 1);
-  EXPECT_EQ(duel.seat_for_peer(1), -1);
+  duel.remove_peer(1);
+  EXPECT_EQ(duel.revision(), revision + 1);
+  EXPECT_EQ(duel.seat_for_peer(1), 0);
+  EXPECT_EQ(duel.snapshot(0).phase, "closed");
   EXPECT_FALSE(duel.command(1, 1, 1, "faction", json::array({"Aegis"})));
+  EXPECT_EQ(duel.add_peer(4), -1);
 
   Room ffa4 = ffa4_full();
   EXPECT_EQ(ffa4.authority.phase(), "lobby");  // only "start" leaves an ffa4 lobby
@@ -367,12 +371,14 @@ TEST(RoomAuthority, ComputerSeatsWaitAndTheRematchWaitsForHumansOnly) {
   ASSERT_TRUE(room_test::play_seat(room, 0));
   ASSERT_TRUE(room_test::play_seat(room, 1, "Dune"));
   room_test::finish_battle(room.authority);
-  if (room.authority.session().state().phase != "complete") {
-    // The humans view the result; the computers are ready for the next round.
-    EXPECT_EQ(room.authority.stages()[0], "result");
-    EXPECT_EQ(room.authority.stages()[2], "waiting");
-    EXPECT_EQ(room.authority.snapshot(0).phase, "result");
-  }
+  // One round never ends a match. The humans view the result; the
+  // computers are ready for the next round.
+  ASSERT_NE(room.authority.session().state().phase, "complete");
+  EXPECT_EQ(room.authority.stages()[0], "result");
+  EXPECT_EQ(room.authority.stages()[2], "waiting");
+  EXPECT_EQ(room.authority.snapshot(0).phase, "result");
+  EXPECT_EQ(room.authority.snapshot(0).stage, "result");
+  EXPECT_EQ(room.authority.snapshot(0).ready, (std::vector<bool>{false, false, true, true}));
   room_test::play_match(room);
   ASSERT_EQ(room.authority.phase(), "result");
   EXPECT_EQ(room.authority.rematch_ready(), (std::vector<bool>{false, false, true, true}));

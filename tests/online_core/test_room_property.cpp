@@ -53,7 +53,13 @@ class Match {
       } else if (phase == "battle") {
         _battle();
       } else if (phase == "result" && room_.session().state().phase == "complete") {
-        if (rematches_ == 1) return;
+        if (rematches_ == 1) {
+          // A guest leaves: every seat still takes the closing state.
+          room_.remove_peer(peers_.back() != 0 ? peers_.back() : peers_.front());
+          EXPECT_EQ(room_.phase(), "closed");
+          _publish();
+          return;
+        }
         _vote();
       } else {
         _turn();
