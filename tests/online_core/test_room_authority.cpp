@@ -10,6 +10,7 @@
 
 #include "rules/catalogue/roster.h"
 #include "rules/maps/triangular_maps42.h"
+#include "rules/session/match_autoplay.h"
 #include "support_room.h"
 
 namespace brevanox {
@@ -397,6 +398,34 @@ TEST(RoomAuthority, ComputerSeatsWaitAndTheRematchWaitsForHumansOnly) {
   room_test::Seat& host = room.seats[0];
   EXPECT_FALSE(room.authority.command(host.peer, ++host.sequence, 1, "faction", json::array({"Aegis"}), 1));
   EXPECT_TRUE(room.authority.command(host.peer, ++host.sequence, 1, "faction", json::array({"Aegis"}), 2));
+}
+
+}  // namespace
+}  // namespace brevanox
+
+namespace brevanox {
+namespace {
+
+TEST(LobbyBots, PrepareBuysAndPlacesTheSameArmyEverywhereAndPutsTheSessionBack) {
+  for (const char* rules : {"open", "ranked"}) {
+    match_session session(room_test::maps(), 9, rules, "ffa3", true, true, 5000, "triangular42_desert_arena", 120);
+    match_session other = session;
+    ASSERT_TRUE(lobby_bots33::prepare(session, 2)) << rules;
+    ASSERT_TRUE(lobby_bots33::prepare(other, 2)) << rules;
+    EXPECT_EQ(session, other) << rules;
+    const MatchState& state = session.state();
+    EXPECT_EQ(state.seat, 0) << rules;
+    EXPECT_EQ(state.phase, "faction") << rules;
+    EXPECT_EQ(state.factions[2], match_autoplay::computer_faction(9, 2)) << rules;
+    EXPECT_TRUE(state.factions[0].empty()) << rules;
+    ASSERT_FALSE(state.armies[2].empty()) << rules;
+    for (const ArmyGroup& group : state.armies[2]) EXPECT_GE(group.cell, 0) << rules;
+    EXPECT_TRUE(session.money_conserved()) << rules;
+  }
+  match_session session(room_test::maps());
+  const match_session before = session;
+  EXPECT_FALSE(lobby_bots33::prepare(session, 2));  // a duel has no seat 2
+  EXPECT_EQ(session, before);
 }
 
 }  // namespace
