@@ -9,7 +9,7 @@ packages=(
   # cross-build determinism check (aarch64 under qemu-user)
   g++-aarch64-linux-gnu qemu-user jq
   # core libraries
-  nlohmann-json3-dev libpcg-cpp-dev libjpeg62-turbo-dev libenet-dev libopenal-dev libopenal1 libsndfile1-dev libvorbis-dev libogg-dev
+  nlohmann-json3-dev libpcg-cpp-dev libjpeg62-turbo-dev libssl-dev libenet-dev libopenal-dev libopenal1 libsndfile1-dev libvorbis-dev libogg-dev
   # image encoding for the texture generator
   libstb-dev
   # Qt 6.4

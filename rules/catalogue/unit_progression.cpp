@@ -250,19 +250,19 @@ std::optional<ArmyGroup> restore(const json& group, int round_id) {
 }
 
 json to_json(const ArmyGroup& group) {
-  json out = {
-      {"bought_round", group.bought_round}, {"cell", group.cell}, {"count", group.count},
-      {"id", group.id},                     {"purchased", group.purchased},
-  };
+  // Keys one by one: an initializer list copies every value once more, and
+  // the largest room states print 192 groups.
+  json out = json::object();
+  out["bought_round"] = group.bought_round;
+  out["cell"] = group.cell;
+  out["count"] = group.count;
+  out["id"] = group.id;
+  out["purchased"] = group.purchased;
   if (group.has_veterancy()) {
-    ArmyGroup full = group;
-    ensure(full);
-    json modules = json::object();
-    for (const auto& [module, round] : group.modules.entries()) {
-      modules[std::string(module_key(module))] = round;
-    }
-    out["modules"] = std::move(modules);
-    out["xp"] = full.xp;
+    json& modules = out["modules"] = json::object();
+    for (const auto& [module, round] : group.modules.entries()) modules[std::string(module_key(module))] = round;
+    // `ensure`'s experience: a zero per member when the group has none yet.
+    out["xp"] = group.xp.empty() ? std::vector<int>(static_cast<std::size_t>(std::max(group.count, 0)), 0) : group.xp;
   }
   return out;
 }

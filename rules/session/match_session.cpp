@@ -315,9 +315,31 @@ bool match_session::money_conserved(int side) const {
 
 // --- the whole state ---------------------------------------------------------------
 
-std::string match_session::state_fault(const MatchState& state) const {
-  static constexpr std::string_view PHASES[] = {"faction", "draft",   "formation", "handoff",
-                                                "waiting", "ready",   "complete"};
+namespace {
+
+constexpr std::string_view PHASES[] = {"faction", "draft", "formation", "handoff", "waiting", "ready", "complete"};
+
+bool _known_phase(std::string_view phase) {
+  return std::find(std::begin(PHASES), std::end(PHASES), phase) != std::end(PHASES);
+}
+
+}  // namespace
+
+bool match_session::act_as(int side, std::string_view phase_id) {
+  if (side < 0 || side >= player_count || !_known_phase(phase_id)) return false;
+  seat = side;
+  phase = std::string(phase_id);
+  return true;
+}
+
+std::string match_session::state_fault(const MatchState& state) const { return _fault(state, -1); }
+
+std::string match_session::view_fault(const MatchState& state, int viewer) const {
+  if (viewer < 0 || viewer >= state.player_count) return "viewer out of range";
+  return _fault(state, viewer);
+}
+
+std::string match_session::_fault(const MatchState& state, int viewer) const {
   const bool known_format =
       std::find(match_format::IDS.begin(), match_format::IDS.end(), state.format) != match_format::IDS.end();
   if (!known_format) return "unknown format";
@@ -328,7 +350,7 @@ std::string match_session::state_fault(const MatchState& state) const {
   if (!valid_starting_cash(state.starting_cash)) return "opening cash out of range";
   if (state.match_seed < 0 || state.match_seed > MAX_SEED) return "seed out of range";
   if (state.round_number < 1 || state.round_number > LAST_ROUND) return "round out of range";
-  if (std::find(std::begin(PHASES), std::end(PHASES), state.phase) == std::end(PHASES)) return "unknown phase";
+  if (!_known_phase(state.phase)) return "unknown phase";
   if (state.seat < 0 || state.seat >= state.player_count) return "acting seat out of range";
   const auto seats = _index(state.player_count);
   const bool lists_fit = state.wins.size() == seats && state.armies.size() == seats &&
@@ -373,20 +395,32 @@ std::string match_session::state_fault(const MatchState& state) const {
     for (const ArmyGroup& group : state.armies[i]) {
       if (_is_income_building(group.id)) building_round = group.bought_round;
     }
+    // A seat seen from another seat may hide the building that earned its
+    // income.
+    const bool known_army = viewer < 0 || viewer == s;
     if (!valid_income(state.income_total[i], state.last_income[i], paid, 1, state.round_seconds) ||
-        !valid_income(state.income_total[i], state.last_income[i], paid, building_round, state.round_seconds)) {
+        (known_army &&
+         !valid_income(state.income_total[i], state.last_income[i], paid, building_round, state.round_seconds))) {
       return where + "impossible building income";
     }
     if (state.reward_total[i] < 0 || state.last_rewards[i] < 0 || state.last_rewards[i] > state.reward_total[i]) {
       return where + "rewards out of range";
     }
   }
-  if (!probe.money_conserved()) return "money not conserved";
+  if (!probe.money_conserved(viewer)) return "money not conserved";
   return {};
 }
 
 bool match_session::restore(const MatchState& state, std::string* why) {
   std::string fault = state_fault(state);
+  if (why != nullptr) *why = fault;
+  if (!fault.empty()) return false;
+  static_cast<MatchState&>(*this) = state;
+  return true;
+}
+
+bool match_session::restore_view(const MatchState& state, int viewer, std::string* why) {
+  std::string fault = view_fault(state, viewer);
   if (why != nullptr) *why = fault;
   if (!fault.empty()) return false;
   static_cast<MatchState&>(*this) = state;

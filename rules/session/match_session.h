@@ -165,6 +165,11 @@ class match_session : private MatchState {
 
   // --- set-up, factions, draft and purchases ---------------------------------
 
+  // Lets the session play `side` in `phase_id` (a phase a state may hold),
+  // changing nothing else: a referee plays every seat of a room through
+  // this. Refused for a seat out of range or an unknown phase.
+  bool act_as(int side, std::string_view phase_id);
+
   bool set_team(int owner, int team);
   bool set_team(const nlohmann::json& owner, const nlohmann::json& team);
   bool select_faction(std::string_view faction);
@@ -230,6 +235,13 @@ class match_session : private MatchState {
   // Puts the whole state in place when state_fault finds nothing; otherwise
   // changes nothing and gives the fault in *why.
   bool restore(const MatchState& state, std::string* why = nullptr);
+  // restore() for one seat's view of a match, which shows the other seats
+  // with cash 0 and, outside the battle and the result, no army: money must
+  // be conserved for `viewer` only; every other seat needs only cash plus
+  // army value within its budget and income possible without a known
+  // building round.
+  std::string view_fault(const MatchState& state, int viewer) const;
+  bool restore_view(const MatchState& state, int viewer, std::string* why = nullptr);
 
   // --- identity ----------------------------------------------------------------
 
@@ -256,6 +268,8 @@ class match_session : private MatchState {
   // The first group of the id that can take `count` more members at its
   // member cost; -1 for none.
   int _joinable_group(std::string_view id, int count) const;
+  // state_fault (viewer < 0) or view_fault.
+  std::string _fault(const MatchState& state, int viewer) const;
   bool _next_round_valid(int winner, const std::vector<std::int64_t>& rewards,
                          const std::vector<std::vector<GroupExperience>>& experience,
                          const std::vector<std::int64_t>& building_income) const;

@@ -4,12 +4,10 @@
 #include "platform/core/compact_json.h"
 #include "platform/core/strict_json.h"
 #include "platform/core/whole_number.h"
+#include "platform/crypto/hex_text.h"
 #include "shell/core/profile_photo.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 #include <unordered_set>
@@ -83,16 +81,6 @@ bool _valid_photo_text(const json& value) {
   if (!value.is_string()) return false;
   const auto& text = value.get_ref<const std::string&>();
   return text.empty() || ProfilePhoto::valid(text);
-}
-
-std::string _hex(std::span<const std::uint8_t> bytes) {
-  constexpr std::string_view DIGITS = "0123456789abcdef";
-  std::string text;
-  for (const auto b : bytes) {
-    text.push_back(DIGITS[b >> 4]);
-    text.push_back(DIGITS[b & 15u]);
-  }
-  return text;
 }
 
 std::filesystem::path _sibling(const std::filesystem::path& file, std::string_view suffix) {
@@ -224,17 +212,6 @@ LevelProgress PlayerProfile::progress_of(std::int64_t experience) {
 
 // ---- files and randomness ----
 
-bool PlayerProfile::system_random(std::span<std::uint8_t> out) {
-  std::size_t filled = 0;
-  while (filled < out.size()) {
-    const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    filled += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 PlayerProfile::file_access PlayerProfile::disk() {
   file_access files;
   files.missing = [](const std::filesystem::path& file) {
@@ -274,7 +251,7 @@ std::string PlayerProfile::_draw_id() {
   for (int attempt = 0; attempt < 64; ++attempt) {
     bytes.fill(0);
     if (!_random(bytes)) continue;
-    const std::string id = _hex(bytes);
+    const std::string id = lower_hex(bytes);
     if (_valid_id(id)) return id;
   }
   std::abort();

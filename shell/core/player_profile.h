@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/crypto/secure_random.h"
+
 namespace brevanox {
 
 // The content of a profile file and of its recovery file: exactly ten keys.
@@ -66,10 +68,9 @@ class PlayerProfile {
   static constexpr std::size_t MAX_RAW_NAME = 256;
 
   // Fills the span with bytes from a cryptographically secure source; false
-  // when the source failed.
+  // when the source failed. The default is the operating system's
+  // (secure_random_fill).
   using random_source = std::function<bool(std::span<std::uint8_t>)>;
-  // The operating system's source (getrandom).
-  static bool system_random(std::span<std::uint8_t> out);
 
   // The file operations the profile uses; tests replace them to make saves or
   // reads fail.
@@ -87,7 +88,7 @@ class PlayerProfile {
 
   // `data_folder` is the per-user data folder: `path` starts at the guest
   // file inside it.
-  explicit PlayerProfile(const std::filesystem::path& data_folder, random_source random = system_random,
+  explicit PlayerProfile(const std::filesystem::path& data_folder, random_source random = secure_random_fill,
                          file_access files = disk());
 
   // The profile file; empty keeps the profile in memory only.

@@ -190,7 +190,7 @@ TEST_F(PlayerProfileFile, UnreadableFileStaysWhenItCannotBeMovedAside) {
     ASSERT_TRUE(writer.record_match("local:kept", true, true));
   }
   const std::string stored = read_plain(file());
-  PlayerProfile profile(folder.path(), PlayerProfile::system_random, files);
+  PlayerProfile profile(folder.path(), secure_random_fill, files);
   profile.read();
   EXPECT_EQ(profile.xp, 0);
   // Something already sits at ".unreadable" that a file cannot replace.
@@ -213,7 +213,7 @@ TEST_F(PlayerProfileFile, IdentityBelongsToThePath) {
   draws.push_back(std::vector<std::uint8_t>(16, 0xab));
   draws.push_back(std::vector<std::uint8_t>(16, 0x01));
   auto random = [&](std::span<std::uint8_t> out) {
-    if (draws.empty()) return PlayerProfile::system_random(out);
+    if (draws.empty()) return secure_random_fill(out);
     std::copy(draws.front().begin(), draws.front().end(), out.begin());
     draws.pop_front();
     return true;
