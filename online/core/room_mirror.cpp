@@ -67,7 +67,7 @@ MatchState session_state(const json& snapshot) {
       auto& groups = state.armies.emplace_back();
       if (!army.is_array()) continue;
       for (const json& raw : army) {
-        if (auto group = unit_progression::restore(raw, state.round_number, room_numbers::RULE)) {
+        if (auto group = unit_progression::restore(raw, state.round_number)) {
           groups.push_back(std::move(*group));
         }
       }

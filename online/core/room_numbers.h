@@ -10,10 +10,8 @@
 
 namespace brevanox::room_numbers {
 
-inline constexpr number_rule RULE = number_rule::whole;
-
 inline std::optional<std::int64_t> whole(const nlohmann::json& value, std::int64_t low, std::int64_t high) {
-  return whole_number(value, low, high, RULE);
+  return whole_number(value, low, high);
 }
 
 }  // namespace brevanox::room_numbers

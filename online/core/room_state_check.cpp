@@ -170,7 +170,7 @@ std::optional<ArmyFacts> _army(const json& army, int s, const Frame& f, const Ma
   std::set<int> taken;
   std::int64_t buildings = 0;
   for (const json& raw : army) {
-    const auto group = unit_progression::restore(raw, f.round, room_numbers::RULE);
+    const auto group = unit_progression::restore(raw, f.round);
     if (!group || group->count > match_session::MAX_GROUP_UNITS) return std::nullopt;
     if (group->cell >= placements || !roster::allowed(group->id, faction, f.walls)) return std::nullopt;
     if (group->id == "field_wall" && group->cell < 0) return std::nullopt;
