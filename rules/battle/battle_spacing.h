@@ -85,6 +85,16 @@ void neighbors(const HashCells& cells, const CellWindow& window, int columns, in
 // Moves `index` from cell `old` to cell `current`; nothing when they are equal.
 void reindex(HashCells& cells, int index, int old, int current);
 
+// What the separation did, summed over its layers and over every call since
+// the workspace was made: passes run (a pass a repeat stops early counts only
+// when it ran), candidate pairs tested and pairs pushed.
+struct Counters {
+  std::int64_t layer_runs = 0;
+  std::int64_t passes = 0;
+  std::int64_t pair_checks = 0;
+  std::int64_t pushes = 0;
+};
+
 // The reusable buffers of `resolve`. A battle keeps one so that its ticks
 // allocate nothing once the buffers have grown to the battle's size.
 //
@@ -96,34 +106,48 @@ class Workspace {
  public:
   // Separates overlapping allies in place, running at most `max_passes`
   // passes. Returns the number of passes run (the most any layer ran, at
-  // least 1 when `max_passes` is). With a pool, large layers run in parallel.
+  // least 1 when `max_passes` is), counting the passes that a repeat made
+  // needless as run. With a pool, large layers run in parallel.
   int resolve(std::vector<BattleUnit>& units, FieldPoint bounds = DEFAULT_BOUNDS,
               int max_passes = MAX_PASSES, worker_pool* pool = nullptr);
 
+  const Counters& counters() const { return totals_; }
+
  private:
   // What the overlap test reads of a candidate, packed together: working
-  // position and footprint.
+  // position and footprint. No padding, so whole layers compare bytewise.
   struct Spot {
     std::int32_t x = 0;
     std::int32_t y = 0;
     FieldPoint footprint;
   };
+  // A run of a hash cell's members that share one word of the layer's member
+  // bit-set: the cell's members are ORed into a visit's candidate set a word
+  // at a time. A cell's chunks are a list through `next`; unused chunks wait
+  // on the layer's free list, and a layer never needs more chunks than members.
+  struct Chunk {
+    std::uint64_t mask = 0;
+    std::int32_t word = 0;
+    std::int32_t next = -1;
+  };
   // One layer's members in unit order, indexed by their place in the layer.
-  // The hash cells are linked lists through `next` and `previous`, so a move
-  // between cells is a few writes and nothing grows once warm.
   struct Layer {
     int id = 0;
     FieldPoint largest;
     bool down_first = false;  // team 0 splits a pure vertical tie downward
-    int passes = 0;
+    int passes = 0;           // as if every pass up to the stop had run
+    Counters counters;        // this call's
     std::vector<std::int32_t> members;  // unit indices, ascending
     std::vector<Spot> spot;
+    std::vector<Spot> recent;  // spot at the start of the pass in progress
+    std::vector<Spot> older;   // and of the pass before it
     std::vector<FieldPoint> radius;  // anything that can overlap lies closer on both axes
     std::vector<std::int32_t> cell;
-    std::vector<std::int32_t> head;  // per hash cell: first member, -1 for none
-    std::vector<std::int32_t> next;
-    std::vector<std::int32_t> previous;
-    std::vector<std::uint64_t> marks;  // candidate set of the member in turn
+    std::vector<std::int32_t> head;  // per hash cell: first chunk, -1 for none
+    std::vector<Chunk> chunks;
+    std::int32_t free_chunk = -1;
+    std::vector<std::uint64_t> marks;    // candidate set of the member in turn
+    std::vector<std::uint64_t> summary;  // the words of `marks` that hold a bit
   };
 
   int _layer_slot(int layer, std::size_t units);
@@ -142,6 +166,7 @@ class Workspace {
   std::size_t participants_ = 0;
   std::vector<Layer> layers_;  // first layer_count_ in use this call
   std::vector<std::int32_t> order_;  // slots, largest layer first
+  Counters totals_;
 };
 
 // Convenience form that uses a fresh workspace.
