@@ -1,12 +1,21 @@
 #include "rules/battle/battle_workers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace brevanox {
 
 int worker_pool::default_threads() {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(hardware), 1, MAX_THREADS);
+  // The CPUs this thread may run on: under a CPU mask (taskset, a container's
+  // cpuset) the machine's count would start threads that only wait their turn.
+  int usable = 0;
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0) usable = CPU_COUNT(&mask);
+  // A machine with more CPUs than the mask holds refuses the query.
+  if (usable <= 0) usable = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(usable, 1, MAX_THREADS);
 }
 
 worker_pool::worker_pool(int threads) : threads_(std::clamp(threads, 1, MAX_THREADS)) {}

@@ -18,7 +18,7 @@ class worker_pool {
  public:
   static constexpr int MAX_THREADS = 8;
 
-  // The hardware's threads, 1 to MAX_THREADS.
+  // The CPUs this thread may run on (its affinity mask), 1 to MAX_THREADS.
   static int default_threads();
 
   // `threads` counts the caller, which works too: 1 (or less) starts none.
