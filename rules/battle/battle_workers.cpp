@@ -36,13 +36,16 @@ worker_pool::~worker_pool() {
 }
 
 void worker_pool::_drain(const void* job, Call call, int count) {
-  for (int k = next_.fetch_add(1); k < count; k = next_.fetch_add(1)) call(job, k);
+  int ran = 0;
+  for (int k = next_.fetch_add(1); k < count; k = next_.fetch_add(1), ++ran) call(job, k);
+  if (ran > 0) working_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void worker_pool::_run(int count, const void* job, Call call) {
   if (count > 1) start();
   if (workers_.empty() || count <= 1) {
     for (int k = 0; k < count; ++k) call(job, k);
+    if (count > 0 && most_used_.load(std::memory_order_relaxed) == 0) most_used_.store(1, std::memory_order_relaxed);
     return;
   }
   {
@@ -52,6 +55,7 @@ void worker_pool::_run(int count, const void* job, Call call) {
     count_ = count;
     busy_ = static_cast<int>(workers_.size());
     next_.store(0);
+    working_.store(0, std::memory_order_relaxed);
     ++generation_;
   }
   wake_.notify_all();
@@ -59,6 +63,8 @@ void worker_pool::_run(int count, const void* job, Call call) {
   // Every worker checks in, so none still holds this run's job afterwards.
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return busy_ == 0; });
+  most_used_.store(std::max(most_used_.load(std::memory_order_relaxed), working_.load(std::memory_order_relaxed)),
+                   std::memory_order_relaxed);
 }
 
 void worker_pool::_work() {
