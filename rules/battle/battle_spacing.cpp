@@ -131,10 +131,7 @@ int Workspace::_layer_slot(int layer, std::size_t units) {
     fresh.members.reserve(units);
     fresh.spot.reserve(units);
     fresh.radius.reserve(units);
-    fresh.recent.reserve(units);
-    fresh.older.reserve(units);
     fresh.cell.reserve(units);
-    fresh.chunks.reserve(units);
     fresh.marks.reserve((units + 63) / 64);
     fresh.summary.reserve((units + 64 * 64 - 1) / (64 * 64));
   }
@@ -189,6 +186,17 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
     layer.spot.push_back(Spot{unit.x, unit.y, own});
     ++participants_;
   }
+  // Sized for every unit once, so that no later call grows them.
+  if (snapshots_.size() < 2 * units.size()) snapshots_.resize(2 * units.size());
+  if (chunk_pool_.size() < units.size()) chunk_pool_.resize(units.size());
+  std::size_t first = 0;
+  for (int slot = 0; slot < layer_count_; ++slot) {
+    Layer& layer = layers_[static_cast<std::size_t>(slot)];
+    layer.recent = snapshots_.data() + 2 * first;
+    layer.older = layer.recent + layer.members.size();
+    layer.chunks = chunk_pool_.data() + first;
+    first += layer.members.size();
+  }
   order_.clear();
   for (int slot = 0; slot < layer_count_; ++slot) order_.push_back(slot);
   // The largest layers start first, so the pool's threads finish together.
@@ -204,9 +212,6 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
   const std::size_t count = layer.members.size();
   layer.radius.resize(count);
   layer.cell.resize(count);
-  layer.recent.resize(count);
-  layer.older.resize(count);
-  layer.chunks.resize(count);
   layer.head.assign(static_cast<std::size_t>(columns_ * rows_), -1);
   layer.marks.assign((count + 63) / 64, 0);
   layer.summary.assign((layer.marks.size() + 63) / 64, 0);
@@ -224,15 +229,15 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
     std::int32_t& first = layer.head[static_cast<std::size_t>(cell)];
     const auto word = static_cast<std::int32_t>(m >> 6);
     const std::uint64_t bit = std::uint64_t{1} << (m & 63);
-    if (first >= 0 && layer.chunks[static_cast<std::size_t>(first)].word == word) {
-      layer.chunks[static_cast<std::size_t>(first)].mask |= bit;
+    if (first >= 0 && layer.chunks[first].word == word) {
+      layer.chunks[first].mask |= bit;
     } else {
-      layer.chunks[static_cast<std::size_t>(used)] = Chunk{bit, word, first};
+      layer.chunks[used] = Chunk{bit, word, first};
       first = used++;
     }
   }
   for (auto c = static_cast<std::int32_t>(count); c-- > used;) {
-    layer.chunks[static_cast<std::size_t>(c)].next = layer.free_chunk;
+    layer.chunks[c].next = layer.free_chunk;
     layer.free_chunk = c;
   }
   // A pass is a function of the working positions alone (its cells follow
@@ -245,13 +250,13 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
   while (layer.passes < max_passes) {
     ++layer.passes;
     ++layer.counters.passes;
-    layer.older.swap(layer.recent);
-    std::copy(layer.spot.begin(), layer.spot.end(), layer.recent.begin());
+    std::swap(layer.older, layer.recent);
+    std::copy(layer.spot.begin(), layer.spot.end(), layer.recent);
     if (!_pass(layer, bounds)) break;
-    if (std::memcmp(layer.spot.data(), layer.recent.data(), bytes) == 0) {
+    if (std::memcmp(layer.spot.data(), layer.recent, bytes) == 0) {
       layer.passes = max_passes;
-    } else if (layer.passes >= 2 && std::memcmp(layer.spot.data(), layer.older.data(), bytes) == 0) {
-      if ((max_passes - layer.passes) % 2 == 1) layer.spot.swap(layer.recent);
+    } else if (layer.passes >= 2 && std::memcmp(layer.spot.data(), layer.older, bytes) == 0) {
+      if ((max_passes - layer.passes) % 2 == 1) std::copy(layer.recent, layer.recent + count, layer.spot.begin());
       layer.passes = max_passes;
     }
   }
@@ -271,7 +276,7 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
   const FieldPoint* const radii = layer.radius.data();
   std::int32_t* const cell = layer.cell.data();
   std::int32_t* const head = layer.head.data();
-  Chunk* const chunks = layer.chunks.data();
+  Chunk* const chunks = layer.chunks;
   std::uint64_t* const marks = layer.marks.data();
   std::uint64_t* const summary = layer.summary.data();
   const std::size_t words = layer.marks.size();

@@ -125,6 +125,8 @@ class Workspace {
   // bit-set: the cell's members are ORed into a visit's candidate set a word
   // at a time. A cell's chunks are a list through `next`; unused chunks wait
   // on the layer's free list, and a layer never needs more chunks than members.
+  // Chunks and snapshots live in the workspace's shared buffers, each layer
+  // in its own stretch of them, so their size follows the participants.
   struct Chunk {
     std::uint64_t mask = 0;
     std::int32_t word = 0;
@@ -139,12 +141,12 @@ class Workspace {
     Counters counters;        // this call's
     std::vector<std::int32_t> members;  // unit indices, ascending
     std::vector<Spot> spot;
-    std::vector<Spot> recent;  // spot at the start of the pass in progress
-    std::vector<Spot> older;   // and of the pass before it
+    Spot* recent = nullptr;  // spot at the start of the pass in progress
+    Spot* older = nullptr;   // and of the pass before it
     std::vector<FieldPoint> radius;  // anything that can overlap lies closer on both axes
     std::vector<std::int32_t> cell;
     std::vector<std::int32_t> head;  // per hash cell: first chunk, -1 for none
-    std::vector<Chunk> chunks;
+    Chunk* chunks = nullptr;
     std::int32_t free_chunk = -1;
     std::vector<std::uint64_t> marks;    // candidate set of the member in turn
     std::vector<std::uint64_t> summary;  // the words of `marks` that hold a bit
@@ -166,6 +168,8 @@ class Workspace {
   std::size_t participants_ = 0;
   std::vector<Layer> layers_;  // first layer_count_ in use this call
   std::vector<std::int32_t> order_;  // slots, largest layer first
+  std::vector<Spot> snapshots_;      // two per participant
+  std::vector<Chunk> chunk_pool_;    // one per participant
   Counters totals_;
 };
 
