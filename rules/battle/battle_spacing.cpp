@@ -114,6 +114,10 @@ void reindex(HashCells& cells, int index, int old, int current) {
   cells[static_cast<std::size_t>(current)].push_back(index);
 }
 
+namespace {
+
+}  // namespace
+
 int Workspace::_layer_slot(int layer, std::size_t units) {
   for (int slot = 0; slot < layer_count_; ++slot) {
     if (layers_[static_cast<std::size_t>(slot)].id == layer) return slot;
@@ -132,8 +136,9 @@ int Workspace::_layer_slot(int layer, std::size_t units) {
     fresh.spot.reserve(units);
     fresh.radius.reserve(units);
     fresh.cell.reserve(units);
+    fresh.next.reserve(units);
+    fresh.previous.reserve(units);
     fresh.marks.reserve((units + 63) / 64);
-    fresh.summary.reserve((units + 64 * 64 - 1) / (64 * 64));
   }
   return layer_count_++;
 }
@@ -186,15 +191,13 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
     layer.spot.push_back(Spot{unit.x, unit.y, own});
     ++participants_;
   }
-  // Sized for every unit once, so that no later call grows them.
+  // Sized for every unit once, so that no later call grows it.
   if (snapshots_.size() < 2 * units.size()) snapshots_.resize(2 * units.size());
-  if (chunk_pool_.size() < units.size()) chunk_pool_.resize(units.size());
   std::size_t first = 0;
   for (int slot = 0; slot < layer_count_; ++slot) {
     Layer& layer = layers_[static_cast<std::size_t>(slot)];
     layer.recent = snapshots_.data() + 2 * first;
     layer.older = layer.recent + layer.members.size();
-    layer.chunks = chunk_pool_.data() + first;
     first += layer.members.size();
   }
   order_.clear();
@@ -212,33 +215,22 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
   const std::size_t count = layer.members.size();
   layer.radius.resize(count);
   layer.cell.resize(count);
+  layer.next.resize(count);
+  layer.previous.resize(count);
   layer.head.assign(static_cast<std::size_t>(columns_ * rows_), -1);
   layer.marks.assign((count + 63) / 64, 0);
-  layer.summary.assign((layer.marks.size() + 63) / 64, 0);
   layer.counters = {};
   layer.counters.layer_runs = 1;
-  // Members enter in ascending order, so a cell's newest chunk is the only
-  // one that can hold the next member's word.
-  layer.free_chunk = -1;
-  std::int32_t used = 0;
   for (std::size_t m = 0; m < count; ++m) {
     const FieldPoint own = layer.spot[m].footprint;
     layer.radius[m] = {own.x + layer.largest.x + GAP.x, own.y + layer.largest.y + GAP.y};
     const int cell = _cell_of(layer.spot[m].x, layer.spot[m].y);
-    layer.cell[m] = cell;
     std::int32_t& first = layer.head[static_cast<std::size_t>(cell)];
-    const auto word = static_cast<std::int32_t>(m >> 6);
-    const std::uint64_t bit = std::uint64_t{1} << (m & 63);
-    if (first >= 0 && layer.chunks[first].word == word) {
-      layer.chunks[first].mask |= bit;
-    } else {
-      layer.chunks[used] = Chunk{bit, word, first};
-      first = used++;
-    }
-  }
-  for (auto c = static_cast<std::int32_t>(count); c-- > used;) {
-    layer.chunks[c].next = layer.free_chunk;
-    layer.free_chunk = c;
+    layer.cell[m] = cell;
+    layer.previous[m] = -1;
+    layer.next[m] = first;
+    if (first >= 0) layer.previous[static_cast<std::size_t>(first)] = static_cast<std::int32_t>(m);
+    first = static_cast<std::int32_t>(m);
   }
   // A pass is a function of the working positions alone (its cells follow
   // from them, and candidates are taken in index order whatever the cells
@@ -273,61 +265,38 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
   const int count = static_cast<int>(layer.members.size());
   const std::int32_t* const members = layer.members.data();
   Spot* const spot = layer.spot.data();
-  const FieldPoint* const radii = layer.radius.data();
   std::int32_t* const cell = layer.cell.data();
   std::int32_t* const head = layer.head.data();
-  Chunk* const chunks = layer.chunks;
+  std::int32_t* const next = layer.next.data();
+  std::int32_t* const previous = layer.previous.data();
   std::uint64_t* const marks = layer.marks.data();
-  std::uint64_t* const summary = layer.summary.data();
   const std::size_t words = layer.marks.size();
-  const std::size_t summary_words = layer.summary.size();
   std::int64_t pair_checks = 0;
   std::int64_t pushes = 0;
   const auto move = [&](int m, int to) {
     const int from = cell[m];
     if (from == to) return;
+    // Order inside a cell does not matter: the candidates are walked in
+    // index order.
+    const int before = previous[m];
+    const int after = next[m];
+    if (before >= 0) {
+      next[before] = after;
+    } else {
+      head[from] = after;
+    }
+    if (after >= 0) previous[after] = before;
+    previous[m] = -1;
+    next[m] = head[to];
+    if (head[to] >= 0) previous[head[to]] = m;
+    head[to] = m;
     cell[m] = to;
-    const auto word = m >> 6;
-    const std::uint64_t bit = std::uint64_t{1} << (m & 63);
-    // Out of the old cell's chunk of its word; an emptied chunk is freed.
-    for (std::int32_t c = head[from], before = -1; c >= 0; before = c, c = chunks[c].next) {
-      if (chunks[c].word != word) continue;
-      chunks[c].mask &= ~bit;
-      if (chunks[c].mask == 0) {
-        (before >= 0 ? chunks[before].next : head[from]) = chunks[c].next;
-        chunks[c].next = layer.free_chunk;
-        layer.free_chunk = c;
-      }
-      break;
-    }
-    for (std::int32_t c = head[to]; c >= 0; c = chunks[c].next) {
-      if (chunks[c].word == word) {
-        chunks[c].mask |= bit;
-        return;
-      }
-    }
-    const std::int32_t fresh = layer.free_chunk;
-    layer.free_chunk = chunks[fresh].next;
-    chunks[fresh] = Chunk{bit, word, head[to]};
-    head[to] = fresh;
-  };
-  // The first word after `after` that holds a mark; `words` when none does.
-  const auto next_word = [&](std::size_t after) {
-    std::size_t word = after + 1;
-    std::size_t s = word >> 6;
-    if (s >= summary_words) return words;
-    std::uint64_t held = summary[s] & (~std::uint64_t{0} << (word & 63));
-    while (held == 0) {
-      if (++s >= summary_words) return words;
-      held = summary[s];
-    }
-    return (s << 6) + static_cast<std::size_t>(std::countr_zero(held));
   };
   bool changed = false;
   for (int li = 0; li < count; ++li) {
     const int i = members[li];
     const FieldPoint own_footprint = spot[li].footprint;
-    const FieldPoint radius = radii[li];
+    const FieldPoint radius = layer.radius[static_cast<std::size_t>(li)];
     int ax = spot[li].x;
     int ay = spot[li].y;
     // The candidates are a set of bits over the layer's members, walked
@@ -336,16 +305,19 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
     // ascending order, gives the same pushes, since only overlapping
     // candidates act.
     CellWindow held = _window(ax, ay, radius);
+    std::size_t low_word = words;
+    std::size_t high_word = 0;
     const auto add = [&](const CellWindow& window, const CellWindow& skip) {
       _for_each_cell(
           window, columns_, rows_,
           [&](int hash_cell) {
             // Members up to li are marked too and simply never visited: the
             // walk starts above li, and no branch is spent on them here.
-            for (std::int32_t c = head[hash_cell]; c >= 0; c = chunks[c].next) {
-              const auto word = static_cast<std::size_t>(chunks[c].word);
-              marks[word] |= chunks[c].mask;
-              summary[word >> 6] |= std::uint64_t{1} << (word & 63);
+            for (int m = head[hash_cell]; m >= 0; m = next[m]) {
+              const auto word = static_cast<std::size_t>(m) >> 6;
+              marks[word] |= std::uint64_t{1} << (m & 63);
+              low_word = std::min(low_word, word);
+              high_word = std::max(high_word, word);
             }
           },
           skip);
@@ -359,11 +331,11 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
     std::size_t walk = static_cast<std::size_t>(li) >> 6;
     std::uint64_t bits = marks[walk] & above(li);
     for (;;) {
-      if (bits == 0) {
-        walk = next_word(walk);
-        if (walk >= words) break;
+      while (bits == 0) {
+        if (++walk > high_word) break;
         bits = marks[walk];
       }
+      if (bits == 0) break;
       const int lj = static_cast<int>(walk << 6) + std::countr_zero(bits);
       bits &= bits - 1;
       ++pair_checks;
@@ -404,12 +376,7 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
         bits = marks[walk] & above(lj);
       }
     }
-    for (std::size_t s = 0; s < summary_words; ++s) {
-      for (std::uint64_t held_words = summary[s]; held_words != 0; held_words &= held_words - 1) {
-        marks[(s << 6) + static_cast<std::size_t>(std::countr_zero(held_words))] = 0;
-      }
-      summary[s] = 0;
-    }
+    for (std::size_t word = low_word; word <= high_word && word < words; ++word) marks[word] = 0;
     spot[li].x = ax;
     spot[li].y = ay;
   }

@@ -121,35 +121,26 @@ class Workspace {
     std::int32_t y = 0;
     FieldPoint footprint;
   };
-  // A run of a hash cell's members that share one word of the layer's member
-  // bit-set: the cell's members are ORed into a visit's candidate set a word
-  // at a time. A cell's chunks are a list through `next`; unused chunks wait
-  // on the layer's free list, and a layer never needs more chunks than members.
-  // Chunks and snapshots live in the workspace's shared buffers, each layer
-  // in its own stretch of them, so their size follows the participants.
-  struct Chunk {
-    std::uint64_t mask = 0;
-    std::int32_t word = 0;
-    std::int32_t next = -1;
-  };
   // One layer's members in unit order, indexed by their place in the layer.
+  // The hash cells are linked lists through `next` and `previous`, so a move
+  // between cells is a few writes and nothing grows once warm.
   struct Layer {
     int id = 0;
     FieldPoint largest;
     bool down_first = false;  // team 0 splits a pure vertical tie downward
-    int passes = 0;           // as if every pass up to the stop had run
-    Counters counters;        // this call's
+    int passes = 0;       // as if every pass up to the stop had run
+    Counters counters;    // this call's
     std::vector<std::int32_t> members;  // unit indices, ascending
     std::vector<Spot> spot;
+    // In the workspace's shared buffer, so its size follows the participants.
     Spot* recent = nullptr;  // spot at the start of the pass in progress
     Spot* older = nullptr;   // and of the pass before it
     std::vector<FieldPoint> radius;  // anything that can overlap lies closer on both axes
     std::vector<std::int32_t> cell;
-    std::vector<std::int32_t> head;  // per hash cell: first chunk, -1 for none
-    Chunk* chunks = nullptr;
-    std::int32_t free_chunk = -1;
-    std::vector<std::uint64_t> marks;    // candidate set of the member in turn
-    std::vector<std::uint64_t> summary;  // the words of `marks` that hold a bit
+    std::vector<std::int32_t> head;  // per hash cell: first member, -1 for none
+    std::vector<std::int32_t> next;
+    std::vector<std::int32_t> previous;
+    std::vector<std::uint64_t> marks;  // candidate set of the member in turn
   };
 
   int _layer_slot(int layer, std::size_t units);
@@ -169,7 +160,6 @@ class Workspace {
   std::vector<Layer> layers_;  // first layer_count_ in use this call
   std::vector<std::int32_t> order_;  // slots, largest layer first
   std::vector<Spot> snapshots_;      // two per participant
-  std::vector<Chunk> chunk_pool_;    // one per participant
   Counters totals_;
 };
 
