@@ -83,6 +83,8 @@ run() {  # build, set-up file[, threads]
   fi
 }
 
+# The generated set-ups are the generator's own, so none is edited by hand.
+python3 scripts/make_goldens.py --check
 out=build/cross_check
 rm -rf "$out"
 mkdir -p "$out"

@@ -17,6 +17,8 @@ namespace brevanox {
 battle_sim::~battle_sim() = default;
 
 int battle_sim::threads() const { return work_->workers->threads(); }
+int battle_sim::threads_used() const { return std::max(work_->workers->most_used(), 1); }
+const battle_spacing::Counters& battle_sim::spacing_counters() const { return work_->spacing.counters(); }
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/battle/battle_spacing.h"
 #include "rules/battle/battle_unit.h"
 #include "rules/maps/field_obstacle.h"
 
@@ -115,6 +116,10 @@ class battle_sim {
   const battle_routes& routes() const { return *routes_; }
   // The threads that share a tick's work, the caller's included.
   int threads() const;
+  // For benchmarks: the most threads that took part in one shared step so
+  // far, and what the separation has done since the battle was created.
+  int threads_used() const;
+  const battle_spacing::Counters& spacing_counters() const;
 
   // The battle's distance: dx² + 4·dy², a ground unit measuring to the edge of
   // a structure's body when the battle has structures.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "rules/battle/battle_unit.h"
 #include "rules/battle/battle_workers.h"
@@ -190,6 +191,15 @@ void Workspace::_prepare(const std::vector<BattleUnit>& units, FieldPoint bounds
     layer.spot.push_back(Spot{unit.x, unit.y, own});
     ++participants_;
   }
+  // Sized for every unit once, so that no later call grows it.
+  if (snapshots_.size() < 2 * units.size()) snapshots_.resize(2 * units.size());
+  std::size_t first = 0;
+  for (int slot = 0; slot < layer_count_; ++slot) {
+    Layer& layer = layers_[static_cast<std::size_t>(slot)];
+    layer.recent = snapshots_.data() + 2 * first;
+    layer.older = layer.recent + layer.members.size();
+    first += layer.members.size();
+  }
   order_.clear();
   for (int slot = 0; slot < layer_count_; ++slot) order_.push_back(slot);
   // The largest layers start first, so the pool's threads finish together.
@@ -209,6 +219,8 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
   layer.previous.resize(count);
   layer.head.assign(static_cast<std::size_t>(columns_ * rows_), -1);
   layer.marks.assign((count + 63) / 64, 0);
+  layer.counters = {};
+  layer.counters.layer_runs = 1;
   for (std::size_t m = 0; m < count; ++m) {
     const FieldPoint own = layer.spot[m].footprint;
     layer.radius[m] = {own.x + layer.largest.x + GAP.x, own.y + layer.largest.y + GAP.y};
@@ -220,10 +232,25 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
     if (first >= 0) layer.previous[static_cast<std::size_t>(first)] = static_cast<std::int32_t>(m);
     first = static_cast<std::int32_t>(m);
   }
+  // A pass is a function of the working positions alone (its cells follow
+  // from them, and candidates are taken in index order whatever the cells
+  // hold). So when a pass ends where it began, every pass left would repeat
+  // it; when it ends where the pass before began, the rest alternate between
+  // the last two states. Either way the outcome of all passes is known.
+  const std::size_t bytes = count * sizeof(Spot);
   layer.passes = 0;
   while (layer.passes < max_passes) {
     ++layer.passes;
+    ++layer.counters.passes;
+    std::swap(layer.older, layer.recent);
+    std::copy(layer.spot.begin(), layer.spot.end(), layer.recent);
     if (!_pass(layer, bounds)) break;
+    if (std::memcmp(layer.spot.data(), layer.recent, bytes) == 0) {
+      layer.passes = max_passes;
+    } else if (layer.passes >= 2 && std::memcmp(layer.spot.data(), layer.older, bytes) == 0) {
+      if ((max_passes - layer.passes) % 2 == 1) std::copy(layer.recent, layer.recent + count, layer.spot.begin());
+      layer.passes = max_passes;
+    }
   }
   for (std::size_t m = 0; m < count; ++m) {
     BattleUnit& unit = units[static_cast<std::size_t>(layer.members[m])];
@@ -244,6 +271,8 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
   std::int32_t* const previous = layer.previous.data();
   std::uint64_t* const marks = layer.marks.data();
   const std::size_t words = layer.marks.size();
+  std::int64_t pair_checks = 0;
+  std::int64_t pushes = 0;
   const auto move = [&](int m, int to) {
     const int from = cell[m];
     if (from == to) return;
@@ -309,6 +338,7 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
       if (bits == 0) break;
       const int lj = static_cast<int>(walk << 6) + std::countr_zero(bits);
       bits &= bits - 1;
+      ++pair_checks;
       Spot& other = spot[lj];
       const int extent_x = own_footprint.x + other.footprint.x + GAP.x;
       const int extent_y = own_footprint.y + other.footprint.y + GAP.y;
@@ -334,6 +364,7 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
         other.y = b;
       }
       changed = true;
+      ++pushes;
       move(lj, _cell_of(other.x, other.y));
       move(li, _cell_of(ax, ay));
 
@@ -349,6 +380,8 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
     spot[li].x = ax;
     spot[li].y = ay;
   }
+  layer.counters.pair_checks += pair_checks;
+  layer.counters.pushes += pushes;
   return changed;
 }
 
@@ -366,7 +399,12 @@ int Workspace::resolve(std::vector<BattleUnit>& units, FieldPoint bounds, int ma
   // moves, and run at least once.
   int passes = max_passes > 0 ? 1 : 0;
   for (int slot = 0; slot < layer_count_; ++slot) {
-    passes = std::max(passes, layers_[static_cast<std::size_t>(slot)].passes);
+    const Layer& layer = layers_[static_cast<std::size_t>(slot)];
+    passes = std::max(passes, layer.passes);
+    totals_.layer_runs += layer.counters.layer_runs;
+    totals_.passes += layer.counters.passes;
+    totals_.pair_checks += layer.counters.pair_checks;
+    totals_.pushes += layer.counters.pushes;
   }
   return passes;
 }

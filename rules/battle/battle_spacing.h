@@ -85,6 +85,16 @@ void neighbors(const HashCells& cells, const CellWindow& window, int columns, in
 // Moves `index` from cell `old` to cell `current`; nothing when they are equal.
 void reindex(HashCells& cells, int index, int old, int current);
 
+// What the separation did, summed over its layers and over every call since
+// the workspace was made: passes run (a pass a repeat stops early counts only
+// when it ran), candidate pairs tested and pairs pushed.
+struct Counters {
+  std::int64_t layer_runs = 0;
+  std::int64_t passes = 0;
+  std::int64_t pair_checks = 0;
+  std::int64_t pushes = 0;
+};
+
 // The reusable buffers of `resolve`. A battle keeps one so that its ticks
 // allocate nothing once the buffers have grown to the battle's size.
 //
@@ -96,13 +106,16 @@ class Workspace {
  public:
   // Separates overlapping allies in place, running at most `max_passes`
   // passes. Returns the number of passes run (the most any layer ran, at
-  // least 1 when `max_passes` is). With a pool, large layers run in parallel.
+  // least 1 when `max_passes` is), counting the passes that a repeat made
+  // needless as run. With a pool, large layers run in parallel.
   int resolve(std::vector<BattleUnit>& units, FieldPoint bounds = DEFAULT_BOUNDS,
               int max_passes = MAX_PASSES, worker_pool* pool = nullptr);
 
+  const Counters& counters() const { return totals_; }
+
  private:
   // What the overlap test reads of a candidate, packed together: working
-  // position and footprint.
+  // position and footprint. No padding, so whole layers compare bytewise.
   struct Spot {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -115,9 +128,13 @@ class Workspace {
     int id = 0;
     FieldPoint largest;
     bool down_first = false;  // team 0 splits a pure vertical tie downward
-    int passes = 0;
+    int passes = 0;       // as if every pass up to the stop had run
+    Counters counters;    // this call's
     std::vector<std::int32_t> members;  // unit indices, ascending
     std::vector<Spot> spot;
+    // In the workspace's shared buffer, so its size follows the participants.
+    Spot* recent = nullptr;  // spot at the start of the pass in progress
+    Spot* older = nullptr;   // and of the pass before it
     std::vector<FieldPoint> radius;  // anything that can overlap lies closer on both axes
     std::vector<std::int32_t> cell;
     std::vector<std::int32_t> head;  // per hash cell: first member, -1 for none
@@ -142,6 +159,8 @@ class Workspace {
   std::size_t participants_ = 0;
   std::vector<Layer> layers_;  // first layer_count_ in use this call
   std::vector<std::int32_t> order_;  // slots, largest layer first
+  std::vector<Spot> snapshots_;      // two per participant
+  Counters totals_;
 };
 
 // Convenience form that uses a fresh workspace.

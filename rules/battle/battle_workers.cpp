@@ -1,12 +1,21 @@
 #include "rules/battle/battle_workers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace brevanox {
 
 int worker_pool::default_threads() {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(hardware), 1, MAX_THREADS);
+  // The CPUs this thread may run on: under a CPU mask (taskset, a container's
+  // cpuset) the machine's count would start threads that only wait their turn.
+  int usable = 0;
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) == 0) usable = CPU_COUNT(&mask);
+  // A machine with more CPUs than the mask holds refuses the query.
+  if (usable <= 0) usable = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(usable, 1, MAX_THREADS);
 }
 
 worker_pool::worker_pool(int threads) : threads_(std::clamp(threads, 1, MAX_THREADS)) {}
@@ -27,13 +36,16 @@ worker_pool::~worker_pool() {
 }
 
 void worker_pool::_drain(const void* job, Call call, int count) {
-  for (int k = next_.fetch_add(1); k < count; k = next_.fetch_add(1)) call(job, k);
+  int ran = 0;
+  for (int k = next_.fetch_add(1); k < count; k = next_.fetch_add(1), ++ran) call(job, k);
+  if (ran > 0) working_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void worker_pool::_run(int count, const void* job, Call call) {
   if (count > 1) start();
   if (workers_.empty() || count <= 1) {
     for (int k = 0; k < count; ++k) call(job, k);
+    if (count > 0 && most_used_.load(std::memory_order_relaxed) == 0) most_used_.store(1, std::memory_order_relaxed);
     return;
   }
   {
@@ -43,6 +55,7 @@ void worker_pool::_run(int count, const void* job, Call call) {
     count_ = count;
     busy_ = static_cast<int>(workers_.size());
     next_.store(0);
+    working_.store(0, std::memory_order_relaxed);
     ++generation_;
   }
   wake_.notify_all();
@@ -50,6 +63,8 @@ void worker_pool::_run(int count, const void* job, Call call) {
   // Every worker checks in, so none still holds this run's job afterwards.
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return busy_ == 0; });
+  most_used_.store(std::max(most_used_.load(std::memory_order_relaxed), working_.load(std::memory_order_relaxed)),
+                   std::memory_order_relaxed);
 }
 
 void worker_pool::_work() {

@@ -18,7 +18,7 @@ class worker_pool {
  public:
   static constexpr int MAX_THREADS = 8;
 
-  // The hardware's threads, 1 to MAX_THREADS.
+  // The CPUs this thread may run on (its affinity mask), 1 to MAX_THREADS.
   static int default_threads();
 
   // `threads` counts the caller, which works too: 1 (or less) starts none.
@@ -28,6 +28,8 @@ class worker_pool {
   ~worker_pool();
 
   int threads() const { return threads_; }
+  // The most threads, the caller's included, that took a job in one run so far.
+  int most_used() const { return most_used_.load(std::memory_order_relaxed); }
   // Starts the threads now rather than at the first run that shares jobs;
   // nothing when they run already.
   void start();
@@ -61,6 +63,8 @@ class worker_pool {
   int count_ = 0;
   int busy_ = 0;  // workers not yet through the current run
   std::atomic<int> next_{0};  // the next job to take
+  std::atomic<int> working_{0};  // threads that took a job in the current run
+  std::atomic<int> most_used_{0};
 };
 
 }  // namespace brevanox

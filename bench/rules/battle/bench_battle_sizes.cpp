@@ -1,8 +1,14 @@
 // The battle at the sizes the rules allow: the tick at about 1,000, 3,650 and
-// 14,016 units (median, mean and worst tick and the allocations of a warm tick
-// as counters, on the default worker count and on one thread), the share of
-// each part of a tick, a whole round fought to its end in one fast-forward,
+// 14,016 units (median, mean and worst of the first 300 ticks, the separation's
+// passes, pair checks and pushes per tick, the threads that took part and the
+// allocations of a warm tick, on the default worker count and on one thread),
+// the share of each part of a tick with the separation's cost per pair check,
+// a whole round stepped tick by tick against the same round fast-forwarded,
 // creation, and the memory the largest battle holds.
+//
+// The worst tick is the first: the deployment blocks still overlap, so the
+// separation runs its full passes over them, and every unit searches for its
+// first target without a bound to start from. The route grids are not it.
 //
 // Run by hand on a Release or RelWithDebInfo build; medians of five runs:
 //   build/default/bench/bench_battle_sizes --benchmark_counters_tabular=true
@@ -27,6 +33,7 @@
 
 #include "rules/catalogue/army_group.h"
 #include "rules/battle/battle_sim.h"
+#include "rules/battle/battle_spacing.h"
 #include "rules/maps/battlefields.h"
 #include "rules/format/match_format.h"
 #include "rules/catalogue/roster.h"
@@ -163,17 +170,26 @@ void BM_BattleTick(benchmark::State& state) {
   ticks.reserve(static_cast<std::size_t>(state.max_iterations));
   std::int64_t warm_allocations = 0, warm_ticks = 0;
   int worst_tick = 0;
+  int threads_used = 1;
   double worst = 0;
+  battle_spacing::Counters spacing{};
   for (auto _ : state) {
     if (battle->finished()) {
       state.PauseTiming();
+      threads_used = std::max(threads_used, battle->threads_used());
       battle = _create(s, threads);
       state.ResumeTiming();
     }
     const std::int64_t allocations = g_allocations.load(std::memory_order_relaxed);
+    const battle_spacing::Counters before = battle->spacing_counters();
     const auto start = std::chrono::steady_clock::now();
     battle->step();
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    const battle_spacing::Counters& after = battle->spacing_counters();
+    spacing.passes += after.passes - before.passes;
+    spacing.layer_runs += after.layer_runs - before.layer_runs;
+    spacing.pair_checks += after.pair_checks - before.pair_checks;
+    spacing.pushes += after.pushes - before.pushes;
     if (battle->tick() > 2) {
       warm_allocations += g_allocations.load(std::memory_order_relaxed) - allocations;
       ++warm_ticks;
@@ -188,8 +204,16 @@ void BM_BattleTick(benchmark::State& state) {
   double total = 0;
   for (const double t : ticks) total += t;
   std::sort(ticks.begin(), ticks.end());
+  const auto per_tick = [&](std::int64_t n) { return static_cast<double>(n) / static_cast<double>(ticks.size()); };
   state.counters["units"] = static_cast<double>(battle->units().size());
   state.counters["threads"] = battle->threads();
+  state.counters["threads_used"] = std::max(threads_used, battle->threads_used());
+  // Passes summed over the layers; a layer that stops at a repeat counts the
+  // passes it really ran.
+  state.counters["layer_passes_per_tick"] = per_tick(spacing.passes);
+  state.counters["layers_per_tick"] = per_tick(spacing.layer_runs);
+  state.counters["pair_checks_per_tick"] = per_tick(spacing.pair_checks);
+  state.counters["pushes_per_tick"] = per_tick(spacing.pushes);
   state.counters["median_ms"] = ticks[ticks.size() / 2];
   state.counters["mean_ms"] = total / static_cast<double>(ticks.size());
   state.counters["worst_ms"] = ticks.back();
@@ -214,6 +238,7 @@ void BM_TickPhases(benchmark::State& state) {
   using phase = battle_sim::tick_phase;
   constexpr int PHASES = battle_sim::TICK_PHASES;
   std::array<double, PHASES> spent{};
+  std::int64_t pair_checks = 0;
   for (auto _ : state) {
     spent.fill(0);
     auto battle = _create(s);
@@ -225,10 +250,15 @@ void BM_TickPhases(benchmark::State& state) {
       current = next;
       since = now;
     });
+    const std::int64_t checks_before = battle->spacing_counters().pair_checks;
     for (int t = 0; t < 300 && !battle->finished(); ++t) battle->step();
+    pair_checks = battle->spacing_counters().pair_checks - checks_before;
   }
   double total = 0;
   for (const double ms : spent) total += ms;
+  // The separation's whole time, candidate finding included, per pair tested.
+  state.counters["spacing_ns_per_pair_check"] =
+      pair_checks == 0 ? 0.0 : spent[static_cast<std::size_t>(phase::spacing)] * 1e6 / static_cast<double>(pair_checks);
   static constexpr std::array<const char*, PHASES> NAMES = {
       "index_%", "turns_%", "routes_%", "damage_%", "spacing_%", "settling_%", "rest_%"};
   for (int p = 0; p < PHASES; ++p) {
@@ -237,15 +267,27 @@ void BM_TickPhases(benchmark::State& state) {
 }
 BENCHMARK(BM_TickPhases)->Arg(1000)->Arg(3650)->Arg(14016)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The online client's fast-forward of a whole round: create, then step to the
-// end through advance_resolution without a time budget.
+// A whole round, twice: stepped tick by tick with each tick timed (its mean
+// tick), then fought again in one fast-forward through advance_resolution
+// without a time budget. The fast-forward does the same work as the steps,
+// so its rate should match 1000 / whole-round mean; the median of the first
+// ticks is no measure of it, the crowded opening being the slow part.
 void BM_RoundFastForward(benchmark::State& state) {
   const Setup s = _sized(static_cast<int>(state.range(0)));
   const auto never = [] { return std::int64_t{0}; };
   int ticks = 0;
   double seconds = 0;
+  double stepped_ms = 0;
+  int stepped_ticks = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    auto stepped = _create(s);
+    while (!stepped->finished()) {
+      const auto start = std::chrono::steady_clock::now();
+      stepped->step();
+      stepped_ms += _ms(std::chrono::steady_clock::now() - start);
+    }
+    stepped_ticks += stepped->tick();
     auto battle = _create(s);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
@@ -255,8 +297,11 @@ void BM_RoundFastForward(benchmark::State& state) {
     ticks += battle->tick();
     benchmark::DoNotOptimize(battle->winner());
   }
+  const double mean_ms = stepped_ms / static_cast<double>(std::max(stepped_ticks, 1));
   state.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
   state.counters["ticks_per_s"] = static_cast<double>(ticks) / seconds;
+  state.counters["round_mean_ms"] = mean_ms;
+  state.counters["1000_per_round_mean"] = 1000.0 / mean_ms;
 }
 BENCHMARK(BM_RoundFastForward)->Arg(1000)->Arg(3650)->Arg(14016)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -215,6 +215,62 @@ TEST(BattleSpacing, StopsAfterAQuietPassAndAtTwelvePasses) {
   EXPECT_TRUE(overlap_left);
 }
 
+// A pass depends on the positions alone, so the separation may stop once a
+// pass repeats: it must still end exactly where running every pass ends.
+// Each layout stages its repeat (checked against the all-pairs passes), and
+// every pass limit gives both parities of the passes left after it.
+TEST(BattleSpacing, StoppingAtARepeatEndsWhereEveryPassEnds) {
+  enum class Repeat { none, fixed_point, two_cycle };
+  struct Case {
+    const char* name;
+    FieldPoint bounds;
+    std::vector<FieldPoint> at;
+    Repeat repeat;
+    int from_pass;  // the pass that first ends on a repeated state
+  };
+  std::vector<FieldPoint> column(60, FieldPoint{500, 60});
+  const Case cases[] = {
+      {"stuck between both margins", {100, 100}, {{50, 50}, {50, 50}}, Repeat::fixed_point, 1},
+      {"row against a margin", {200, 100}, {{82, 50}, {90, 50}, {52, 50}}, Repeat::fixed_point, 8},
+      {"column in a corridor", {100, 160}, {{50, 83}, {50, 59}, {50, 94}, {50, 95}, {50, 52}}, Repeat::two_cycle, 3},
+      {"heap in a box", {140, 130}, {{83, 74}, {57, 73}, {74, 75}, {68, 61}, {79, 80}}, Repeat::two_cycle, 6},
+      {"packed column", {1000, 900}, column, Repeat::none, 0},
+  };
+  battle_spacing::Workspace workspace;
+  for (const Case& c : cases) {
+    std::vector<BattleUnit> units;
+    for (const FieldPoint p : c.at) units.push_back(unit_at(p.x, p.y));
+    // The states after each all-pairs pass, to confirm what the layout stages.
+    std::vector<std::vector<FieldPoint>> states = {positions(units)};
+    std::vector<BattleUnit> stepped = units;
+    for (int pass = 1; pass <= battle_spacing::MAX_PASSES; ++pass) {
+      brute_force_resolve(stepped, c.bounds, 1);
+      states.push_back(positions(stepped));
+    }
+    Repeat seen = Repeat::none;
+    int seen_at = 0;
+    for (std::size_t k = 1; k < states.size() && seen == Repeat::none; ++k) {
+      if (states[k] == states[k - 1]) {
+        seen = Repeat::fixed_point;
+      } else if (k >= 2 && states[k] == states[k - 2]) {
+        seen = Repeat::two_cycle;
+      }
+      seen_at = static_cast<int>(k);
+    }
+    ASSERT_EQ(seen, c.repeat) << c.name;
+    if (c.repeat != Repeat::none) {
+      ASSERT_EQ(seen_at, c.from_pass) << c.name;
+    }
+    for (int passes = 1; passes <= battle_spacing::MAX_PASSES; ++passes) {
+      std::vector<BattleUnit> reference = units;
+      std::vector<BattleUnit> hashed = units;
+      const int ran = brute_force_resolve(reference, c.bounds, passes);
+      EXPECT_EQ(workspace.resolve(hashed, c.bounds, passes), ran) << c.name << ", " << passes << " passes";
+      EXPECT_EQ(positions(hashed), positions(reference)) << c.name << ", " << passes << " passes";
+    }
+  }
+}
+
 struct Crowd {
   std::vector<BattleUnit> units;
   FieldPoint bounds;
