@@ -43,13 +43,14 @@ std::unique_ptr<memory_transport> memory_transport::join() {
     return std::unique_ptr<memory_transport>(new memory_transport(std::make_shared<Network>(), 0, true));
   }
   Network& network = *_network;
-  const int id = network.next_id++;
-  const bool refused = static_cast<int>(network.live.size()) >= network.clients;
-  if (!refused) {
-    network.live.insert(id);
-    network.joined.push_back(id);
+  // As on the network, a refused client takes no id.
+  if (static_cast<int>(network.live.size()) >= network.clients) {
+    return std::unique_ptr<memory_transport>(new memory_transport(_network, 0, true));
   }
-  return std::unique_ptr<memory_transport>(new memory_transport(_network, id, refused));
+  const int id = network.next_id++;
+  network.live.insert(id);
+  network.joined.push_back(id);
+  return std::unique_ptr<memory_transport>(new memory_transport(_network, id, false));
 }
 
 int memory_transport::own_id() const { return _status == transport_status::connected ? _id : 0; }

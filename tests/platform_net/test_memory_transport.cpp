@@ -94,8 +94,8 @@ TEST(MemoryTransport, IdsCountUpAndAreNeverReused) {
   late->poll();
   host->poll();
   EXPECT_TRUE(host->departed().empty()) << "reported once";
-  EXPECT_EQ(late->own_id(), 6);
-  EXPECT_EQ(host->connected_peers(), (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(late->own_id(), 5);
+  EXPECT_EQ(host->connected_peers(), (std::vector<int>{2, 4, 5}));
 }
 
 // How each way of ending a link shows at both ends. What was sent before the
