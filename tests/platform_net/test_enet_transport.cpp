@@ -121,6 +121,51 @@ TEST(EnetTransport, OtherConnectDataIsRefused) {
   }
 }
 
+// A client takes its id only from a well-formed first packet of its host.
+TEST(EnetTransport, AClientChecksTheIdItIsGiven) {
+  const struct {
+    std::vector<std::uint8_t> first;
+    int own_id;  // 0: the client gives up the link
+  } cases[] = {
+      {{7, 0, 0, 0}, 7},
+      {{0, 1, 0, 0}, 256},
+      {{1, 0, 0, 0}, 0},
+      {{0, 0, 0, 0}, 0},
+      {{0, 0, 0, 0x80}, 0},
+      {{7, 0, 0}, 0},
+      {{7, 0, 0, 0, 0}, 0},
+  };
+  ASSERT_EQ(enet_initialize(), 0);  // the raw host below comes before any transport
+  for (const auto& c : cases) {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = 0;
+    ENetHost* raw = enet_host_create(&address, 1, 1, 0, 0);
+    ASSERT_NE(raw, nullptr);
+    auto opened = enet_transport::join("127.0.0.1", raw->address.port);
+    ASSERT_EQ(opened.error, transport_error::ok);
+    auto& client = *opened.transport;
+    bool left = false;
+    const auto service_raw = [&] {
+      ENetEvent event;
+      while (enet_host_service(raw, &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT) {
+          enet_peer_send(event.peer, 0, enet_packet_create(c.first.data(), c.first.size(), ENET_PACKET_FLAG_RELIABLE));
+        }
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) left = true;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+      }
+    };
+    const bool accepted = c.own_id != 0;
+    EXPECT_TRUE(pump({&client}, [&] { return accepted ? connected(client) : left; }, service_raw)) << c.own_id;
+    EXPECT_EQ(client.own_id(), c.own_id);
+    EXPECT_EQ(client.status(), accepted ? transport_status::connected : transport_status::disconnected);
+    client.close();
+    enet_host_destroy(raw);
+  }
+  enet_deinitialize();
+}
+
 TEST(EnetTransport, BadAddressesAndPortsFailAtOnce) {
   auto holder = open_host();
   ASSERT_TRUE(holder);
