@@ -1,6 +1,6 @@
 #pragma once
 // A decorator for tests that spoils what a transport receives: it drops,
-// duplicates, reorders and delays packets by seeded chances, and injects
+// doubles, reorders and delays packets by seeded chances, and injects
 // packets of its own making. The same seed and the same traffic give the same
 // result. Faults apply as this end receives; wrap the other end for the other
 // direction.
