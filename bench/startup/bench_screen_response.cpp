@@ -201,6 +201,16 @@ void BM_FormationRound(benchmark::State& state) {
       record(state, counter, seconds);
     };
     timed("enter_formation_ms", QStringLiteral("FinishBuying"), [&] { return g.on("formation") && g.board(); });
+    // The floor under every figure: a frame with nothing new in it.
+    if (limit > 2) record(state, "idle_frame_ms", g.wait_until([] { return true; }));
+    // The controller's own share of a rebuild, without drawing it.
+    if (limit > 2) {
+      QElapsedTimer rebuild;
+      rebuild.start();
+      g.game->show_formation();
+      state.counters["rebuild_work_ms"] = static_cast<double>(rebuild.nsecsElapsed()) * 1e-6;
+      g.wait_until([] { return true; });
+    }
     // Each action's result: the selection, a placed group, the camera, the mode.
     const int selected = g.game->selected_unit;
     timed("deselect_ms", QStringLiteral("New0"), [&] { return g.game->selected_unit != selected; });

@@ -10,6 +10,7 @@
 #include "rules/session/match_autoplay.h"
 #include "shell/battle_scoreboard33.h"
 #include "shell/main.h"
+#include "shell/screen_input_gate.h"
 #include "support_app.h"
 #include "support_game_host.h"
 #include "support_maps.h"
@@ -799,6 +800,41 @@ TEST(FormationScreen, OneBoardServesTheWholeSetUpAndEveryStepIsDrawn) {
     EXPECT_EQ(h.game().dialog_named(name), nullptr) << name;
     shows(std::string(name) + " closes", {whole}, 2000);
   }
+}
+
+}  // namespace
+}  // namespace brevanox
+
+namespace brevanox {
+namespace {
+
+// A tap that comes after a rebuild but before any frame has shown the new
+// screen was made on the old picture: it is dropped, press and release.
+// Once a frame shows the new screen, taps act again.
+TEST(FormationScreen, TapsBeforeTheRebuiltScreenIsDrawnAreDropped) {
+  formation_host h;
+  NEED_BOARD(h);
+  h.open(formation_of({bought(RIFLE, -1, 3, 1, 3), bought(TANK, -1, 1, 1, 1)}));
+  // The window draws its own frames now, as in the game.
+  h.host->loop.drive(h.host->window);
+  screen_input_gate& gate = *h.game().input_gate;
+  const auto drawn = [&] {
+    for (int i = 0; i < 1000 && !gate.shown(); ++i) QTest::qWait(10);
+    return gate.shown();
+  };
+  ASSERT_TRUE(drawn());
+
+  h.game().show_formation();
+  ASSERT_FALSE(gate.shown());
+  const int dropped = gate.dropped();
+  h.host->click(h.find("New0"));
+  EXPECT_EQ(h.game().selected_unit, -1) << "the tap was made on the screen before";
+  EXPECT_EQ(gate.dropped(), dropped + 1);
+
+  ASSERT_TRUE(drawn());
+  h.host->click(h.find("New0"));
+  EXPECT_EQ(h.game().selected_unit, 0);
+  EXPECT_EQ(gate.dropped(), dropped + 1);
 }
 
 }  // namespace
