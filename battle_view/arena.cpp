@@ -124,7 +124,8 @@ void arena::start_match(const std::vector<std::vector<ArmyGroup>>& armies, const
   if (retired) return;
   result_presentation = false;
   _stop_following();
-  if (stage) stage->configure(format, map_id, map_data);
+  prepare_field(format, map_id);
+  field_fresh_ = false;
   owns_simulation = existing_battle == nullptr;
   if (owns_simulation) {
     sim = std::shared_ptr<battle_sim>(battle_sim::create(map_data, armies, format, map_id, seconds, selected_teams));
@@ -192,6 +193,38 @@ void arena::retire_presentation() {
   }
   stage->clear_units();
   stage->dispose();
+}
+
+void arena::prepare_field(const std::string& format, const std::string& map_id) {
+  if (!stage || retired) return;
+  if (field_fresh_ && stage->format == format && stage->battlefield == map_id && stage->maps == map_data) return;
+  stage->configure(format, map_id, map_data);
+  field_fresh_ = true;
+}
+
+void arena::park() {
+  if (retired) return;
+  playing = false;
+  result_presentation = false;
+  _stop_following();
+  sim.reset();
+  pending_shots.clear();
+  deployment_army.clear();
+  camera_enabled = false;
+  deployment_drag_enabled = true;
+  speed = 1.0;
+  elapsed = 0.0;
+  if (stage) stage->clear_units();
+  setVisible(false);
+  parked_ = true;
+  if (loop_alive_) loop_.set_processing(this, false);
+}
+
+void arena::unpark() {
+  if (retired || !parked_) return;
+  parked_ = false;
+  setVisible(true);
+  if (loop_alive_) loop_.set_processing(this, true);
 }
 
 void arena::_stop_following() {
@@ -320,7 +353,7 @@ bool arena::_route(InputEvent& input) {
 }
 
 bool arena::route_input(QEvent* event) {
-  if (retired || !stage) return false;
+  if (retired || parked_ || !stage) return false;
   ++routing_;
   const QPointer<arena> alive(this);
   const bool kept = _route_event(event);

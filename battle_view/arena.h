@@ -82,6 +82,15 @@ class arena : public QQuickItem {
   void zoom_by(double factor);
   void reset_camera();
   void retire_presentation();
+  // Between its screens the board keeps its view, scene, lights, ground and
+  // loaded art but shows, steps and takes nothing: no battle, no units, no
+  // input, no frame work. `unpark` shows it again for a new screen.
+  void park();
+  void unpark();
+  bool parked() const { return parked_; }
+  // Configures the stage for the field unless it already shows that field
+  // as configured: a battle may have changed its scenery since.
+  void prepare_field(const std::string& format, const std::string& map_id);
 
   // The frame's work; the frame loop calls it at the board's order.
   void process(double frame_time);
@@ -126,6 +135,8 @@ class arena : public QQuickItem {
   QMetaObject::Connection before_;
   QMetaObject::Connection after_;
   bool entered_ = false;
+  bool parked_ = false;
+  bool field_fresh_ = false;  // the stage's field is as its last configure left it
   class input_bridge;
   std::unique_ptr<input_bridge> bridge_;
   QPointer<QQuickWindow> watched_;

@@ -11,6 +11,7 @@
 #include <QQmlProperty>
 #include <QUrl>
 
+#include "battle_view/core/ground/realistic_materials.h"
 #include "platform/core/package.h"
 
 #include <algorithm>
@@ -394,8 +395,12 @@ void quick3d_scene::show_sky(bool on) {
 
 QObject* quick3d_scene::_sky(const std::string& path) {
   if (sky_ || !viewport_ || path.empty()) return sky_;
-  const auto full = package::resolve(path);
-  if (!full || !package::exists(path)) return nullptr;
+  // A package without the prefiltered probe still has its panorama, which
+  // Quick 3D then filters itself.
+  std::string source = path;
+  if (!package::exists(source) && source == realistic_materials::SKY_PROBE) source = realistic_materials::SKY_IMAGE;
+  const auto full = package::resolve(source);
+  if (!full || !package::exists(source)) return nullptr;
   // One texture per view: Quick 3D objects belong to one scene. The
   // decoded image itself is cached by Quick 3D per source.
   const QString url = QUrl::fromLocalFile(QString::fromStdString(full->string())).toString();

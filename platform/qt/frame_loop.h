@@ -74,6 +74,8 @@ class frame_loop : public QObject {
   // presents, usually its vertical sync). Window frames that come early (an
   // expose, a resize) are drawn without a game frame.
   void set_frame_limit(int frames_per_second);
+  // True once a window drives the frames.
+  bool driving() const { return !window_.isNull(); }
   int frame_limit() const { return frame_limit_; }
 
   std::uint64_t frames() const { return frames_; }

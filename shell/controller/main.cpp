@@ -2,6 +2,7 @@
 
 #include "battle_view/arena.h"
 #include "battle_view/core/ground/realistic_materials.h"
+#include "shell/controller/screen_input_gate.h"
 #include "battle_view/sound.h"
 #include "platform/qt/dialog_registry.h"
 #include "platform/qt/frame_loop.h"
@@ -59,6 +60,7 @@ main::main(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, GameServi
       loop_(loop),
       services_(std::move(services)) {
   setObjectName(QStringLiteral("Main"));
+  input_gate = std::make_unique<screen_input_gate>(window_, [this] { return loop_.driving(); });
   profile = std::make_unique<PlayerProfile>(platform_features::data_folder());
   online = services_.online ? std::move(services_.online) : std::make_unique<online_link>();
   profile_cloud = services_.cloud ? std::move(services_.cloud) : std::make_unique<cloud_link>();
@@ -171,10 +173,8 @@ void main::_fill_unit_textures() {
 
 void main::_clear(const QString& new_screen) {
   ++result_presentation_token;
-  if (auto* board = qobject_cast<brevanox::arena*>(arena.data())) {
-    board->result_presentation = false;
-    board->retire_presentation();
-  }
+  _park_board();
+  if (input_gate) input_gate->screen_built();
   _update_navigation(new_screen);
   // A stale formation dialog must not act on another screen.
   std::vector<QObject*> dialogs;
@@ -193,12 +193,25 @@ void main::_clear(const QString& new_screen) {
   if (QQuickItem* root = ui()) {
     std::vector<QObject*> left;
     for (QObject* child : root->children())
-      if (qobject_cast<QQuickItem*>(child) || is_window(child)) left.push_back(child);
+      if ((qobject_cast<QQuickItem*>(child) || is_window(child)) && !_kept(child)) left.push_back(child);
     _retire_ui(left);
   }
   _add_backdrop(new_screen);
   if (ui_experience) ui_experience->open_page(new_screen);
 }
+
+void main::_park_board() {
+  auto* board = qobject_cast<brevanox::arena*>(arena.data());
+  if (!board) return;
+  if (board == kept_board.data()) {
+    board->park();
+    return;
+  }
+  board->result_presentation = false;
+  board->retire_presentation();
+}
+
+bool main::_kept(const QObject* child) const { return child != nullptr && child == kept_board.data(); }
 
 void main::_reset_screen_handles() {
   arena.clear();
@@ -266,6 +279,7 @@ void main::_update_navigation(const QString& new_screen) {
     if (QQuickItem* root = ui()) {
       const auto children = root->children();
       for (QObject* child : children) {
+        if (_kept(child)) continue;
         if (auto* item = qobject_cast<QQuickItem*>(child)) {
           item->setParentItem(holder);
           item->setParent(holder);
@@ -312,7 +326,7 @@ void main::_previous_menu() {
   if (QQuickItem* root = ui()) {
     std::vector<QObject*> left;
     for (QObject* child : root->children())
-      if (qobject_cast<QQuickItem*>(child) || is_window(child)) left.push_back(child);
+      if ((qobject_cast<QQuickItem*>(child) || is_window(child)) && !_kept(child)) left.push_back(child);
     _retire_ui(left);
   }
   screen = entry.screen;

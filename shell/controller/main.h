@@ -30,6 +30,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@ class QQuickWindow;
 namespace brevanox {
 
 class arena;
+class screen_input_gate;
 class battle_room;
 class frame_loop;
 class profile_badge;
@@ -321,6 +323,15 @@ class main : public QObject {
   void auto_place();
   void confirm_deployment();
   brevanox::arena* _make_arena(const QRectF& rect);
+  // The board kept between the field screens (parked while another screen
+  // shows), so that a rebuild makes no new 3D world; null until the first.
+  QPointer<brevanox::arena> kept_board;
+  // Drops taps made on a screen that a newer one has replaced but not yet drawn.
+  std::unique_ptr<screen_input_gate> input_gate;
+  std::array<int, 3> kept_look{};  // the display settings it was made with
+  void _park_board();
+  // True for the kept board, which screen changes leave in place.
+  bool _kept(const QObject* child) const;
   void _add_camera_controls(bool formation);
   void _reproject_cells();
   void _refresh_formation();

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -71,18 +72,41 @@ void place_over(QQuickItem* button, const QRectF& projected, const QRectF& visib
 }  // namespace
 
 brevanox::arena* main::_make_arena(const QRectF& rect) {
-  auto* board = new brevanox::arena(loop_, engine_);
-  board->display_profile = display_settings;
-  if (maps) board->map_data = maps;
+  // One board serves every field screen: a new one only for other display
+  // settings (they shape the view when it is made) or once the old is gone.
+  const auto look = [this] {
+    return std::array<int, 3>{display_settings->quality, display_settings->reduce_motion ? 1 : 0,
+                              display_settings->compatibility ? 1 : 0};
+  };
+  brevanox::arena* board = kept_board.data();
+  if (board && (board->retired || board->parentItem() != ui() || kept_look != look())) {
+    board->retire_presentation();
+    _retire_ui({board});
+    kept_board.clear();
+    board = nullptr;
+  }
+  if (board) {
+    // The last screen's handlers go with it.
+    disconnect(board, nullptr, this, nullptr);
+    board->unpark();
+  } else {
+    board = new brevanox::arena(loop_, engine_);
+    board->display_profile = display_settings;
+    if (maps) board->map_data = maps;
+    board->setPosition(rect.topLeft());
+    board->setSize(rect.size());
+    board->setParentItem(ui());
+    board->setParent(ui());
+    // The 3D view comes out holding the active focus without having the focus;
+    // the window would keep pointing at it once the board is freed.
+    if (QQuickItem* focused = window_.activeFocusItem(); focused && board->isAncestorOf(focused)) ui()->forceActiveFocus();
+    kept_board = board;
+    kept_look = look();
+  }
   board->setPosition(rect.topLeft());
   board->setSize(rect.size());
-  board->setParentItem(ui());
-  board->setParent(ui());
-  // The 3D view comes out holding the active focus without having the focus;
-  // the window would keep pointing at it once the board is freed.
-  if (QQuickItem* focused = window_.activeFocusItem(); focused && board->isAncestorOf(focused)) ui()->forceActiveFocus();
   if (match_state && board->stage) {
-    board->stage->configure(match_state->state().format, match_state->state().battlefield, board->map_data);
+    board->prepare_field(match_state->state().format, match_state->state().battlefield);
     board->stage->set_desktop_wide(desktop_layout33::enabled(size(), mobile()));
   }
   arena = board;

@@ -67,7 +67,7 @@ EnvironmentSpec environment(bool compatibility) {
   if (!sky) {
     EnvironmentSpec made;
     made.sky_background = true;
-    made.sky_image = std::string(SKY_IMAGE);
+    made.sky_image = std::string(SKY_PROBE);
     made.radiance_size = 128;
     made.sky_lighting = true;
     made.ambient_sky_contribution = 1.0;

@@ -13,6 +13,8 @@ namespace brevanox::realistic_materials {
 
 inline constexpr Rgba PLAIN_BACKGROUND = Rgba::hex(0x172c38);
 inline constexpr std::string_view SKY_IMAGE = "assets/realism/quarry_cloudy.hdr";
+// SKY_IMAGE prefiltered at build time into the light probe's cube map.
+inline constexpr std::string_view SKY_PROBE = "assets/realism/quarry_cloudy.ktx";
 
 // "assets/realism/" + slug + "/".
 std::string texture_folder(std::string_view slug);
@@ -27,8 +29,8 @@ std::size_t surface_count();
 
 // compatibility: a new plain environment (background #172c38, flat ambient
 // light from #dce6ec at 0.56, no sky contribution, no reflected light).
-// Otherwise the shared sky, built once: the panorama of SKY_IMAGE (radiance
-// 128) lights and reflects, ambient energy 0.56, background energy 0.42,
+// Otherwise the shared sky, built once: the panorama of SKY_IMAGE, as the
+// prefiltered SKY_PROBE, lights and reflects, ambient energy 0.56, background energy 0.42,
 // filmic tone mapping at exposure 1.0. Environments are values: a stage
 // holds its own copy and never changes the shared one.
 EnvironmentSpec environment(bool compatibility = false);

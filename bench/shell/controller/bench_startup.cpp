@@ -2,7 +2,7 @@
 // frame of the home screen, with every load and the warm-up, in-process.
 // Needs a GL display (xvfb-run -a -s "-screen 0 1280x1280x24"). The cold
 // run first asks the kernel to drop the package's cached pages.
-#include "bench_qt_main.h"
+#include "bench_game_main.h"
 #include "battle_view/openal_backend.h"
 #include "platform/core/package.h"
 #include "platform/qt/fonts.h"
@@ -120,10 +120,4 @@ BENCHMARK(BM_StartupToHomeCold)->Iterations(1)->UseManualTime()->Unit(benchmark:
 }  // namespace
 }  // namespace brevanox
 
-int main(int argc, char** argv) {
-  return brevanox::benchmarks::run_qt_benchmarks(argc, argv, [] {
-    QGuiApplication::setApplicationName(QStringLiteral("Brevanox"));
-    brevanox::package::set_root(BREVANOX_ASSET_ROOT);
-    brevanox::fonts::load_arabic();
-  });
-}
+int main(int argc, char** argv) { return brevanox::benchmarks::run_game_benchmarks(argc, argv); }

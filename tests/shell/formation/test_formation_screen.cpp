@@ -10,6 +10,7 @@
 #include "rules/session/match_autoplay.h"
 #include "shell/formation/battle_scoreboard33.h"
 #include "shell/controller/main.h"
+#include "shell/controller/screen_input_gate.h"
 #include "support_app.h"
 #include "support_game_host.h"
 #include "support_maps.h"
@@ -711,6 +712,129 @@ TEST(FormationScreen, FramesShowTheSeatsUnitsAndRightToLeftText) {
 TEST(FormationScreen, AFullQualityFrameShowsTheSameBoard) {
   if (!test::has_gl_display()) GTEST_SKIP() << "the board needs a GL display (xvfb-run)";
   check_frame({540, 960}, true);
+}
+
+}  // namespace
+}  // namespace brevanox
+
+namespace brevanox {
+namespace {
+
+// Pixels of `area` (window pixels) that differ between two frames by more
+// than a little in some channel.
+int changed_pixels(const QImage& a, const QImage& b, const QRect& area) {
+  const QRect in = area.intersected(a.rect()).intersected(b.rect());
+  int count = 0;
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) {
+      const QColor p = a.pixelColor(x, y);
+      const QColor q = b.pixelColor(x, y);
+      if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())}) > 24)
+        ++count;
+    }
+  return count;
+}
+
+// A whole set-up on one board: three groups placed, one dragged, a wall
+// built, each dialog opened and closed. Every step shows in the drawn frame
+// where it should, and the board is the same object throughout.
+TEST(FormationScreen, OneBoardServesTheWholeSetUpAndEveryStepIsDrawn) {
+  formation_host h;
+  NEED_BOARD(h);
+  h.open(formation_of({bought(RIFLE, -1, 3, 1, 3), bought(TANK, -1, 1, 1, 1), bought(RIFLE, -1, 2, 1, 2)}));
+  const QPointer<brevanox::arena> board(&h.board());
+  const auto grab = [&] { return h.host->window.grabWindow().convertToFormat(QImage::Format_RGB32); };
+  const auto area = [&](const QString& name) {
+    QQuickItem* item = h.find(name);
+    return item ? test::ui_host::window_rect(item).toAlignedRect() : QRect();
+  };
+  QImage before = grab();
+  // The step must have changed at least `at_least` pixels of `where`.
+  const auto shows = [&](const std::string& step, const std::vector<QRect>& where, int at_least = 40) {
+    const QImage now = grab();
+    for (const QRect& r : where) EXPECT_GE(changed_pixels(before, now, r), at_least) << step << " at " << r.x() << "," << r.y();
+    EXPECT_EQ(&h.board(), board.data()) << step << ": the same board";
+    before = now;
+  };
+  const QRect whole(QPoint(), h.host->window.size());
+
+  h.press("New0");
+  shows("select", {area("New0")});
+  for (const int cell : {3, 5, 7}) {
+    const QRect where = area(QStringLiteral("Cell%1").arg(cell));
+    h.press(QStringLiteral("Cell%1").arg(cell));
+    ASSERT_GE(h.game().match_state->unit_at(cell), 0) << cell;
+    shows("place on " + std::to_string(cell), {where});
+  }
+  ASSERT_TRUE(h.game().match_state->unplaced().empty());
+
+  const QRect from = area("Cell3");
+  const QRect to = area("Cell9");
+  h.drag(3, 9);
+  ASSERT_GE(h.game().match_state->unit_at(9), 0);
+  shows("drag", {from, to});
+
+  h.clock_offset += 1000;
+  h.press("BuildWalls");
+  const QRect wall = area("Cell11");
+  h.press("Cell11");
+  ASSERT_EQ(roster::get_unit(h.army()[static_cast<std::size_t>(h.game().match_state->unit_at(11))].id).wall, true);
+  h.press("BuildWalls");
+  shows("wall", {wall});
+
+  // The tank's panel opens the reinforcement and the workshop; the header
+  // opens the purchase revision. Each shows over the board and goes again.
+  h.press(QStringLiteral("DeploymentUnit%1").arg(h.game().match_state->unit_at(5)));
+  ASSERT_EQ(h.army()[static_cast<std::size_t>(h.game().selected_unit)].id, TANK);
+  before = grab();
+  for (const char* opener : {"ReinforceGroup", "FieldUpgrades", "RevisePurchases"}) {
+    const char* name = std::string_view(opener) == "ReinforceGroup"  ? "ReinforceDialog"
+                       : std::string_view(opener) == "FieldUpgrades" ? "FieldWorkshop"
+                                                                     : "PurchaseRevisionConfirm";
+    h.press(opener);
+    QObject* open = h.game().dialog_named(name);
+    ASSERT_NE(open, nullptr) << name;
+    shows(std::string(name) + " opens", {whole}, 2000);
+    QMetaObject::invokeMethod(open, "reject");
+    h.settle();
+    EXPECT_EQ(h.game().dialog_named(name), nullptr) << name;
+    shows(std::string(name) + " closes", {whole}, 2000);
+  }
+}
+
+}  // namespace
+}  // namespace brevanox
+
+namespace brevanox {
+namespace {
+
+// A tap that comes after a rebuild but before any frame has shown the new
+// screen was made on the old picture: it is dropped, press and release.
+// Once a frame shows the new screen, taps act again.
+TEST(FormationScreen, TapsBeforeTheRebuiltScreenIsDrawnAreDropped) {
+  formation_host h;
+  NEED_BOARD(h);
+  h.open(formation_of({bought(RIFLE, -1, 3, 1, 3), bought(TANK, -1, 1, 1, 1)}));
+  // The window draws its own frames now, as in the game.
+  h.host->loop.drive(h.host->window);
+  screen_input_gate& gate = *h.game().input_gate;
+  const auto drawn = [&] {
+    for (int i = 0; i < 1000 && !gate.shown(); ++i) QTest::qWait(10);
+    return gate.shown();
+  };
+  ASSERT_TRUE(drawn());
+
+  h.game().show_formation();
+  ASSERT_FALSE(gate.shown());
+  const int dropped = gate.dropped();
+  h.host->click(h.find("New0"));
+  EXPECT_EQ(h.game().selected_unit, -1) << "the tap was made on the screen before";
+  EXPECT_EQ(gate.dropped(), dropped + 1);
+
+  ASSERT_TRUE(drawn());
+  h.host->click(h.find("New0"));
+  EXPECT_EQ(h.game().selected_unit, 0);
+  EXPECT_EQ(gate.dropped(), dropped + 1);
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ TEST_F(Ground, SurfacesAreSharedAndTheSkyIsBuiltOnce) {
   const EnvironmentSpec sky = realistic_materials::environment(false);
   EXPECT_EQ(realistic_materials::sky_builds(), builds) << "the stages above shared it";
   EXPECT_TRUE(sky.sky_background);
-  EXPECT_EQ(sky.sky_image, "assets/realism/quarry_cloudy.hdr");
+  EXPECT_EQ(sky.sky_image, "assets/realism/quarry_cloudy.ktx");
   EXPECT_EQ(sky.radiance_size, 128);
   EXPECT_DOUBLE_EQ(sky.ambient_energy, 0.56);
   EXPECT_DOUBLE_EQ(sky.background_energy, 0.42);
