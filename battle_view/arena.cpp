@@ -5,8 +5,6 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QQmlEngine>
-#include <QTimer>
-#include <QCoreApplication>
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <QtMath>
@@ -183,12 +181,15 @@ void arena::retire_presentation() {
   if (!stage) return;
   if (routing_ > 0) {
     // Retired by a handler of an input event the board is still routing:
-    // the old stage's nodes go once the event is over.
+    // the old stage's nodes go at the next frame, once the event is over.
+    // The loop owns the call, so it runs even when the board is freed first.
     const std::shared_ptr<battle_stage> old = stage;
-    QTimer::singleShot(0, QCoreApplication::instance(), [old] {
-      old->clear_units();
-      old->dispose();
-    });
+    if (loop_alive_) {
+      loop_.call_deferred(&loop_, [old] {
+        old->clear_units();
+        old->dispose();
+      });
+    }
     return;
   }
   stage->clear_units();
@@ -245,19 +246,16 @@ void arena::_collect(const battle_sim& battle) {
   for (const BattleEvent& event : battle.events()) pending_shots.push_back({event, battle.tick()});
 }
 
+// A step of any other battle (another room's, or one the room has replaced)
+// is none of the board's business; the frame's own check stops a board whose
+// battle is no longer current.
 void arena::_before_step(battle_sim* battle) {
-  if (!_followed_current(battle)) {
-    if (!retired) playing = false;
-    return;
-  }
+  if (!_followed_current(battle)) return;
   if (stage) stage->capture_step(*sim);
 }
 
 void arena::_after_step(battle_sim* battle) {
-  if (!_followed_current(battle)) {
-    if (!retired) playing = false;
-    return;
-  }
+  if (!_followed_current(battle)) return;
   _collect(*sim);
   playing = !sim->finished();
 }

@@ -125,6 +125,17 @@ void _sync_folder(const std::filesystem::path& folder) {
   if (dir.valid()) ::fsync(dir.get());
 }
 
+// An interrupted write of an earlier version left "<name>.tmp"; once a new
+// file is in place nothing needs it. Only a file or a link goes (unlink never
+// follows a link); a folder in its place stays.
+void _remove_plain_leftover(const std::filesystem::path& target) {
+  auto leftover = target;
+  leftover += ".tmp";
+  struct stat info {};
+  if (::lstat(leftover.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+    ::unlink(leftover.c_str());
+}
+
 }  // namespace
 
 bool is_temporary_sibling(std::string_view target_name, std::string_view name) {
@@ -148,6 +159,7 @@ bool write_file_atomic(const std::filesystem::path& target, std::string_view byt
       std::error_code ec;
       std::filesystem::rename(*temporary, target, ec);
       if (!ec) {
+        _remove_plain_leftover(target);
         _sync_folder(target.parent_path());
         return true;
       }

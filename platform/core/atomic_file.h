@@ -17,9 +17,10 @@ bool is_temporary_sibling(std::string_view target_name, std::string_view name);
 
 // Writes bytes to a new temporary sibling (created exclusively, so never
 // through a link or into another writer's file), fsyncs it, reads it back to
-// compare, renames it over target and fsyncs the folder. On any failure the old
-// target is left untouched, the temporary is removed, and false is returned.
-// The folder must exist already.
+// compare, renames it over target and fsyncs the folder; a leftover
+// "<target>.tmp" of an interrupted write is then removed. On any failure the
+// old target is left untouched, the temporary is removed, and false is
+// returned. The folder must exist already.
 bool write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // The whole file, or empty when it is missing, not a regular file, unreadable,

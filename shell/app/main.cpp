@@ -63,9 +63,5 @@ int main(int argc, char** argv) {
                    Qt::QueuedConnection);
   QTimer::singleShot(brevanox::platform_features::headless_display() ? 0 : 1500, &start_up,
                      [&start_up] { start_up.start(); });
-  // Checking what a player sees on a display without a screenshot tool:
-  // BREVANOX_GRAB_FRAME=<file.png> saves the window after two seconds.
-  const QString grab_to = qEnvironmentVariable("BREVANOX_GRAB_FRAME");
-  if (!grab_to.isEmpty()) QTimer::singleShot(2000, &window, [&window, grab_to] { window.grabWindow().save(grab_to); });
   return QGuiApplication::exec();
 }

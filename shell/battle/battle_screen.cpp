@@ -331,7 +331,7 @@ void main::show_round_report() {
     shade->setProperty("radius", 0);
     shade->setOpacity(0.88);
   }
-  if (QQuickItem* frame = controls().panel(report, {24, 120, 672, 1060})) {
+  if (QQuickItem* frame = controls().panel(report, {24, 120, 672, 1060}, QStringLiteral("ReportPanel"))) {
     apply_box(frame, "panel_style", holo_theme30::frame(QStringLiteral("navy")));
     frame->setAcceptedMouseButtons(Qt::NoButton);
   }

@@ -516,6 +516,8 @@ void main::explain_identity_wait() {
 }
 
 bool main::_save_progress() {
+  // No save path: saving is off, which is no failure.
+  if (save_path.empty()) return true;
   // The teams page may hold teams the format refuses; the writer would
   // refuse them, which is no failure of the device.
   if (match_state && !match_format::valid_teams(match_state->state().format, match_state->state().teams)) return true;

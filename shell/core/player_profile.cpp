@@ -70,12 +70,10 @@ bool _refused(char32_t c) {
   return (c & 0xFFFFu) >= 0xFFFE;
 }
 
-// Blanks that must not begin or end a name: the ASCII ones and the Unicode
-// spaces that draw nothing, so a name can never look empty or padded.
-bool _blank_at_end(char32_t c) {
-  return c <= 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
+// What must not begin or end a name: the ASCII space and the controls below
+// it. Other spaces (the no-break space among them) belong to names written
+// elsewhere, and a record holding one is read whole.
+bool _blank_at_end(char32_t c) { return c <= 0x20; }
 
 bool _valid_photo_text(const json& value) {
   if (!value.is_string()) return false;

@@ -45,7 +45,7 @@ struct choice_cards {
       holo_theme30::skin(cards[i], on ? QStringLiteral("selected") : QStringLiteral("navy"));
       QQuickItem* shown = labels[i] ? labels[i].data() : cards[i].data();
       shown->setProperty("text", (on ? QStringLiteral("✓  ") : QStringLiteral("○  ")) + captions[i]);
-      cards[i]->setProperty("default_focus", on);
+      cards[i]->setProperty(ui_experience::DEFAULT_FOCUS, on);
     }
     if (pulse && chosen < cards.size() && cards[chosen] && game.ui_experience)
       game.ui_experience->selection(cards[chosen]);
@@ -89,7 +89,7 @@ void home(main& game) {
                                       QStringLiteral("Training"));
   if (training) {
     training->setProperty("font_size", 40);
-    training->setProperty("default_focus", true);
+    training->setProperty(ui_experience::DEFAULT_FOCUS, true);
   }
   game._button(QStringLiteral("شاهد معركة"), {110, 720, 240, 80}, [&game] { game.start_demo(); }, false,
                QStringLiteral("Demo"));

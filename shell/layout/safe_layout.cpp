@@ -40,9 +40,9 @@ double y_offset(const QQuickItem* control, const QString& screen, double y, doub
 void round_report(QQuickItem* report, const QSizeF& size, const QSizeF& extra) {
   report->setSize(size);
   for (QQuickItem* item : report->childItems()) {
-    // The shade is a plain rectangle; everything else keeps its size.
-    if (item->inherits("QQuickRectangle") && item->objectName().isEmpty()) {
-      item->setSize(size);
+    // The shade covers the whole root; everything else keeps its size.
+    if (item->objectName() == QLatin1String("ReportShade")) {
+      place(item, QRectF(QPointF(), size));
       continue;
     }
     const QRectF r = design_rect(item);

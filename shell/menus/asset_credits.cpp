@@ -49,19 +49,18 @@ QString text(const QString& terrain_manifest, const QString& models_manifest) {
   const nlohmann::json terrain = parsed(terrain_manifest);
   if (terrain.is_array()) {
     for (const nlohmann::json& entry : terrain) {
-      if (!texts(entry, {"id", "author"})) continue;
-      const std::string source = entry.contains("source") && entry["source"].is_string() ? entry["source"].get<std::string>() : "";
+      if (!texts(entry, {"id", "author", "source", "license_url"})) continue;
       out += QStringLiteral("<p><b>%1</b><br>%2<br>%3 · %4<br>تُحفظ نسخة محلية مع اللعبة ولا تُحمّل من الشبكة.</p>")
                  .arg(escaped(entry["id"].get<std::string>()), escaped(entry["author"].get<std::string>()),
-                      link(source, QStringLiteral("المصدر الأصلي")),
-                      link("https://creativecommons.org/publicdomain/zero/1.0/", QStringLiteral("CC0 1.0")));
+                      link(entry["source"].get<std::string>(), QStringLiteral("المصدر الأصلي")),
+                      link(entry["license_url"].get<std::string>(), QStringLiteral("CC0 1.0")));
     }
   }
   out += QStringLiteral(
       "<p><b>نماذج الجيوش</b><br>نماذج الوحدات وصورها من مولّد النماذج في اللعبة، بترخيص CC0 1.0.</p>");
   const nlohmann::json models = parsed(models_manifest);
-  if (models.is_object()) {
-    for (const auto& [key, entry] : models.items()) {
+  if (models.is_object() && models.contains("assets") && models["assets"].is_array()) {
+    for (const nlohmann::json& entry : models["assets"]) {
       if (!texts(entry, {"title", "author", "source", "license", "license_url", "modifications"})) continue;
       out += QStringLiteral("<p><b>%1</b><br>%2<br>%3 · %4<br>%5</p>")
                  .arg(escaped(entry["title"].get<std::string>()), escaped(entry["author"].get<std::string>()),
@@ -89,7 +88,7 @@ QString text() { return text(packaged(TERRAIN_MANIFEST), packaged(MODELS_MANIFES
 
 void install(main& game) {
   game.page_builders[QStringLiteral("asset_credits")] = [](main& g) {
-    g._topbar(false);
+    g._topbar(true);  // the wordmark alone: the page has its own back
     main::_named(g._label(QStringLiteral("الفن والمصادر"), {40, 140, 640, 70}, 36, main::TEAL), QStringLiteral("Title"));
     QQuickItem* scroll = g.controls().scroll_pane(g.ui(), {36, 240, 648, 850}, QStringLiteral("AssetCreditsScroll"));
     QQuickItem* body = scroll ? ui_factory::content_of(scroll) : g.ui();
@@ -101,7 +100,7 @@ void install(main& game) {
       rich->setProperty("font_size", 22);
       rich->setProperty("color", main::TEXT);
     }
-    g._button(QStringLiteral("رجوع"), {70, 1155, 580, 72}, [self] { self->request_back(); }, false,
+    g._button(QStringLiteral("رجوع"), {70, 1155, 580, 72}, [self] { self->request_back(); }, true,
               QStringLiteral("CreditsBack"));
   };
 }

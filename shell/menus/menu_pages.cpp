@@ -124,7 +124,7 @@ void build_audio(main& game) {
 }
 
 void build_about(main& game) {
-  game._topbar(false);
+  game._topbar(true);  // the wordmark alone: the page has its own back
   main* self = &game;
   game._brand({160, 110, 400, 130});
   game._label(QStringLiteral("استراتيجية الاختيار والتشكيل"), {40, 250, 640, 50}, 30, main::GOLD);

@@ -5,6 +5,7 @@
 #include "platform/qt/ui_factory.h"
 #include "shell/controller/main.h"
 #include "shell/menus/photo_picker.h"
+#include "shell/layout/safe_layout.h"
 #include "shell/profile/profile_photo_image.h"
 #include "shell/ui/golden_theme.h"
 #include "shell/ui/holo_theme30.h"
@@ -217,13 +218,15 @@ void profile_ui::build() {
     if (profile_ui* screen_ui = self.data()) screen_ui->open_account();
   }, QStringLiteral("ProfileAccount"));
 
-  // Fixed below the pane.
-  game._button(QStringLiteral("حفظ التغييرات"), {370, 1140, 320, 76}, [self] {
+  // Fixed below the pane: they follow the bottom edge as the pane grows.
+  QQuickItem* save = game._button(QStringLiteral("حفظ التغييرات"), {370, 1140, 320, 76}, [self] {
     if (profile_ui* screen_ui = self.data()) screen_ui->save_changes();
   }, true, QStringLiteral("ProfileSave"));
-  game._button(QStringLiteral("رجوع"), {30, 1140, 320, 76}, [self] {
+  QQuickItem* back = game._button(QStringLiteral("رجوع"), {30, 1140, 320, 76}, [self] {
     if (profile_ui* screen_ui = self.data()) screen_ui->cancel();
   }, false, QStringLiteral("ProfileCancel"));
+  for (QQuickItem* button : {save, back})
+    if (button) button->setProperty(safe_layout::REFERENCE_Y_WEIGHT, 1.0);
 
   edit_name(QString::fromStdString(_draft_name));
   _refresh_pictures();
@@ -313,8 +316,8 @@ void profile_ui::_close_picker() {
 }
 
 void profile_ui::select_photo() {
-  if (!active()) return;
-  _close_picker();
+  // A second press while the picker is still open is ignored.
+  if (!active() || _photo_request != 0 || _dialog) return;
   if (auto* picker = qobject_cast<photo_picker*>(platform_components::find(QString::fromLatin1(photo_picker::NAME)))) {
     _photo_request = ++_photo_serial;
     picker_connection_ = connect(picker, &photo_picker::photo_result, this, &profile_ui::_photo_answer);

@@ -41,8 +41,7 @@ profile_badge::profile_badge(ui_factory& controls, QQuickItem* parent, const QRe
   button_ = controls_.button(parent, rect, QString(), [] {}, name);
   if (button_ == nullptr) return;
   setParent(button_);
-  skin_ = controls_.panel(button_, QRectF(0, 0, rect.width(), rect.height()), QStringLiteral("skin"));
-  if (skin_) button_->setProperty("background", QVariant::fromValue(skin_.data()));
+  holo_theme30::skin(button_, QStringLiteral("navy"));
   portrait_ = controls_.picture(button_, {}, QImage(), QStringLiteral("portrait"));
   caption_ = controls_.label(button_, {}, QString(), CAPTION_SIZE, QStringLiteral("caption"));
   level_label_ = controls_.label(button_, {}, QString(), LEVEL_SIZE, QStringLiteral("level_label"));
@@ -54,10 +53,6 @@ profile_badge::profile_badge(ui_factory& controls, QQuickItem* parent, const QRe
 
 void profile_badge::setup(const nlohmann::json& card, const portrait_textures& textures, const QColor& accent) {
   if (button_ == nullptr || portrait_ == nullptr || caption_ == nullptr || level_label_ == nullptr) return;
-  if (skin_) {
-    skin_->setProperty("color", badge_look::NAVY);
-    skin_->setProperty("border_color", badge_look::LINE);
-  }
   QImage picture = ProfilePhoto::texture(_text_of(card, "photo"));
   if (picture.isNull()) {
     std::string avatar = _text_of(card, "avatar");
@@ -86,10 +81,6 @@ void profile_badge::arrange() {
   if (button_ == nullptr) return;
   const double w = button_->width();
   const double h = button_->height();
-  if (skin_) {
-    skin_->setPosition({0, 0});
-    skin_->setSize({w, h});
-  }
   const double edge = std::max(0.0, std::min(80.0, h - 16.0));
   if (portrait_) {
     portrait_->setPosition({10.0, (h - edge) / 2.0});

@@ -25,7 +25,6 @@ class ui_factory;
 namespace badge_look {
 inline const QColor GOLD = holo_theme30::CYAN;  // the style's accent
 inline const QColor NAVY = holo_theme30::SURFACE;  // the navy frame's fill
-inline const QColor LINE = holo_theme30::LINE;  // the navy frame's line
 inline const QColor TEXT = holo_theme30::TEXT;
 }  // namespace badge_look
 
@@ -59,7 +58,6 @@ class profile_badge : public QObject {
  private:
   ui_factory& controls_;
   QPointer<QQuickItem> button_;
-  QPointer<QQuickItem> skin_;
   QPointer<QQuickItem> portrait_;
   QPointer<QQuickItem> caption_;
   QPointer<QQuickItem> level_label_;

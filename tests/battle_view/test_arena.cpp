@@ -349,6 +349,27 @@ TEST_F(Following, EachCurrencyConditionStopsTheBoard) {
   }
 }
 
+// The room may signal steps of a battle the board does not follow (another
+// room's on the same signals, a battle it replaced): the board plays on.
+TEST_F(Following, StepsOfAnotherBattleAreIgnored) {
+  auto board = follower();
+  host_.loop.advance(0.1);
+  ASSERT_TRUE(board->playing);
+  const BattleSetup s = golden("duel_plain_crowd.json");
+  const std::shared_ptr<battle_sim> other(
+      battle_sim::create(testing_support::packaged_maps(), s.armies, s.format, s.map, s.seconds, s.teams));
+  const int captured = board->stage->captured_tick;
+  const std::size_t shots = board->pending_shots.size();
+  other->step();
+  emit room_.before_battle_step(other.get());
+  emit room_.after_battle_step(other.get());
+  EXPECT_TRUE(board->playing);
+  EXPECT_EQ(board->stage->captured_tick, captured);
+  EXPECT_EQ(board->pending_shots.size(), shots);
+  host_.loop.advance(0.05);
+  EXPECT_TRUE(board->playing);
+}
+
 TEST_F(Following, ABoardMadeInsideTheControllersHandlerInterpolatesFromTheNextStep) {
   std::unique_ptr<arena> board;
   // The online controller's handler comes first and opens the battle screen.

@@ -42,14 +42,39 @@ TEST(AtomicFile, WritesAndReplacesWholeFilesLeavingNoTemporary) {
   const std::string binary("a\0b\xff\n", 5);
   ASSERT_TRUE(write_file_atomic(target, binary));
   EXPECT_EQ(read_plain(target), binary);
-  // A leftover of an earlier crash neither blocks the write nor is touched.
+  // A leftover of an interrupted write does not block the write, and the
+  // write that succeeds removes it.
   write_plain(folder / "profile.json.tmp", "stale leftover that is longer");
   ASSERT_TRUE(write_file_atomic(target, "new"));
   EXPECT_EQ(read_plain(target), "new");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "profile.json.tmp")));
   ASSERT_TRUE(write_file_atomic(target, ""));
   EXPECT_EQ(read_plain(target), "");
-  EXPECT_EQ(others(folder.path(), {"profile.json", "profile.json.tmp"}), std::vector<std::string>{});
-  EXPECT_EQ(read_plain(folder / "profile.json.tmp"), "stale leftover that is longer");
+  EXPECT_EQ(others(folder.path(), {"profile.json"}), std::vector<std::string>{});
+}
+
+TEST(AtomicFile, TheLeftoverTemporaryGoesOnlyWithASuccessfulWriteOfItsOwnFile) {
+  struct Case {
+    const char* why;
+    bool folder_at_target;  // the write fails
+    const char* written;    // the file written, beside "save.json"
+    bool leftover_stays;
+  };
+  for (const Case& c : {Case{"a failed write", true, "save.json", true},
+                        Case{"another file's write", false, "other.json", true},
+                        Case{"its own file's write", false, "save.json", false}}) {
+    SCOPED_TRACE(c.why);
+    temp_folder folder;
+    write_plain(folder / "save.json.tmp", "half a save");
+    if (c.folder_at_target) fs::create_directories(folder / c.written / "inside");
+    EXPECT_EQ(write_file_atomic(folder / c.written, "whole"), !c.folder_at_target);
+    EXPECT_EQ(fs::exists(folder / "save.json.tmp"), c.leftover_stays);
+  }
+  // A folder of that name is no leftover of ours.
+  temp_folder folder;
+  fs::create_directories(folder / "save.json.tmp" / "inside");
+  ASSERT_TRUE(write_file_atomic(folder / "save.json", "whole"));
+  EXPECT_TRUE(fs::exists(folder / "save.json.tmp" / "inside"));
 }
 
 TEST(AtomicFile, NamesItsTemporariesRecognisably) {
@@ -83,6 +108,7 @@ TEST(AtomicFile, NeverWritesThroughALinkAtAnOldTemporaryName) {
   EXPECT_TRUE(write_file_atomic(target, "payload"));
   EXPECT_EQ(read_plain(target), "payload");
   EXPECT_EQ(read_plain(victim), "untouched");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "save.json.tmp")));  // the link went, not its target
 }
 
 // Two writers of one file each go through a temporary of their own, so every

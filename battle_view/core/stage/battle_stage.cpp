@@ -108,6 +108,7 @@ void battle_stage::dispose() {
     supplied_vfx->clear();
     supplied_vfx.reset();
   }
+  marker_batches.release();
   if (scene_ && scene_->exists(world) && scene_->exists(environment_holder)) {
     scene_->set_environment(std::nullopt);
   }

@@ -96,4 +96,13 @@ void battle_unit_markers::clear() {
   actors_ = nullptr;
 }
 
+void battle_unit_markers::release() {
+  if (scene_ != nullptr) {
+    for (const auto& [key, group] : groups)
+      if (scene_->exists(group.node)) scene_->set_instances(group.node, {});
+  }
+  groups.clear();
+  actors_ = nullptr;
+}
+
 }  // namespace brevanox

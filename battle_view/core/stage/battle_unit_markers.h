@@ -43,6 +43,9 @@ class battle_unit_markers {
   void sync();
   // Forgets every batch and frees the batch nodes at once.
   void clear();
+  // Empties every batch and forgets it, leaving the nodes to whoever frees
+  // the marker node.
+  void release();
 
   // Batch keys: "ring/<seat>/<inner radius>", "health_fill/<seat>",
   // "health_background".

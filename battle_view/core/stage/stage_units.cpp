@@ -224,8 +224,10 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
     Vec3 aim{point.x, point.y, point.z + (unit.team == 0 ? -1.0 : 1.0)};
     a->engaged = false;
     if (unit.alive() && _valid_uid(unit.visual_target, units.size())) {
-      aim = rendered_position(units[static_cast<std::size_t>(unit.visual_target)], tick, fraction);
-      a->engaged = true;
+      const BattleUnit& target = units[static_cast<std::size_t>(unit.visual_target)];
+      aim = rendered_position(target, tick, fraction);
+      // A wreck is no target: after the last tick survivors stand down.
+      a->engaged = target.alive();
     }
     if (!unit.alive() && !a->dead) {
       const auto pending = pending_hits.find(unit.uid);
@@ -301,6 +303,8 @@ void battle_stage::show_deployment(const std::vector<ArmyGroup>& army, int side,
     int xp = 0;
     for (const int v : group.xp) xp = std::max(xp, v);
     a.configure_progress(group.modules, xp);
+    // A wall is half as wide outside the duel, here as in the battle.
+    a.set_board_format(format);
     const Vec3 p = placement_point(group.cell);
     a.set_position(_f(p));
     const float yaw = format == "duel" && side == 1 ? static_cast<float>(M_PI) : 0.0f;

@@ -43,9 +43,12 @@ inline constexpr ServoLimits TURRET{5.5f, 28.0f, 12.0f};
 class unit_model {
  public:
   static constexpr float WRECK_LIFETIME = 5.0f;
-  // Servos and the recoil spring integrate at most this much of one frame,
-  // in sub-steps of at most 1/120 s: a long stall costs 24 sub-steps.
-  static constexpr float SERVO_SPAN = 0.2f;
+  // Servos and the recoil spring integrate a whole frame of visual time in
+  // sub-steps of at most 1/120 s, so a long frame at double speed turns a
+  // turret as far as short ones do. Every servo settles from any state well
+  // within this span (the slowest, a vehicle hull, in 1.5 s), so a longer
+  // stall is cut here at no visible cost: at most 480 sub-steps.
+  static constexpr float SERVO_SPAN = 4.0f;
 
   // The actor's own node is made at once under `units_root`.
   unit_model(scene& scene, scene::node units_root, std::string_view name = "UnitModel");

@@ -879,5 +879,39 @@ TEST(BattleFrames, BoardResultsAndCinematicAreDrawnRightToLeft) {
     EXPECT_GT(left, right * 5 / 4) << left << " | " << right;
   }
 }
+// The report's shade darkens the whole window whatever its shape: a tall
+// phone (1080 x 2400) and a wide screen (1920 x 1080), drawn at half their
+// pixels: the layout follows the shape only.
+TEST(RoundEnd, TheReportShadeCoversWindowsOfEveryShape) {
+  rig r({540, 1200});
+  ASSERT_TRUE(r.shown);
+  r.battle(rifles(), rifles());
+  r.end_round(0);
+  for (const QSize size : {QSize(540, 1200), QSize(960, 540)}) {
+    if (r.host->find("RoundReport")) r.press("CloseReport");
+    ASSERT_TRUE(r.host->show(size)) << size.width();
+    const QImage before = frame_of(r, "report_under");
+    r.press("RoundReportButton");
+    ASSERT_NE(r.host->find("RoundReport"), nullptr);
+    const QString name = QStringLiteral("report_shade_%1x%2").arg(size.width()).arg(size.height());
+    const QImage after = frame_of(r, name.toLatin1().constData());
+    EXPECT_EQ(test::ui_host::window_rect(r.host->find("ReportShade")).toAlignedRect(), QRect(QPoint(), size));
+    // Outside the report's panel: the top band and the side strips.
+    const QRect panel = test::ui_host::window_rect(r.host->find("ReportPanel")).toAlignedRect();
+    int lit = 0;
+    for (int y = 0; y < size.height(); y += 3)
+      for (int x = 0; x < size.width(); x += 3) {
+        const bool outside = y < size.height() * 0.06 || x < panel.left() - 4 || x > panel.right() + 4;
+        if (!outside) continue;
+        const int under = before.pixelColor(x, y).lightness();
+        if (under < 60) continue;
+        ++lit;
+        EXPECT_LT(after.pixelColor(x, y).lightness(), under * 0.3 + 12) << name.toStdString() << " " << x << "," << y;
+        if (HasFailure()) break;
+      }
+    EXPECT_GT(lit, 20) << name.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace brevanox

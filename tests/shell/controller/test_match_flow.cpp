@@ -8,6 +8,7 @@
 #include "shell/core/save_game.h"
 #include "shell/controller/main.h"
 #include "shell/home/map_preview33.h"
+#include "shell/layout/ui_experience.h"
 #include "support_app.h"
 #include "support_game_host.h"
 #include "support_text_runs.h"
@@ -302,6 +303,62 @@ TEST(MatchFlow, InvalidTeamsAreNoSaveFailureButAFailedWriteIs) {
   game.show_home();
   host->frame();
   EXPECT_EQ(text_of(*host, "SaveNotice"), "تعذّر حفظ المباراة على هذا الجهاز");
+}
+
+// A keyboard player lands on each page's default button; pressing it leads
+// on or keeps the page, never back.
+TEST(MatchFlow, KeyboardFocusLandsOnEachStepsDefaultButton) {
+  auto host = real_host();
+  ASSERT_TRUE(host->show({540, 960}));
+  host->window.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host->window, 20000));
+  main& game = *host->game;
+  const auto focused = [&game]() -> QString {
+    QQuickItem* item = game.ui_experience ? game.ui_experience->focused_control() : nullptr;
+    return item ? item->objectName() : QStringLiteral("<none>");
+  };
+  const struct {
+    std::function<void(main&)> open;  // empty: the previous Enter opened it
+    const char* screen;
+    const char* focus;
+    const char* after_enter;  // a choice card keeps its page
+  } steps[] = {
+      {[](main& g) { g.show_home(); }, "home", "Training", "shop_modes"},
+      {{}, "shop_modes", "ModeOpen", "shop_modes"},
+      {[](main& g) { g.show_match_formats(); }, "match_formats", "Formatduel", "match_formats"},
+      {[](main& g) { g.show_battlefields(); }, "battlefields", "Battlefieldsupplied32_desert_village", "battlefields"},
+      {[](main& g) { g.start_match("training", "open", "duel"); }, "faction", "FactionAegis", "faction"},
+  };
+  for (const auto& step : steps) {
+    if (step.open) step.open(game);
+    host->frame();
+    host->frame();
+    ASSERT_EQ(game.screen, step.screen);
+    EXPECT_EQ(focused(), step.focus) << step.screen;
+    host->key(Qt::Key_Space);
+    host->frame();
+    EXPECT_EQ(game.screen, step.after_enter);
+  }
+}
+
+// An empty save path turns saving off: nothing is written and home reports
+// no failed save.
+TEST(MatchFlow, AnEmptySavePathSavesNothingAndReportsNoFailure) {
+  auto host = real_host();
+  ASSERT_TRUE(host->show({540, 960}));
+  main& game = *host->game;
+  const std::filesystem::path usual = game.save_path;
+  game.save_path.clear();
+  game.start_match("training", "open", "duel");
+  host->frame();
+  ASSERT_EQ(game.screen, "faction");
+  QCloseEvent close;
+  QCoreApplication::sendEvent(&host->window, &close);
+  EXPECT_FALSE(game.save_failed);
+  EXPECT_FALSE(std::filesystem::exists(usual));
+  game.show_home();
+  host->frame();
+  EXPECT_EQ(text_of(*host, "SaveNotice"), "✓  حفظ تلقائي");
 }
 
 // A player's pick in a drop-down list: the index changes and the list reports it.

@@ -177,6 +177,23 @@ TEST_F(PlayerProfileFile, BadFilesStartFromDefaultsAndSurviveAsUnreadable) {
   }
 }
 
+// Names with spaces beyond U+0020 at their ends are valid: such a file is
+// read whole, progress included, and never moved aside.
+TEST_F(PlayerProfileFile, NamesEndingInWideSpacesKeepTheirProgress) {
+  for (const char* name : {"ab\u00a0", "\u00a0قائد", "\u3000قائد\u3000"}) {
+    SCOPED_TRACE(name);
+    ProfileRecord stored{name, "forge_line", "", 5000, "0123456789abcdef0123456789abcdef", true, 4, 3, {"local:a"}};
+    write_plain(file(), stored.to_json().dump());
+    PlayerProfile profile(folder.path());
+    profile.read();
+    EXPECT_EQ(_values(profile), stored);
+    EXPECT_FALSE(profile.keeps_unreadable_file());
+    ASSERT_TRUE(profile.record_match("local:b", true, false));
+    EXPECT_EQ(_on_disk(file())->xp, 5030);
+    EXPECT_FALSE(fs::exists(PlayerProfile::unreadable_copy(file())));
+  }
+}
+
 TEST_F(PlayerProfileFile, UnreadableFileStaysWhenItCannotBeMovedAside) {
   auto files = PlayerProfile::disk();
   bool read_fails = true;
@@ -311,9 +328,6 @@ TEST(PlayerProfileEdit, TrimsSpacesOnlyAndRefusesRawInput) {
            {"\tقائد", "forge_line", "tab at the start"},
            {"قائد\t", "forge_line", "tab at the end"},
            {std::string(257, ' ') + "ab", "forge_line", "raw input over 256 characters"},
-           {"\u00a0قائد", "forge_line", "no-break space at the start"},
-           {"قائد\u3000", "forge_line", "ideographic space at the end"},
-           {"\u2000\u2001", "forge_line", "nothing but spaces"},
            {"   ", "forge_line", "blank"},
            {"قائد", "tank", "not an avatar"},
        }) {
@@ -321,6 +335,9 @@ TEST(PlayerProfileEdit, TrimsSpacesOnlyAndRefusesRawInput) {
   }
   EXPECT_TRUE(profile.edit(std::string(100, ' ') + "ab" + std::string(100, ' '), "dune_ghost"))
       << "256 raw characters or fewer";
+  // Only spaces up to U+0020 are trimmed; a no-break space at an end stays.
+  EXPECT_TRUE(profile.edit(" \u00a0قائد\u3000 ", "dune_ghost"));
+  EXPECT_EQ(profile.display_name, "\u00a0قائد\u3000");
   EXPECT_TRUE(profile.edit("قائد\u00a0الصحراء", "dune_ghost"));
   EXPECT_FALSE(profile.edit("قائد", "dune_ghost", "AAAA")) << "not a photo string";
   EXPECT_EQ(profile.display_name, "قائد\u00a0الصحراء");

@@ -66,14 +66,16 @@ TEST(PlayerProfileChecks, Names) {
            {"a\ufeffb", false},
            {"a\uffffb", false},
            {"a\xf0\x9f\xbf\xbe", false},  // U+1FFFE
-           {"a\u00a0b", true},           // an inner no-break space stays
-           {"\u00a0ab", false},
-           {"ab\u00a0", false},
-           {"\u3000\u3000", false},
-           {"ab\u2007", false},
-           {"\u1680ab", false},
-           {"ab\u202f", false},
-           {"\u205fab", false},
+           {"a\u00a0b", true},  // spaces beyond U+0020 are allowed anywhere
+           {"\u00a0ab", true},
+           {"ab\u00a0", true},
+           {"\u3000\u3000", true},
+           {"ab\u2007", true},
+           {"\u1680ab", true},
+           {"ab\u202f", true},
+           {"\u205fab", true},
+           {"ab\x1f", false},  // a control is refused at the edge too
+           {"\x7f" "ab", false},
            {"a\xed\xa0\x80", false},  // an encoded surrogate is not UTF-8
            {"a\xc0\xaf" "b", false},  // overlong
        }) {

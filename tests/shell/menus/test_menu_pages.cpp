@@ -121,6 +121,10 @@ TEST(SettingsPage, AboutAndBackReturnTheParkedPageAsLeft) {
   host.frame();
   ASSERT_EQ(game.screen, "about");
   EXPECT_EQ(host.find("Home"), nullptr);  // the page has its own back
+  // The wordmark alone: settings are reached from home only.
+  EXPECT_NE(host.find("Wordmark"), nullptr);
+  EXPECT_EQ(host.find("PlayerProfile"), nullptr);
+  EXPECT_EQ(host.find("Audio"), nullptr);
   EXPECT_TRUE(host.find("AboutSummary")->property("text").toString().contains(QStringLiteral("45 وحدة")));
 
   host.click(host.find("PrivacyPolicy"));
@@ -150,24 +154,35 @@ TEST(HelpPage, TrainingGoesThroughTheNewMatchRequest) {
 }
 
 TEST(AssetCredits, ManifestsAreReadEntryByEntryAndBadOnesAreSkipped) {
-  const QString terrain = R"([{"id":"stone_a","author":"Gen A","source":"https://x.test/a"},
-                              {"id":5,"author":"bad"}, {"author":"no id"}, "text",
-                              {"id":"sand_b","author":"Gen B"}])";
-  const QString models = R"({"m1":{"title":"Tank","author":"Ann","source":"https://m.test","license":"CC-BY 4.0",
+  const QString terrain = R"([{"id":"stone_a","author":"Gen A","source":"https://x.test/a","license_url":"https://l.test/a"},
+                              {"id":5,"author":"bad","source":"","license_url":""}, {"author":"no id"}, "text",
+                              {"id":"no_licence","author":"Gen C","source":""},
+                              {"id":"sand_b","author":"Gen B","source":"","license_url":"https://l.test/b"}])";
+  const QString models = R"({"assets":[{"title":"Tank","author":"Ann","source":"https://m.test","license":"CC-BY 4.0",
                              "license_url":"https://cc.test","modifications":"Recoloured"},
-                             "m2":{"title":"Half","author":"Bob"}})";
+                             {"title":"Half","author":"Bob"}]})";
   const QString full = asset_credits::text(terrain, models);
   const auto at = [&](const QString& part) { return full.indexOf(part); };
   EXPECT_GE(at("<b>stone_a</b>"), 0);
   EXPECT_GT(at("<b>sand_b</b>"), at("<b>stone_a</b>"));
   EXPECT_LT(at("bad"), 0);
   EXPECT_LT(at("no id"), 0);
+  EXPECT_LT(at("no_licence"), 0);
+  // Each terrain entry links its own licence page.
+  EXPECT_GE(at(R"(<a href="https://l.test/a">CC0 1.0</a>)"), 0);
+  EXPECT_GE(at(R"(<a href="https://l.test/b">CC0 1.0</a>)"), 0);
   EXPECT_GT(at(QStringLiteral("نماذج الجيوش")), at("<b>sand_b</b>"));
   EXPECT_GT(at("<b>Tank</b>"), at(QStringLiteral("نماذج الجيوش")));
+  EXPECT_GE(at(R"(<a href="https://cc.test">CC-BY 4.0</a>)"), 0);
   EXPECT_LT(at("Half"), 0);
+  // Models keyed by name instead of listed under "assets" give no entries.
+  EXPECT_LT(asset_credits::text(terrain, R"({"m1":{"title":"Tank","author":"Ann","source":"https://m.test",
+                                   "license":"CC-BY 4.0","license_url":"https://cc.test","modifications":"R"}})")
+                .indexOf("<b>Tank</b>"),
+            0);
 
   // Not an array, or not an object: no entries, no crash.
-  for (const QString& broken : {QString("{}"), QString("[1,2"), QString("\"x\""), QString()}) {
+  for (const QString& broken : {QString("{}"), QString("[1,2"), QString("\"x\""), QString(), QString(R"({"assets":5})")}) {
     const QString text = asset_credits::text(broken, broken);
     EXPECT_GE(text.indexOf(QStringLiteral("نماذج الجيوش")), 0);
     EXPECT_LT(text.indexOf(QStringLiteral("المصدر الأصلي")), 0) << broken.toStdString();
@@ -206,6 +221,10 @@ TEST(AssetCredits, OnlyWebLinksOpenAndBackReturnsToAbout) {
   host.frame();
   host.frame();
   ASSERT_EQ(game.screen, "asset_credits");
+  EXPECT_NE(host.find("Wordmark"), nullptr);
+  EXPECT_EQ(host.find("PlayerProfile"), nullptr);
+  EXPECT_EQ(host.find("Audio"), nullptr);
+  EXPECT_EQ(host.find("Home"), nullptr);
   QQuickItem* rich = host.find("AssetCreditsText");
   ASSERT_NE(rich, nullptr);
   for (const char* link : {"file:///etc/passwd", "javascript:alert(1)", "", "https://", "https://ok.test/x"})
@@ -220,6 +239,12 @@ TEST(AssetCredits, OnlyWebLinksOpenAndBackReturnsToAbout) {
   ASSERT_GT(extra, 0);
   EXPECT_NEAR(scroll->y(), 240 + extra / 2, 1.0);
   EXPECT_NEAR(back->y() + back->height(), 1155 + 72 + extra, 1.0);
+  // The page's one way on is the primary, cyan button.
+  for (int i = 0; i < 30; ++i) host.frame(0.05);
+  const QImage frame = game.ui()->window()->grabWindow();
+  const QRect face = test::ui_host::window_rect(back).toRect();
+  EXPECT_GT(test::count_near(frame, face.adjusted(20, 8, -20, -8), QColor(0x1a, 0xa6, 0xb2), 45),
+            face.width() * face.height() / 8);
 
   host.click(back);
   host.frame();

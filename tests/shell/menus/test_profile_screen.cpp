@@ -147,8 +147,12 @@ TEST(ProfileScreen, FakePickerAnswersAndABadgeAfterAnUploadDropsThePhoto) {
     EXPECT_TRUE(screen_ui->draft_photo().empty());
   }
 
-  // A stale request number and a second answer are ignored.
+  // A second press while a request is pending asks nothing more; a stale
+  // request number and a second answer are ignored.
   host.click(host.find("ProfileChoosePhoto"));
+  const qsizetype asked = picker.requests.size();
+  host.click(host.find("ProfileChoosePhoto"));
+  EXPECT_EQ(picker.requests.size(), asked);
   const int pending = picker.requests.last();
   const std::string red = thumbnail_text(Qt::red);
   emit picker.photo_result(pending - 1, QString::fromStdString(red), {});
@@ -384,6 +388,30 @@ TEST(ProfileScreen, TheMuteBoxIsCutCorneredAtTheRightAndTheLinksReachTheirScreen
   host.click(host.find("ProfileCloud"));
   host.click(host.find("ProfileAccount"));
   EXPECT_EQ(calls, (QStringList{"cloud", "gateway", "account"}));
+}
+
+
+// The save and back buttons stay under the scroll pane and at the bottom on
+// windows of every shape: 9:16, a tall phone and a wide screen.
+TEST(ProfileScreen, TheFixedButtonsStayUnderThePaneOnEveryWindowShape) {
+  for (const QSize size : {QSize(540, 960), QSize(1080, 2400), QSize(1920, 1080)}) {
+    game_host host;
+    ASSERT_TRUE(host.show(size));
+    host.game->show_profile();
+    host.frame();
+    host.frame();
+    const QString name = QStringLiteral("profile_%1x%2").arg(size.width()).arg(size.height());
+    host.window.grabWindow().save(QString::fromStdString((test::frames_dir() / (name.toStdString() + ".png")).string()));
+    const QRectF pane = test::ui_host::window_rect(host.find("ProfileScroll"));
+    const double unit = host.game->ui()->scale();
+    const double bottom = host.game->ui()->mapToScene({0, host.game->ui()->height()}).y();
+    for (const char* button : {"ProfileSave", "ProfileCancel"}) {
+      const QRectF r = test::ui_host::window_rect(host.find(button));
+      EXPECT_GE(r.top(), pane.bottom() - 0.5) << name.toStdString() << " " << button;
+      // 1280 - (1140 + 76) design units below, as on the design space.
+      EXPECT_NEAR(bottom - r.bottom(), 64 * unit, 1.0) << name.toStdString() << " " << button;
+    }
+  }
 }
 
 }  // namespace

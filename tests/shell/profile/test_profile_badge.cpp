@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -92,8 +94,15 @@ TEST(ProfileBadge, ShowsPhotoOrAvatarNameAndLevel) {
   const QRect avatar_area = _inner(avatar_badge.portrait());
   EXPECT_GT(count_near(frame, avatar_area, ORANGE, 30), avatar_area.width() * avatar_area.height() / 3);
   EXPECT_EQ(count_near(frame, avatar_area.adjusted(0, 0, -avatar_area.width() * 4 / 5, 0), ORANGE, 30), 0);
-  // An avatar without a texture leaves the portrait empty.
-  EXPECT_EQ(count_unlike(frame, _inner(empty_badge.portrait()), badge_look::NAVY, 12), 0);
+  // An avatar without a texture leaves the portrait empty: the frame's own
+  // fill, as beside it in the same row (the frame shades from top to bottom).
+  const QRect empty_area = _inner(empty_badge.portrait());
+  int unlike_fill = 0;
+  for (int y = empty_area.top(); y <= empty_area.bottom(); ++y) {
+    const QColor fill = frame.pixelColor(empty_area.right() + 40, y);
+    unlike_fill += count_unlike(frame, QRect(empty_area.left(), y, empty_area.width(), 1), fill, 12);
+  }
+  EXPECT_EQ(unlike_fill, 0);
 
   // Names are drawn, right-aligned; a long one is cut at its end and still
   // starts at the right edge, as Arabic reads.
@@ -148,6 +157,37 @@ TEST(ProfileBadge, ArrangesForItsHeightAndPassesPressesToTheButton) {
       << "no avatar given: the first avatar";
   badge.button()->setWidth(100);
   EXPECT_EQ(badge.caption()->width(), 40);
+}
+
+
+// The badge wears the navy frame of every navy button: drawn beside a plain
+// button of that skin and size, its edges are the same pixels.
+TEST(ProfileBadge, WearsTheNavyFrameOfTheStyle) {
+  ui_host host;
+  QQuickItem* root = host.root.item();
+  profile_badge badge(host.controls, root, {40, 40, 370, 80}, QStringLiteral("PlayerProfile"));
+  badge.setup(_card("", "aegis_rifle", ""), TEXTURES);
+  QQuickItem* plain = host.controls.button(root, {40, 200, 370, 80}, QString(), [] {}, QStringLiteral("Plain"));
+  ASSERT_NE(plain, nullptr);
+  holo_theme30::skin(plain, QStringLiteral("navy"));
+  ASSERT_TRUE(host.show({720, 1280}));
+  const QImage frame = host.grab(QStringLiteral("profile_badge_frame"));
+  const QRect a = ui_host::window_rect(badge.button()).toAlignedRect();
+  const QRect b = ui_host::window_rect(plain).toAlignedRect();
+  ASSERT_EQ(a.size(), b.size());
+  // The top and bottom bands and the right end hold no portrait or text.
+  int compared = 0;
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const bool edge = y < 6 || y >= a.height() - 6 || x >= a.width() - 8;
+      if (!edge) continue;
+      ++compared;
+      const QColor p = frame.pixelColor(a.topLeft() + QPoint(x, y));
+      const QColor q = frame.pixelColor(b.topLeft() + QPoint(x, y));
+      if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 24) ++differing;
+    }
+  EXPECT_LT(differing, compared / 50) << differing << " of " << compared;
 }
 
 }  // namespace

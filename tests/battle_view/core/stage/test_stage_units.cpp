@@ -18,6 +18,7 @@
 #include "platform/core/package.h"
 #include "rules/battle/battle_setup.h"
 #include "rules/battle/battle_sim.h"
+#include "rules/format/match_format.h"
 
 namespace brevanox {
 namespace {
@@ -253,6 +254,42 @@ TEST_F(StageMarkers, DeadUnitsLeaveTheirBatchesAndFreedWrecksTheirSources) {
   EXPECT_TRUE(scene->get(a->handle(a->figure().ring))->drawn);
 }
 
+TEST_F(StageMarkers, DisposeEmptiesAndForgetsTheBatchesButLeavesTheirNodes) {
+  std::vector<scene::node> nodes;
+  for (const auto& [key, group] : stage->marker_batches.groups) nodes.push_back(group.node);
+  ASSERT_FALSE(nodes.empty());
+  stage->dispose();
+  EXPECT_TRUE(stage->marker_batches.groups.empty());
+  for (const scene::node node : nodes) {
+    ASSERT_TRUE(scene->exists(node)) << "nodes go with the board";
+    EXPECT_TRUE(scene->get(node)->instances.empty());
+  }
+  // A late sync has nothing left to draw from the freed actors.
+  stage->marker_batches.sync();
+  for (const scene::node node : nodes) EXPECT_TRUE(scene->get(node)->instances.empty());
+}
+
+TEST_F(StageMarkers, ActorsAreEngagedOnlyWithALivingTarget) {
+  struct Case {
+    const char* why;
+    int target;  // -1: none
+    bool target_alive;
+    bool engaged;
+  };
+  for (const Case& c : {Case{"a living target", 5, true, true}, Case{"a dead target", 5, false, false},
+                        Case{"no target", -1, true, false}}) {
+    SCOPED_TRACE(c.why);
+    std::vector<BattleUnit> units = sim->units();
+    units[0].visual_target = c.target;
+    if (!c.target_alive) units[5].hp = 0;
+    auto battle = battle_sim::create_from_units(testing_support::packaged_maps(), units, "ffa4");
+    ASSERT_NE(battle, nullptr);
+    ASSERT_EQ(battle->units()[0].visual_target, c.target);
+    stage->sync(*battle, FRAME, 1.0);
+    EXPECT_EQ(stage->actor(0)->engaged, c.engaged);
+  }
+}
+
 TEST_F(StageUnits, DeathWaitsForTheKillingShot) {
   start("duel_plain_modules.json");
   // Play until a tick kills a unit whose killing shot is still in flight.
@@ -434,6 +471,34 @@ TEST_F(StageUnits, DeploymentShowsGroupsLabelsAndTheRangeDisc) {
     stage->show_deployment(army, 1, selected);
     EXPECT_EQ(stage->range_preview, 0u) << selected;
     EXPECT_EQ(scene->find("RangePreview"), 0u) << selected;
+  }
+}
+
+// A wall is as wide in the formation view as in the battle, in every format:
+// the same body scale, and the same share of its cell on screen.
+TEST_F(StageUnits, WallsKeepTheirWidthFromFormationToBattle) {
+  for (const char* format : {"duel", "ffa3", "ffa4"}) {
+    SCOPED_TRACE(format);
+    make(format);
+    const int cell = 4;
+    stage->show_deployment({group_of("field_wall", cell)}, 0);
+    ASSERT_NE(stage->actor(0), nullptr);
+    const unit_model& planned = *stage->actor(0);
+    const float planned_scale = planned.figure().tree.at(planned.figure().body).scale.x;
+    const double planned_share = stage->unit_rect(0).width / stage->cell_rect(cell).width;
+
+    BattleUnit wall = battle_sim::make_unit("field_wall", 0, {}, format);
+    const FieldPoint at = match_format::spawn(*testing_support::packaged_maps(), format, cell, 0, "");
+    wall.uid = 0;
+    wall.x = at.x;
+    wall.y = at.y;
+    stage->deployment = false;
+    stage->populate({wall});
+    ASSERT_NE(stage->actor(0), nullptr);
+    const unit_model& fought = *stage->actor(0);
+    EXPECT_FLOAT_EQ(planned_scale, fought.figure().tree.at(fought.figure().body).scale.x);
+    EXPECT_FLOAT_EQ(planned_scale, std::string_view(format) == "duel" ? 1.0f : 0.5f);
+    EXPECT_NEAR(planned_share, stage->unit_rect(0).width / stage->cell_rect(cell).width, 0.05 * planned_share);
   }
 }
 

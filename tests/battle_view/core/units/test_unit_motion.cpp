@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace brevanox {
 namespace {
@@ -37,11 +38,35 @@ TEST(Servo, AHalfTurnFromRestSettlesWithinOneDegreeInTime) {
   }
 }
 
-TEST(Servo, AStallIsIntegratedOverAtMostTwentyFourSubSteps) {
+// A long frame (visual time is not capped: 0.2 s at double speed is 0.4 s)
+// moves servos and the spring as far as the same time in short frames.
+TEST(Servo, ALongFrameTurnsAsFarAsShortOnes) {
+  struct Case {
+    const char* what;
+    std::function<std::pair<float, float>(std::pair<float, float>, float)> step;
+    std::pair<float, float> start;
+  };
+  const float target = 2.5f;
+  for (const Case& c : {Case{"turret", [&](auto s, float dt) { return unit_model::turn_toward(s.first, s.second, target, dt, TURRET); }, {0.0f, 0.0f}},
+                        Case{"vehicle hull", [&](auto s, float dt) { return unit_model::turn_toward(s.first, s.second, target, dt, GROUND_HULL); }, {0.0f, 0.0f}},
+                        Case{"recoil spring", [](auto s, float dt) { return unit_model::spring(s.first, s.second, dt); }, {0.0f, 8.0f}}}) {
+    for (const float span : {0.4f, 1.0f}) {
+      auto whole = c.step(c.start, span);
+      auto pieces = c.start;
+      const int n = static_cast<int>(std::lround(span * 120.0f));
+      for (int i = 0; i < n; ++i) pieces = c.step(pieces, 1.0f / 120.0f);
+      EXPECT_NEAR(whole.first, pieces.first, 1e-4f) << c.what << " " << span;
+      EXPECT_NEAR(whole.second, pieces.second, 1e-3f) << c.what << " " << span;
+    }
+  }
+}
+
+TEST(Servo, AStallIsIntegratedOverBoundedSubSteps) {
   EXPECT_EQ(unit_model::sub_steps(FRAME), 2);
   EXPECT_EQ(unit_model::sub_steps(1.0f / 120.0f), 1);
   EXPECT_EQ(unit_model::sub_steps(0.2f), 24);
-  EXPECT_EQ(unit_model::sub_steps(60.0f), 24);  // a 30 s stall at speed 2
+  EXPECT_EQ(unit_model::sub_steps(0.4f), 48);   // a 0.2 s frame at speed 2
+  EXPECT_EQ(unit_model::sub_steps(60.0f), 480);  // a 30 s stall at speed 2
   test::actor_stage s;
   for (const char* id : {"forge_anvil", "aegis_rifle", "aegis_kestrel", "aegis_bastion"}) {
     auto actor = s.make(id);
