@@ -12,8 +12,8 @@
 #include "battle_view/arena.h"
 #include "rules/catalogue/roster.h"
 #include "shell/controller/main.h"
-#include "tests/support/support_silent_audio.h"
-#include "tools/map_package.h"
+#include "support_silent_audio.h"
+#include "rules/maps/map_package.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +38,7 @@ namespace {
 constexpr qint64 PATIENCE_MS = 600000;
 
 std::shared_ptr<const MapData> maps() {
-  static const auto loaded = map_package::load();
+  static const auto loaded = map_package::load(package::read);
   return loaded;
 }
 
