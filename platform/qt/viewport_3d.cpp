@@ -3,6 +3,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <algorithm>
@@ -241,6 +242,26 @@ viewport_3d::viewport_3d(QQmlEngine& engine, QQuickItem* view) : QObject(view), 
   camera_ = _object_property(view, "camera");
   sun_ = _object_property(view, "sun");
   ground_ = _object_property(view, "ground");
+  drawn_by_ = view->window();
+  connect(view, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
+    if (window != nullptr) drawn_by_ = window;
+  });
+}
+
+void viewport_3d::release() {
+  QQuickItem* view = view_.data();
+  if (view == nullptr) return;
+  QQuickWindow* window = view->window() != nullptr ? view->window() : drawn_by_.data();
+  view->setParentItem(nullptr);
+  // A hidden window or one without a scene graph has no frame in flight.
+  if (window == nullptr || !window->isExposed() || !window->isSceneGraphInitialized()) {
+    delete view;
+    return;
+  }
+  // Goes with the window at the latest, after its render thread has stopped.
+  view->setParent(window);
+  connect(window, &QQuickWindow::afterSynchronizing, view, [view] { view->deleteLater(); }, Qt::QueuedConnection);
+  window->update();
 }
 
 viewport_3d* viewport_3d::create(QQmlEngine& engine, QQuickItem* parent, const QRectF& design_rect,

@@ -7,6 +7,7 @@
 #include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -69,6 +70,11 @@ class BoardView : public ::testing::Test {
     board_->setSize(BOARD_RECT.size());
     board_->setParentItem(host_.root.item());
     return *board_;
+  }
+  // The sky's first frame takes seconds to a minute under software GL; the
+  // input tests look at no picture.
+  void without_sky() {
+    if (auto* scene = dynamic_cast<quick3d_scene*>(board_->stage->host())) scene->show_sky(false);
   }
   QPointF window_point(Vec2 p) const {
     const QRectF r = test::ui_host::window_rect(board_.get());
@@ -206,6 +212,7 @@ TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
 
 TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {
   arena& b = board();
+  without_sky();
   b.camera_enabled = true;
   ASSERT_TRUE(host_.show({720, 1280}));
   b.stage->configure("duel", "", b.map_data);
@@ -243,6 +250,7 @@ TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {
 
 TEST_F(BoardView, ADropHandlerThatRetiresTheBoardEndsTheRouting) {
   arena& b = board();
+  without_sky();
   b.camera_enabled = true;
   ASSERT_TRUE(host_.show({720, 1280}));
   b.stage->configure("duel", "", b.map_data);
@@ -277,6 +285,7 @@ TEST_F(BoardView, ADropHandlerThatRetiresTheBoardEndsTheRouting) {
 
 TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
   arena& b = board();
+  without_sky();
   b.camera_enabled = true;
   ASSERT_TRUE(host_.show({720, 1280}));
   b.stage->configure("duel", "", b.map_data);
@@ -303,6 +312,40 @@ TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
   QWheelEvent wheel(at, host_.window.mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(&host_.window, &wheel);
   EXPECT_NEAR(b.stage->zoom, 2.0 / 1.15, 1e-6);
+}
+
+// The render thread may still be drawing a frame of a board's 3D view when
+// the board is freed, on the window or after it was moved off it (as the
+// screens retire theirs): the view stays until the window has synchronised
+// without it, and then goes.
+TEST_F(BoardView, AFreedBoardsViewOutlivesTheFrameInFlight) {
+  for (const bool moved_off : {false, true}) {
+    SCOPED_TRACE(moved_off ? "moved off the window first" : "freed on the window");
+    arena& b = board();
+    without_sky();
+    ASSERT_TRUE(host_.show({720, 1280}));
+    b.stage->configure("duel", "", b.map_data);
+    const auto* scene = dynamic_cast<quick3d_scene*>(b.stage->host());
+    ASSERT_NE(scene, nullptr);
+    const QPointer<QQuickItem> view(scene->surface());
+    ASSERT_FALSE(view.isNull());
+    bool drawn = false;
+    const auto frame = QObject::connect(&host_.loop, &frame_loop::frame_drawn, [&] { drawn = true; });
+    ASSERT_TRUE(host_.wait_until([&] { return drawn; }, 120000)) << "a frame of the board";
+    QObject::disconnect(frame);
+    QQuickItem off_window;
+    if (moved_off) b.setParentItem(&off_window);
+    bool synchronised = false;
+    const auto sync = QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &host_.window,
+                                       [&] { synchronised = true; }, Qt::QueuedConnection);
+    board_.reset();
+    EXPECT_FALSE(view.isNull()) << "freed while a frame may draw it";
+    if (!view.isNull()) {
+      EXPECT_EQ(view->window(), nullptr) << "off the window at once";
+    }
+    EXPECT_TRUE(host_.wait_until([&] { return synchronised && view.isNull(); }, 120000));
+    QObject::disconnect(sync);
+  }
 }
 
 }  // namespace
