@@ -242,24 +242,22 @@ viewport_3d::viewport_3d(QQmlEngine& engine, QQuickItem* view) : QObject(view), 
   camera_ = _object_property(view, "camera");
   sun_ = _object_property(view, "sun");
   ground_ = _object_property(view, "ground");
-  drawn_by_ = view->window();
-  connect(view, &QQuickItem::windowChanged, this, [this](QQuickWindow* window) {
-    if (window != nullptr) drawn_by_ = window;
-  });
 }
 
 void viewport_3d::release() {
   QQuickItem* view = view_.data();
   if (view == nullptr) return;
-  QQuickWindow* window = view->window() != nullptr ? view->window() : drawn_by_.data();
-  view->setParentItem(nullptr);
-  // A hidden window or one without a scene graph has no frame in flight.
+  QQuickWindow* window = view->window();
+  // Off a window, or on one that draws nothing, it goes at once.
   if (window == nullptr || !window->isExposed() || !window->isSceneGraphInitialized()) {
     delete view;
     return;
   }
-  // Goes with the window at the latest, after its render thread has stopped.
-  view->setParent(window);
+  // Hidden, it is skipped from the next synchronisation on; till then it
+  // stays an item of the window, so that it also goes the window's way.
+  view->setVisible(false);
+  view->setParentItem(window->contentItem());
+  view->setParent(window->contentItem());
   connect(window, &QQuickWindow::afterSynchronizing, view, [view] { view->deleteLater(); }, Qt::QueuedConnection);
   window->update();
 }

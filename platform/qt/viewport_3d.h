@@ -28,7 +28,6 @@
 
 class QQmlComponent;
 class QQmlEngine;
-class QQuickWindow;
 
 namespace brevanox {
 
@@ -133,10 +132,10 @@ class viewport_3d : public QObject {
   // Frees the view and this object once the window's render thread cannot be
   // drawing it. Qt 6.4 frees a view's render nodes with the view, on this
   // thread, while that thread may be in the middle of a frame of it (a first
-  // frame that prefilters the sky takes seconds): the view leaves the window
-  // now and goes after the window's next synchronisation, which drops its
-  // picture. Without a window that draws, it goes at once. Owners free
-  // their view through here, never with `delete`.
+  // frame that prefilters the sky takes seconds): the view is hidden now,
+  // moves to the window's root item and goes after the window's next
+  // synchronisation, from which on no frame draws it. Off a window that
+  // draws, it goes at once. Owners free their view through here.
   void release();
 
   // The 2D item that shows the rendered picture.
@@ -202,9 +201,6 @@ class viewport_3d : public QObject {
 
   QQmlEngine& engine_;
   QPointer<QQuickItem> view_;
-  // The window that drew the view last: a view moved out of the window may
-  // still be drawn by that window's frame in flight.
-  QPointer<QQuickWindow> drawn_by_;
   QPointer<QQuick3DObject> scene_;
   QPointer<QQuick3DObject> camera_;
   QPointer<QQuick3DObject> sun_;

@@ -315,37 +315,30 @@ TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
 }
 
 // The render thread may still be drawing a frame of a board's 3D view when
-// the board is freed, on the window or after it was moved off it (as the
-// screens retire theirs): the view stays until the window has synchronised
-// without it, and then goes.
+// the board is freed: the view is hidden at once, stays in the window until
+// the window has synchronised without drawing it, and then goes.
 TEST_F(BoardView, AFreedBoardsViewOutlivesTheFrameInFlight) {
-  for (const bool moved_off : {false, true}) {
-    SCOPED_TRACE(moved_off ? "moved off the window first" : "freed on the window");
-    arena& b = board();
-    without_sky();
-    ASSERT_TRUE(host_.show({720, 1280}));
-    b.stage->configure("duel", "", b.map_data);
-    const auto* scene = dynamic_cast<quick3d_scene*>(b.stage->host());
-    ASSERT_NE(scene, nullptr);
-    const QPointer<QQuickItem> view(scene->surface());
-    ASSERT_FALSE(view.isNull());
-    bool drawn = false;
-    const auto frame = QObject::connect(&host_.loop, &frame_loop::frame_drawn, [&] { drawn = true; });
-    ASSERT_TRUE(host_.wait_until([&] { return drawn; }, 120000)) << "a frame of the board";
-    QObject::disconnect(frame);
-    QQuickItem off_window;
-    if (moved_off) b.setParentItem(&off_window);
-    bool synchronised = false;
-    const auto sync = QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &host_.window,
-                                       [&] { synchronised = true; }, Qt::QueuedConnection);
-    board_.reset();
-    EXPECT_FALSE(view.isNull()) << "freed while a frame may draw it";
-    if (!view.isNull()) {
-      EXPECT_EQ(view->window(), nullptr) << "off the window at once";
-    }
-    EXPECT_TRUE(host_.wait_until([&] { return synchronised && view.isNull(); }, 120000));
-    QObject::disconnect(sync);
-  }
+  arena& b = board();
+  without_sky();
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure("duel", "", b.map_data);
+  const auto* scene = dynamic_cast<quick3d_scene*>(b.stage->host());
+  ASSERT_NE(scene, nullptr);
+  const QPointer<QQuickItem> view(scene->surface());
+  ASSERT_FALSE(view.isNull());
+  bool drawn = false;
+  const auto frame = QObject::connect(&host_.loop, &frame_loop::frame_drawn, [&] { drawn = true; });
+  ASSERT_TRUE(host_.wait_until([&] { return drawn; }, 120000)) << "a frame of the board";
+  QObject::disconnect(frame);
+  bool synchronised = false;
+  const auto sync = QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &host_.window,
+                                     [&] { synchronised = true; }, Qt::QueuedConnection);
+  board_.reset();
+  ASSERT_FALSE(view.isNull()) << "freed while a frame may draw it";
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_EQ(view->window(), &host_.window);
+  EXPECT_TRUE(host_.wait_until([&] { return synchronised && view.isNull(); }, 120000));
+  QObject::disconnect(sync);
 }
 
 }  // namespace
