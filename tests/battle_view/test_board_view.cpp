@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -62,6 +63,15 @@ class BoardView : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::has_gl_display()) GTEST_SKIP() << "Quick 3D needs a GL display (run under xvfb-run, platform xcb)";
+  }
+  // A board freed during a frame leaves its hidden view to the window's next
+  // synchronisation: the window closes after that.
+  void TearDown() override {
+    if (!board_) return;
+    const auto* scene = board_->stage ? dynamic_cast<quick3d_scene*>(board_->stage->host()) : nullptr;
+    const QPointer<QQuickItem> view(scene ? scene->surface() : nullptr);
+    board_.reset();
+    EXPECT_TRUE(host_.wait_until([&] { return view.isNull(); }, 600000));
   }
   arena& board() {
     board_ = std::make_unique<arena>(host_.loop, host_.engine);
@@ -314,12 +324,19 @@ TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
   EXPECT_NEAR(b.stage->zoom, 2.0 / 1.15, 1e-6);
 }
 
-// The render thread may still be drawing a frame of a board's 3D view when
-// the board is freed: the view is hidden at once, stays in the window until
-// the window has synchronised without drawing it, and then goes.
+// The render thread may be drawing a frame of a board's 3D view when the
+// board is freed: the view is then hidden at once and stays in the window
+// until the window has synchronised without drawing it. Either way it is
+// gone after the next synchronisation.
 TEST_F(BoardView, AFreedBoardsViewOutlivesTheFrameInFlight) {
   arena& b = board();
   without_sky();
+  std::atomic<bool> drawing = false;
+  const QObject listening;
+  QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &listening, [&] { drawing = true; },
+                   Qt::DirectConnection);
+  QObject::connect(&host_.window, &QQuickWindow::frameSwapped, &listening, [&] { drawing = false; },
+                   Qt::DirectConnection);
   ASSERT_TRUE(host_.show({720, 1280}));
   b.stage->configure("duel", "", b.map_data);
   const auto* scene = dynamic_cast<quick3d_scene*>(b.stage->host());
@@ -331,14 +348,17 @@ TEST_F(BoardView, AFreedBoardsViewOutlivesTheFrameInFlight) {
   ASSERT_TRUE(host_.wait_until([&] { return drawn; }, 120000)) << "a frame of the board";
   QObject::disconnect(frame);
   bool synchronised = false;
-  const auto sync = QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &host_.window,
-                                     [&] { synchronised = true; }, Qt::QueuedConnection);
+  QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &listening, [&] { synchronised = true; },
+                   Qt::QueuedConnection);
+  host_.window.update();
+  const bool in_flight = drawing;
   board_.reset();
-  ASSERT_FALSE(view.isNull()) << "freed while a frame may draw it";
-  EXPECT_FALSE(view->isVisible());
-  EXPECT_EQ(view->window(), &host_.window);
+  if (in_flight) {
+    ASSERT_FALSE(view.isNull()) << "freed while a frame draws it";
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->window(), &host_.window);
+  }
   EXPECT_TRUE(host_.wait_until([&] { return synchronised && view.isNull(); }, 120000));
-  QObject::disconnect(sync);
 }
 
 }  // namespace
