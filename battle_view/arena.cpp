@@ -65,6 +65,11 @@ arena::~arena() {
     _stop_following();
     if (stage) stage->dispose();
   }
+  // The 3D view outlives the board until no frame in flight draws it.
+  const auto* host = stage ? dynamic_cast<quick3d_scene*>(stage->host()) : nullptr;
+  if (viewport_3d* view = host ? host->viewport() : nullptr; view != nullptr && isAncestorOf(view->view())) {
+    view->release();
+  }
 }
 
 void arena::set_camera_area(const ViewRect& area) {

@@ -91,13 +91,13 @@ void effect_shader_warmup::prepare(QQuickItem* host, frame_loop& loop, QQmlEngin
   // with the next frame, so that a frame drawn before the view existed does
   // not count.
   const QPointer<QQuickItem> owner(host);
-  loop.call_deferred(item, [&loop, item, stage, owner, done = std::move(done)] {
+  loop.call_deferred(item, [&loop, view, item, stage, owner, done = std::move(done)] {
     auto drawn = std::make_shared<QMetaObject::Connection>();
-    *drawn = QObject::connect(&loop, &frame_loop::frame_drawn, item, [&loop, item, stage, owner, done, drawn] {
+    *drawn = QObject::connect(&loop, &frame_loop::frame_drawn, item, [&loop, view, item, stage, owner, done, drawn] {
       QObject::disconnect(*drawn);
       stage->dispose();
-      loop.call_end_of_frame(item, [&loop, item, owner, done] {
-        delete item;
+      loop.call_end_of_frame(item, [&loop, view, owner, done] {
+        view->release();
         if (QQuickItem* still = owner.data()) {
           loop.call_deferred(still, [done] {
             if (done) done();

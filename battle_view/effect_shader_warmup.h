@@ -20,8 +20,9 @@ class effect_shader_warmup {
 
   // Starts the warm-up under `host` (an item in the window that `loop`
   // drives) and returns at once. `done` runs once, from the frame loop,
-  // after the effects were drawn and the hidden view freed: one drawn frame
-  // and one further frame later. On a headless display (the offscreen or
+  // after the effects were drawn and the hidden view released (out of the
+  // window, freed once no frame in flight draws it): one drawn frame and one
+  // further frame later. On a headless display (the offscreen or
   // minimal platform, where Quick 3D draws nothing) or without a host it
   // runs at once and nothing is added. If the host is freed first, the
   // warm-up ends there without touching anything and `done` never runs.

@@ -30,10 +30,9 @@ echo "== $(free_gib) GiB free for the build trees"
 run_ctest() {
   # Tests that need a display get one from Xvfb; -a picks a free server number,
   # searched from a base of our own so that runs started together don't race for :99.
-  # A failed test runs once more: under load a windowed test now and then
-  # cannot reach its display. A test that fails twice fails the run.
+  # A failed test fails the run: none is run again.
   xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1280x24" ctest --preset "$1" --output-on-failure \
-    --repeat until-pass:2 -j "$jobs" "${@:2}"
+    -j "$jobs" "${@:2}"
 }
 
 echo "== main build (g++, RelWithDebInfo)"

@@ -3,10 +3,12 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -236,11 +238,61 @@ QByteArray instance_table::getInstanceBuffer(int* instance_count) {
 
 // ---- viewport_3d ----
 
+namespace {
+
+// Whether the window's render thread is drawing a frame: from a
+// synchronisation to that frame's swap. Set on the render thread; read on
+// this one, where no synchronisation can start meanwhile.
+class frame_watch : public QObject {
+ public:
+  static constexpr const char* NAME = "FrameWatch";
+  explicit frame_watch(QQuickWindow& window) : QObject(&window) {
+    setObjectName(QString::fromLatin1(NAME));
+    connect(&window, &QQuickWindow::afterSynchronizing, this, [this] { drawing = true; }, Qt::DirectConnection);
+    connect(&window, &QQuickWindow::frameSwapped, this, [this] { drawing = false; }, Qt::DirectConnection);
+  }
+  std::atomic<bool> drawing{false};
+};
+
+const frame_watch* _watch_of(const QQuickWindow* window) {
+  if (window == nullptr) return nullptr;
+  return dynamic_cast<const frame_watch*>(
+      window->findChild<QObject*>(QString::fromLatin1(frame_watch::NAME), Qt::FindDirectChildrenOnly));
+}
+
+void _watch_frames(QQuickWindow* window) {
+  if (window != nullptr && _watch_of(window) == nullptr) new frame_watch(*window);
+}
+
+}  // namespace
+
 viewport_3d::viewport_3d(QQmlEngine& engine, QQuickItem* view) : QObject(view), engine_(engine), view_(view) {
   scene_ = _object_property(view, "scene");
   camera_ = _object_property(view, "camera");
   sun_ = _object_property(view, "sun");
   ground_ = _object_property(view, "ground");
+  _watch_frames(view->window());
+  connect(view, &QQuickItem::windowChanged, this, [](QQuickWindow* window) { _watch_frames(window); });
+}
+
+void viewport_3d::release() {
+  QQuickItem* view = view_.data();
+  if (view == nullptr) return;
+  QQuickWindow* window = view->window();
+  // Off a window, or on one that draws nothing now, it goes at once.
+  const frame_watch* watch = _watch_of(window);
+  if (window == nullptr || !window->isExposed() || !window->isSceneGraphInitialized() ||
+      (watch != nullptr && !watch->drawing)) {
+    delete view;
+    return;
+  }
+  // Hidden, it is skipped from the next synchronisation on; till then it
+  // stays an item of the window, so that it also goes the window's way.
+  view->setVisible(false);
+  view->setParentItem(window->contentItem());
+  view->setParent(window->contentItem());
+  connect(window, &QQuickWindow::afterSynchronizing, view, [view] { view->deleteLater(); }, Qt::QueuedConnection);
+  window->update();
 }
 
 viewport_3d* viewport_3d::create(QQmlEngine& engine, QQuickItem* parent, const QRectF& design_rect,

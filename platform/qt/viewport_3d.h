@@ -129,6 +129,15 @@ class viewport_3d : public QObject {
   static viewport_3d* create(QQmlEngine& engine, QQuickItem* parent, const QRectF& design_rect,
                              const QString& name = QStringLiteral("Viewport3D"));
 
+  // Frees the view and this object once the window's render thread cannot be
+  // drawing it. Qt 6.4 frees a view's render nodes with the view, on this
+  // thread, while that thread may be in the middle of a frame of it (a first
+  // frame that prefilters the sky takes seconds): the view is hidden now,
+  // moves to the window's root item and goes after the window's next
+  // synchronisation, from which on no frame draws it. Off a window that
+  // draws, it goes at once. Owners free their view through here.
+  void release();
+
   // The 2D item that shows the rendered picture.
   QQuickItem* view() const { return view_; }
   // The root of the 3D scene: default parent of every node made here.

@@ -7,11 +7,13 @@
 #include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -62,6 +64,15 @@ class BoardView : public ::testing::Test {
   void SetUp() override {
     if (!test::has_gl_display()) GTEST_SKIP() << "Quick 3D needs a GL display (run under xvfb-run, platform xcb)";
   }
+  // A board freed during a frame leaves its hidden view to the window's next
+  // synchronisation: the window closes after that.
+  void TearDown() override {
+    if (!board_) return;
+    const auto* scene = board_->stage ? dynamic_cast<quick3d_scene*>(board_->stage->host()) : nullptr;
+    const QPointer<QQuickItem> view(scene ? scene->surface() : nullptr);
+    board_.reset();
+    EXPECT_TRUE(host_.wait_until([&] { return view.isNull(); }, 600000));
+  }
   arena& board() {
     board_ = std::make_unique<arena>(host_.loop, host_.engine);
     board_->map_data = testing_support::packaged_maps();
@@ -69,6 +80,11 @@ class BoardView : public ::testing::Test {
     board_->setSize(BOARD_RECT.size());
     board_->setParentItem(host_.root.item());
     return *board_;
+  }
+  // The sky's first frame takes seconds to a minute under software GL; the
+  // input tests look at no picture.
+  void without_sky() {
+    if (auto* scene = dynamic_cast<quick3d_scene*>(board_->stage->host())) scene->show_sky(false);
   }
   QPointF window_point(Vec2 p) const {
     const QRectF r = test::ui_host::window_rect(board_.get());
@@ -206,6 +222,7 @@ TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
 
 TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {
   arena& b = board();
+  without_sky();
   b.camera_enabled = true;
   ASSERT_TRUE(host_.show({720, 1280}));
   b.stage->configure("duel", "", b.map_data);
@@ -243,6 +260,7 @@ TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {
 
 TEST_F(BoardView, ADropHandlerThatRetiresTheBoardEndsTheRouting) {
   arena& b = board();
+  without_sky();
   b.camera_enabled = true;
   ASSERT_TRUE(host_.show({720, 1280}));
   b.stage->configure("duel", "", b.map_data);
@@ -277,6 +295,7 @@ TEST_F(BoardView, ADropHandlerThatRetiresTheBoardEndsTheRouting) {
 
 TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
   arena& b = board();
+  without_sky();
   b.camera_enabled = true;
   ASSERT_TRUE(host_.show({720, 1280}));
   b.stage->configure("duel", "", b.map_data);
@@ -303,6 +322,43 @@ TEST_F(BoardView, TouchPanPinchAndWheelMoveTheCamera) {
   QWheelEvent wheel(at, host_.window.mapToGlobal(at), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(&host_.window, &wheel);
   EXPECT_NEAR(b.stage->zoom, 2.0 / 1.15, 1e-6);
+}
+
+// The render thread may be drawing a frame of a board's 3D view when the
+// board is freed: the view is then hidden at once and stays in the window
+// until the window has synchronised without drawing it. Either way it is
+// gone after the next synchronisation.
+TEST_F(BoardView, AFreedBoardsViewOutlivesTheFrameInFlight) {
+  arena& b = board();
+  without_sky();
+  std::atomic<bool> drawing = false;
+  const QObject listening;
+  QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &listening, [&] { drawing = true; },
+                   Qt::DirectConnection);
+  QObject::connect(&host_.window, &QQuickWindow::frameSwapped, &listening, [&] { drawing = false; },
+                   Qt::DirectConnection);
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure("duel", "", b.map_data);
+  const auto* scene = dynamic_cast<quick3d_scene*>(b.stage->host());
+  ASSERT_NE(scene, nullptr);
+  const QPointer<QQuickItem> view(scene->surface());
+  ASSERT_FALSE(view.isNull());
+  bool drawn = false;
+  const auto frame = QObject::connect(&host_.loop, &frame_loop::frame_drawn, [&] { drawn = true; });
+  ASSERT_TRUE(host_.wait_until([&] { return drawn; }, 120000)) << "a frame of the board";
+  QObject::disconnect(frame);
+  bool synchronised = false;
+  QObject::connect(&host_.window, &QQuickWindow::afterSynchronizing, &listening, [&] { synchronised = true; },
+                   Qt::QueuedConnection);
+  host_.window.update();
+  const bool in_flight = drawing;
+  board_.reset();
+  if (in_flight) {
+    ASSERT_FALSE(view.isNull()) << "freed while a frame draws it";
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->window(), &host_.window);
+  }
+  EXPECT_TRUE(host_.wait_until([&] { return synchronised && view.isNull(); }, 120000));
 }
 
 }  // namespace

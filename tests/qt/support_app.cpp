@@ -71,8 +71,8 @@ QImage ui_host::grab(const QString& name) {
   return image;
 }
 
-bool ui_host::wait_until(const std::function<bool()>& done) {
-  const QDeadlineTimer deadline(5000);
+bool ui_host::wait_until(const std::function<bool()>& done, int msec) {
+  const QDeadlineTimer deadline(msec);
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QTest::qWait(10);

@@ -41,8 +41,8 @@ struct ui_host {
   bool show(QSize size);
   // Renders now and returns the picture; also saves it as <name>.png.
   QImage grab(const QString& name);
-  // Lets Qt process events until `done` holds or about 5 s have passed.
-  bool wait_until(const std::function<bool()>& done);
+  // Lets Qt process events until `done` holds or about `msec` have passed.
+  bool wait_until(const std::function<bool()>& done, int msec = 5000);
 
   void click(QQuickItem* item);
   void click_at(QPointF window_point);
