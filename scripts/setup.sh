@@ -21,6 +21,8 @@ packages=(
   qml6-module-quick3d-particleeffects qml6-module-quick3d-effects qt6-quick3d-assetimporters-plugin
   # the file dialog drawn by Qt Quick where the platform has none
   qml6-module-qt-labs-folderlistmodel qml6-module-qtcore
+  # Qt's own texts (standard buttons, the file dialog) in Arabic
+  qt6-translations-l10n
   # display for tests, fonts
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-noto-core
 )

@@ -99,4 +99,18 @@ std::filesystem::path data_file(std::string_view name) {
   return folder / name;
 }
 
+std::filesystem::path picture_start_folder(const std::filesystem::path& pictures, const std::filesystem::path& home) {
+  std::error_code ec;
+  for (const auto& folder : {pictures, home})
+    if (!folder.empty() && std::filesystem::is_directory(folder, ec)) return folder;
+  return {};
+}
+
+std::filesystem::path picture_start_folder() {
+  const auto location = [](QStandardPaths::StandardLocation which) {
+    return std::filesystem::path(QStandardPaths::writableLocation(which).toStdString());
+  };
+  return picture_start_folder(location(QStandardPaths::PicturesLocation), location(QStandardPaths::HomeLocation));
+}
+
 }  // namespace brevanox::platform_features

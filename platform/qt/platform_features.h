@@ -53,4 +53,10 @@ std::filesystem::path data_folder();
 // A file in the data folder; empty when there is no data folder.
 std::filesystem::path data_file(std::string_view name);
 
+// Where a picture is looked for first: the pictures folder when it exists,
+// else the home folder, else empty (the dialog's own choice).
+std::filesystem::path picture_start_folder(const std::filesystem::path& pictures, const std::filesystem::path& home);
+// The same for this user's own pictures and home folders.
+std::filesystem::path picture_start_folder();
+
 }  // namespace brevanox::platform_features

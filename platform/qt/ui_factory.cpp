@@ -227,6 +227,11 @@ void ui_factory::apply_theme(control_kind kind, QObject* control, const AppTheme
       control->setProperty("caret_color", theme.caret);
       control->setProperty("selectionColor", theme.selection);
       break;
+    case control_kind::number_field:
+      apply_skin(control, theme.field);
+      control->setProperty("caret_color", theme.caret);
+      control->setProperty("selection_color", theme.selection);
+      break;
     case control_kind::panel: apply_box(control, "panel_style", theme.panel); break;
     case control_kind::scroll_pane:
     case control_kind::hscroll_pane:
@@ -244,7 +249,6 @@ void ui_factory::apply_theme(control_kind kind, QObject* control, const AppTheme
       }
       break;
     case control_kind::picture:
-    case control_kind::number_field:
     case control_kind::file_dialog: break;
   }
 }

@@ -6,6 +6,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/platform_features.h"
+#include "platform/qt/qt_translations.h"
 #include "shell/core/save_game.h"
 
 #include <QColor>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   // Names the per-user data folder.
   QGuiApplication::setApplicationName(QStringLiteral("Brevanox"));
   brevanox::fonts::load_arabic();
+  brevanox::qt_translations::install_arabic(app);
 
   // The engine outlives the window, whose items it built.
   QQmlEngine engine;

@@ -62,6 +62,8 @@ main::main(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, GameServi
   setObjectName(QStringLiteral("Main"));
   input_gate = std::make_unique<screen_input_gate>(window_, [this] { return loop_.driving(); });
   profile = std::make_unique<PlayerProfile>(platform_features::data_folder());
+  online_wired = services_.online != nullptr;
+  cloud_screen_wired = services_.cloud_screen != nullptr;
   online = services_.online ? std::move(services_.online) : std::make_unique<online_link>();
   profile_cloud = services_.cloud ? std::move(services_.cloud) : std::make_unique<cloud_link>();
   profile_cloud_ui = services_.cloud_screen ? std::move(services_.cloud_screen) : std::make_unique<cloud_screen_link>();
@@ -506,13 +508,27 @@ bool main::identity_operation_busy() const {
 }
 
 void main::explain_identity_wait() {
-  if (dialog_named(QStringLiteral("IdentityWait"))) return;
-  auto free_dialog = [this] {
-    if (QObject* d = dialog_named(QStringLiteral("IdentityWait"))) _retire_ui({d});
+  explain_unavailable(QStringLiteral("IdentityWait"), QStringLiteral("جارٍ تجهيز الحساب"),
+                      QStringLiteral("انتظر اكتمال الدخول أو استرجاع الملف قبل بدء مباراة، حتى يُحفظ تقدمك للحساب الصحيح."));
+}
+
+void main::explain_unavailable(const QString& name, const QString& title, const QString& text) {
+  if (dialog_named(name)) return;
+  auto free_dialog = [this, name] {
+    if (QObject* d = dialog_named(name)) _retire_ui({d});
   };
-  _open_dialog(QStringLiteral("IdentityWait"), {570, 260}, QStringLiteral("جارٍ تجهيز الحساب"),
-               QStringLiteral("انتظر اكتمال الدخول أو استرجاع الملف قبل بدء مباراة، حتى يُحفظ تقدمك للحساب الصحيح."),
-               QStringLiteral("حسنًا"), QString(), free_dialog, free_dialog);
+  _open_dialog(name, {570, 260}, title, text, QStringLiteral("حسنًا"), QString(), free_dialog, free_dialog);
+}
+
+// Without the online services only local-network play is left, and the
+// button says so instead of doing nothing.
+void main::show_online() {
+  if (online_wired) {
+    online->menu();
+    return;
+  }
+  explain_unavailable(QStringLiteral("OnlineUnavailable"), QStringLiteral("العب أونلاين"),
+                      QStringLiteral("ربط EOS يحتاج إعدادات مشروع Epic لهذه النسخة. الشبكة المحلية متاحة."));
 }
 
 bool main::_save_progress() {

@@ -156,6 +156,10 @@ class main : public QObject {
   std::unique_ptr<online_link> online;
   std::unique_ptr<cloud_link> profile_cloud;
   std::unique_ptr<cloud_screen_link> profile_cloud_ui;
+  // False while do-nothing links stand in for online play and the cloud
+  // backup screen; the buttons to them then say why nothing opens.
+  bool online_wired = false;
+  bool cloud_screen_wired = false;
   std::shared_ptr<brevanox::display_settings> display_settings;
   bool layout_pending = false;
   bool kill_rewards_enabled = true;
@@ -223,6 +227,8 @@ class main : public QObject {
   void confirm_leave(const std::function<void()>& destination);
   bool identity_operation_busy() const;
   void explain_identity_wait();
+  // A one-button notice `name` that says why something cannot be done here.
+  void explain_unavailable(const QString& name, const QString& title, const QString& text);
   bool _save_progress();
 
   // The local match flow.
@@ -246,7 +252,7 @@ class main : public QObject {
   void show_formation();
   void show_battle(battle_room* host_room = nullptr);
   void show_match_result();
-  void show_online() {}
+  void show_online();
   void resume_match();
   void show_resume_handoff();
   void show_handoff();

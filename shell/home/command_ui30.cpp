@@ -197,6 +197,8 @@ void settings(main& game) {
                                                             game.starting_cash, QStringLiteral("$"),
                                                             [&game](int value) { game.starting_cash = value; },
                                                             QStringLiteral("StartingCash"));
+  // The screen's own − and + stand beside the field.
+  if (field) field->setProperty("steppers", false);
   auto step = [&game, field](int by) {
     const int value = std::clamp(game.starting_cash + by, 1000, 50000);
     game.starting_cash = value;

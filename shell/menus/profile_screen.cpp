@@ -12,6 +12,7 @@
 #include "shell/ui/visual_style23.h"
 
 #include <QFontMetricsF>
+#include <QUrl>
 
 namespace brevanox {
 
@@ -339,6 +340,8 @@ void profile_ui::select_photo() {
   if (!_dialog) return;
   _dialog->setProperty("width", 800);
   _dialog->setProperty("height", 600);
+  const std::filesystem::path start = platform_features::picture_start_folder();
+  if (!start.empty()) _dialog->setProperty("currentFolder", QUrl::fromLocalFile(QString::fromStdString(start.string())));
   ui_factory::open_dialog(_dialog);
 }
 
@@ -403,18 +406,30 @@ void profile_ui::cancel() {
   if (game_) game_->request_back();
 }
 
-// Both screens come with the online services; until then these calls do nothing.
+// Both screens come with the online services; without them each button
+// says why it cannot open its screen.
 void profile_ui::open_account() {
   _close_picker();
   main* game = game_.data();
-  if (!game || !game->online) return;
+  if (!game) return;
+  if (!game->online_wired) {
+    game->explain_unavailable(QStringLiteral("AccountUnavailable"), QStringLiteral("حساب Epic والاتصال"),
+                              QStringLiteral("تسجيل Epic غير مفعّل في إعدادات هذه النسخة. حدّث اللعبة؛ يمكنك متابعة اللعب بهوية الجهاز."));
+    return;
+  }
   game->online->ensure_gateway();
   game->online->show_account();
 }
 
 void profile_ui::open_cloud() {
   main* game = game_.data();
-  if (game && game->profile_cloud_ui) game->profile_cloud_ui->open();
+  if (!game) return;
+  if (!game->cloud_screen_wired) {
+    game->explain_unavailable(QStringLiteral("CloudUnavailable"), QStringLiteral("حفظ الملف واسترجاعه"),
+                              QStringLiteral("الحفظ السحابي غير مفعّل في هذه النسخة. تقدمك محفوظ محليًا؛ دخول Epic وحده لا يرفعه."));
+    return;
+  }
+  game->profile_cloud_ui->open();
 }
 
 }  // namespace brevanox

@@ -83,6 +83,15 @@ Dialog {
     }
 
     background: Item {
+        // A solid surface under the frame, whose picture lets a little of
+        // the screen through.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 4
+            visible: dialog.frame_style !== null
+            color: "#061d2b"
+            radius: 8
+        }
         StyleFrame {
             // The frame sits around the body and reaches up over the title bar
             // by its top expand margin.

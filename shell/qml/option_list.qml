@@ -81,7 +81,26 @@ ComboBox {
             box: row.highlighted || row.hovered ? control.list_hover_style : null
         }
     }
+    // The open list lives in the window's overlay, outside the scaled UI
+    // root: it takes the scale the closed button is drawn at, and a solid
+    // surface under its frame so the page never shows through.
+    popup.transformOrigin: Popup.TopLeft
+    Connections {
+        target: control.popup
+        function onAboutToShow() {
+            const left = control.mapToItem(null, 0, 0)
+            const right = control.mapToItem(null, control.width, 0)
+            control.popup.scale = control.width > 0 ? Math.max(0.1, (right.x - left.x) / control.width) : 1
+        }
+    }
     popup.background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 4
+            visible: !!control.list_panel_style
+            color: "#061d2b"
+            radius: 8
+        }
         StyleFrame {
             anchors.fill: parent
             box: control.list_panel_style

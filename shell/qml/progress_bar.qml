@@ -1,4 +1,5 @@
-// Progress from 0 to 100, without a printed percentage.
+// Progress from 0 to 100, without a printed percentage, filling from the
+// right as Arabic reads.
 import QtQuick
 import QtQuick.Controls.Basic
 
@@ -10,6 +11,7 @@ ProgressBar {
 
     from: 0
     to: 100
+    LayoutMirroring.enabled: true
 
     background: Item {
         implicitWidth: 200
@@ -28,15 +30,17 @@ ProgressBar {
     }
     contentItem: Item {
         StyleFrame {
-            width: parent.width * bar.visualPosition
+            x: bar.mirrored ? parent.width - width : 0
+            width: parent.width * bar.position
             height: parent.height
-            visible: bar.visualPosition > 0
+            visible: bar.position > 0
             box: bar.fill_style
         }
         Rectangle {
-            width: parent.width * bar.visualPosition
+            x: bar.mirrored ? parent.width - width : 0
+            width: parent.width * bar.position
             height: parent.height
-            visible: !bar.fill_style && bar.visualPosition > 0
+            visible: !bar.fill_style && bar.position > 0
             color: "#00e4ef"
             radius: 9
         }

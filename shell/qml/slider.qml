@@ -1,5 +1,6 @@
 // A slider from 0 to 100 in whole steps; `picked(value)` reports the
-// player's moves only.
+// player's moves only. Like the Arabic text around it, it runs right to left:
+// 0 at the right end.
 import QtQuick
 import QtQuick.Controls.Basic
 
@@ -16,6 +17,7 @@ Slider {
     to: 100
     stepSize: 1
     snapMode: Slider.SnapAlways
+    LayoutMirroring.enabled: true
     onMoved: picked(Math.round(value))
 
     background: Item {
@@ -36,7 +38,8 @@ Slider {
             radius: 3
         }
         StyleFrame {
-            width: control.visualPosition * parent.width
+            x: control.mirrored ? parent.width - width : 0
+            width: control.position * parent.width
             height: parent.height
             box: control.grab_style
         }

@@ -65,6 +65,46 @@ TEST(SettingsPage, VolumesAreSavedAtOnceAndEachKeepsTheOther) {
   EXPECT_DOUBLE_EQ(reader.effects_volume(), 0.35);
 }
 
+// The open quality list is a solid navy surface: nothing of the page under it
+// shows through.
+TEST(SettingsPage, TheOpenQualityListHidesThePageUnderIt) {
+  game_host host;
+  ASSERT_TRUE(host.show({540, 960}));
+  host.game->show_audio();
+  host.frame();
+  QQuickItem* quality = host.find("GraphicsQuality");
+  ASSERT_NE(quality, nullptr);
+  auto* popup = qvariant_cast<QObject*>(quality->property("popup"));
+  ASSERT_NE(popup, nullptr);
+  QMetaObject::invokeMethod(popup, "open");
+  for (int i = 0; i < 30 && !popup->property("opened").toBool(); ++i) host.frame(0.05);
+  ASSERT_TRUE(popup->property("opened").toBool());
+  auto* box = qvariant_cast<QQuickItem*>(popup->property("background"));
+  ASSERT_NE(box, nullptr);
+  const QImage before = host.game->ui()->window()->grabWindow();
+  before.save(QString::fromStdString((test::frames_dir() / "settings_quality_open.png").string()));
+  const QRect shown = test::ui_host::window_rect(box).toAlignedRect();
+  const QRect inside = shown.adjusted(12, 12, -12, -12);
+  ASSERT_GT(inside.width(), 40);
+  // Drawn inside the window at the page's scale.
+  EXPECT_TRUE(before.rect().contains(shown));
+  EXPECT_NEAR(shown.width(), test::ui_host::window_rect(quality).width(), 2.0);
+  // Hiding the page's controls under the list changes nothing inside it.
+  int hidden = 0;
+  for (QQuickItem* item : host.game->ui()->childItems()) {
+    if (item == quality || !item->isVisible() || !test::ui_host::window_rect(item).intersects(inside)) continue;
+    item->setVisible(false);
+    ++hidden;
+  }
+  ASSERT_GT(hidden, 0);
+  host.frame();
+  const QImage after = host.game->ui()->window()->grabWindow();
+  int changed = 0;
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(changed, 0);
+}
+
 TEST(SettingsPage, CompatibilityLocksTheChoicesKeepsTheirValuesAndSetsTheFrameLimit) {
   game_host host;
   ASSERT_TRUE(host.show({540, 960}));

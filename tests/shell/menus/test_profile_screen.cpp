@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,11 @@ TEST(ProfileScreen, FileDialogPathTakesPngAndJpegAndReportsABrokenFile) {
     host.frame();
     QObject* dialog = game.ui()->findChild<QObject*>(QStringLiteral("ProfilePhotoPicker"));
     if (!dialog) return false;
+    // It starts in the pictures folder, else home.
+    const std::filesystem::path start = platform_features::picture_start_folder();
+    if (!start.empty()) {
+      EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(QString::fromStdString(start.string())));
+    }
     QMetaObject::invokeMethod(dialog, "chosen", Q_ARG(QString, QString::fromStdString(file.string())));
     host.frame();
     return true;
@@ -411,6 +417,47 @@ TEST(ProfileScreen, TheFixedButtonsStayUnderThePaneOnEveryWindowShape) {
       // 1280 - (1140 + 76) design units below, as on the design space.
       EXPECT_NEAR(bottom - r.bottom(), 64 * unit, 1.0) << name.toStdString() << " " << button;
     }
+  }
+}
+
+// Until the online services are wired in, every link to them answers with
+// a notice instead of nothing, and the notice closes with its one button.
+TEST(ProfileScreen, WithoutTheOnlineServicesEachLinkSaysWhy) {
+  struct Case {
+    const char* button;
+    bool on_profile;
+    const char* dialog;
+    QString body;
+  };
+  const Case cases[] = {
+      {"Online", false, "OnlineUnavailable", "ربط EOS يحتاج إعدادات مشروع Epic لهذه النسخة. الشبكة المحلية متاحة."},
+      {"ProfileCloud", true, "CloudUnavailable",
+       "الحفظ السحابي غير مفعّل في هذه النسخة. تقدمك محفوظ محليًا؛ دخول Epic وحده لا يرفعه."},
+      {"ProfileAccount", true, "AccountUnavailable",
+       "تسجيل Epic غير مفعّل في إعدادات هذه النسخة. حدّث اللعبة؛ يمكنك متابعة اللعب بهوية الجهاز."},
+  };
+  game_host host;
+  ASSERT_TRUE(host.show({540, 960}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    if (c.on_profile && host.game->screen != "profile") open_profile(host);
+    const QString screen = host.game->screen;
+    QQuickItem* button = host.find(c.button);
+    ASSERT_NE(button, nullptr);
+    const auto press = [&] {
+      QMetaObject::invokeMethod(button, "clicked");
+      host.frame();
+    };
+    press();
+    QObject* notice = host.game->dialog_named(c.dialog);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->property("body").toString(), c.body);
+    press();  // a second press opens no second notice
+    EXPECT_EQ(host.game->ui()->findChildren<QObject*>(c.dialog).size(), 1);
+    QMetaObject::invokeMethod(notice, "accept");
+    host.frame();
+    EXPECT_EQ(host.game->dialog_named(c.dialog), nullptr);
+    EXPECT_EQ(host.game->screen, screen);
   }
 }
 

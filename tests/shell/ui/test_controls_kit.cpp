@@ -11,6 +11,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 namespace brevanox {
@@ -44,9 +45,12 @@ TEST(ControlsKit, SliderCheckBoxAndNumberField) {
   ASSERT_TRUE(volume && box && cash);
   ASSERT_TRUE(host.show({720, 1280}));
 
+  // Right to left: the arrow toward the left end raises the value.
   volume->forceActiveFocus();
+  QTest::keyClick(&host.window, Qt::Key_Left);
   QTest::keyClick(&host.window, Qt::Key_Right);
-  EXPECT_EQ(volumes, (std::vector<int>{41}));
+  QTest::keyClick(&host.window, Qt::Key_Left);
+  EXPECT_EQ(volumes, (std::vector<int>{41, 40, 41}));
   EXPECT_EQ(volume->property("from").toInt(), 0);
   EXPECT_EQ(volume->property("to").toInt(), 100);
   EXPECT_EQ(volume->property("stepSize").toDouble(), 1.0);
@@ -71,6 +75,43 @@ TEST(ControlsKit, SliderCheckBoxAndNumberField) {
   EXPECT_EQ(cash->property("value").toInt(), 5500);
   type_value(QStringLiteral("99999"));
   EXPECT_EQ(cash->property("value").toInt(), 5500);
+}
+
+// On the game's right-to-left screens sliders and bars fill from the right
+// end, and a press near the right end picks a low value.
+TEST(ControlsKit, SlidersAndBarsFillFromTheRight) {
+  ui_host host;
+  host.controls.set_theme(visual_style23::theme());
+  QQuickItem* ui = host.root.item();
+  std::vector<int> picked;
+  auto* slider = host.controls.slider(ui, {60, 100, 600, 60}, 25, [&](int v) { picked.push_back(v); },
+                                      QStringLiteral("Music"));
+  auto* bar = host.controls.progress_bar(ui, {60, 300, 600, 18}, QStringLiteral("Progress"));
+  ASSERT_TRUE(slider && bar);
+  bar->setProperty("value", 25.0);
+  ASSERT_TRUE(host.show({720, 1280}));
+  const QImage frame = host.grab(QStringLiteral("kit_right_to_left"));
+  const QColor cyan(0x00, 0xe4, 0xef);
+  struct Case {
+    const char* name;
+    QQuickItem* control;
+  };
+  for (const Case& c : {Case{"slider", slider}, Case{"bar", bar}}) {
+    SCOPED_TRACE(c.name);
+    const QRect r = ui_host::window_rect(c.control).toAlignedRect();
+    const int band = std::max(2, r.height() / 4);
+    const auto cyan_in = [&](double from, double to) {
+      const QRect part(r.x() + static_cast<int>(r.width() * from), r.center().y() - band / 2,
+                       static_cast<int>(r.width() * (to - from)), band);
+      return test::count_near(frame, part, cyan, 40);
+    };
+    EXPECT_GT(cyan_in(0.80, 0.98), 20);  // the filled quarter, at the right end
+    EXPECT_EQ(cyan_in(0.02, 0.60), 0);
+  }
+  const QRect r = ui_host::window_rect(slider).toAlignedRect();
+  host.click_at(QPointF(r.right() - r.width() * 0.1, r.center().y()));
+  ASSERT_FALSE(picked.empty());
+  EXPECT_LT(picked.back(), 20);
 }
 
 // Both panes: a drag inside the 12-unit dead zone leaves the pane still and

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QQmlComponent>
 #include <QTest>
 
 #include <cstdio>
@@ -125,6 +126,75 @@ TEST(StyleRender, DialogPopupScalesToTheWindow) {
   EXPECT_NEAR(shown.center().y(), 400, 1.5);
   const QImage frame = host.grab(QStringLiteral("style_dialog_400x800"));
   EXPECT_GT(test::count_near(frame, shown.toAlignedRect(), holo_theme30::LINE, 40), 100);
+}
+
+// Pop-ups and fields are solid: over a red screen, the inside of an open
+// drop-down list, the number field and a dialog stays the navy surface (more
+// blue than red, no red pixel), and the field draws the game's frame rather
+// than the platform's white box.
+TEST(StyleRender, PopupsAndFieldsHideTheScreenBehindThem) {
+  ui_host host;
+  host.controls.set_theme(visual_style23::theme());
+  QQuickItem* ui = host.root.item();
+  QQmlComponent red(&host.engine);
+  red.setData("import QtQuick\nRectangle { color: \"#ff0000\" }", QUrl());
+  auto* screen = qobject_cast<QQuickItem*>(red.create());
+  ASSERT_NE(screen, nullptr);
+  screen->setParent(ui);
+  screen->setParentItem(ui);
+  screen->setSize({720, 1280});
+  QQuickItem* list = host.controls.option_list(ui, {160, 80, 400, 60}, {QStringLiteral("دقيقة"), QStringLiteral("دقيقتان"),
+                                                                          QStringLiteral("3 دقائق")},
+                                               1, [](int) {}, QStringLiteral("Duration"));
+  QQuickItem* field = host.controls.number_field(ui, {160, 1100, 400, 70}, {1000, 50000, 500}, 5000,
+                                                 QStringLiteral("$"), [](int) {}, QStringLiteral("Cash"));
+  QObject* dialog = question(host, QStringLiteral("هل تريد بدء مباراة جديدة؟"));
+  ASSERT_TRUE(list && field && dialog);
+  dialog_skin::choice(list);
+  dialog_skin::apply(dialog);
+  ASSERT_TRUE(host.show({720, 1280}));
+
+  const auto solid = [&](const QImage& frame, const QRectF& area) {
+    ASSERT_GT(area.width(), 40);
+    const QRect inside = area.adjusted(10, 10, -10, -10).toAlignedRect();
+    EXPECT_EQ(test::count_near(frame, inside, QColor(255, 0, 0), 90), 0);
+    // Text is white too, but only a white box fills a tenth of the inside.
+    EXPECT_LT(test::count_near(frame, inside, QColor(255, 255, 255), 30), inside.width() * inside.height() / 10);
+    long red_sum = 0, blue_sum = 0;
+    for (int y = inside.top(); y <= inside.bottom(); y += 2) {
+      for (int x = inside.left(); x <= inside.right(); x += 2) {
+        const QColor c = frame.pixelColor(x, y);
+        red_sum += c.red();
+        blue_sum += c.blue();
+      }
+    }
+    EXPECT_GT(blue_sum, red_sum);
+  };
+
+  auto* popup = qvariant_cast<QObject*>(list->property("popup"));
+  ASSERT_NE(popup, nullptr);
+  QMetaObject::invokeMethod(popup, "open");
+  ASSERT_TRUE(host.wait_until([&] { return popup->property("opened").toBool(); }));
+  auto* list_box = qvariant_cast<QQuickItem*>(popup->property("background"));
+  ASSERT_NE(list_box, nullptr);
+  const QImage open_list = host.grab(QStringLiteral("style_solid_list"));
+  {
+    SCOPED_TRACE("list");
+    solid(open_list, ui_host::window_rect(list_box));
+  }
+  {
+    SCOPED_TRACE("field");
+    solid(open_list, ui_host::window_rect(field));
+  }
+  QMetaObject::invokeMethod(popup, "close");
+  ASSERT_TRUE(host.wait_until([&] { return !popup->property("visible").toBool(); }));
+
+  dialog_skin::popup(dialog, {600, 300});
+  ASSERT_TRUE(host.wait_until([&] { return dialog->property("opened").toBool(); }));
+  auto* box = qvariant_cast<QQuickItem*>(dialog->property("contentItem"))->parentItem();
+  ASSERT_NE(box, nullptr);
+  SCOPED_TRACE("dialog");
+  solid(host.grab(QStringLiteral("style_solid_dialog")), ui_host::window_rect(box));
 }
 
 TEST(StyleRender, DeferredRecentreSkipsAFreedDialog) {
