@@ -19,14 +19,21 @@ inline bool write_bytes(const std::filesystem::path& path, const QByteArray& byt
   return static_cast<bool>(out);
 }
 
-inline bool write_image(const std::filesystem::path& path, const QImage& image) {
+// The encoded bytes of the image in "PNG" or "JPG" at a quality 0..100 (for
+// PNG, 0 compresses most); empty when it cannot be encoded.
+inline QByteArray encode_image(const QImage& image, const char* format, int quality) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   // Qt writes no time or software chunks, so the bytes repeat run to run.
+  if (!image.save(&buffer, format, quality)) return {};
+  return bytes;
+}
+
+inline bool write_image(const std::filesystem::path& path, const QImage& image) {
   const bool jpeg = path.extension() == ".jpg";
-  if (!image.save(&buffer, jpeg ? "JPG" : "PNG", jpeg ? 90 : 0)) return false;
-  return write_bytes(path, bytes);
+  const QByteArray bytes = encode_image(image, jpeg ? "JPG" : "PNG", jpeg ? 90 : 0);
+  return !bytes.isEmpty() && write_bytes(path, bytes);
 }
 
 }  // namespace brevanox::tools

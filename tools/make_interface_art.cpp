@@ -1,15 +1,25 @@
 // Draws the game's own interface art: the nine-slice frames, the focus ring,
 // the dialog close icon and the small icons as hand-written SVG, and the
 // reference sheets (home scene, logos, faction heroes), the mode and home
-// pictures, the faction logos, the level-up badge strip, the result seals and
-// one portrait per unit as pictures painted with QPainter on a raster image.
-// Nothing is random beyond a fixed-seed generator and no system font is used
-// (the wordmark is drawn stroke by stroke), so every run writes the same
-// bytes.
+// pictures, the faction logos, the level-up badge strip and the result seals
+// as pictures painted with QPainter on a raster image. Each unit's portrait
+// is drawn from its own model, under the packaged portrait path and under
+// its catalogue row's icon path, with a record of what each one shows.
+// Nothing is random beyond a fixed-seed generator and no font is used for
+// the package (the wordmark is drawn stroke by stroke), so every run writes
+// the same bytes.
 //
-// usage: make_interface_art <package root> [stamp file]
+// usage: make_interface_art <package root> [stamp file] [contact sheet [label font]]
+// The contact sheet, every portrait on one labelled page for review, is
+// written only when asked for, outside the package.
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,18 +28,22 @@
 #include <QRadialGradient>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "rules/catalogue/roster.h"
 #include "rules/catalogue/supplied_army30.h"
 #include "platform/core/text_hash.h"
 #include "tools/image_files.h"
+#include "tools/model_art.h"
+#include "tools/portrait_art.h"
 #include "tools/xorshift_rng.h"
 
 namespace {
@@ -258,13 +272,6 @@ const std::array<faction_look, 4> LOOKS = {{
     {"field", QColor(0x8a, 0x96, 0xa0), QColor(0xd6, 0xdc, 0xe0)},
 }};
 
-const faction_look& look_of(std::string_view id) {
-  for (const auto& l : LOOKS) {
-    if (id.substr(0, l.id.size()) == l.id) return l;
-  }
-  return LOOKS.back();
-}
-
 // A dusk sky over layered ridges and a lit battlefield: the game's home scene.
 void paint_landscape(QPainter& p, const QRectF& r, std::uint32_t seed, QColor glow) {
   rng random(seed);
@@ -363,111 +370,82 @@ void paint_soldier(QPainter& p, const QRectF& r, QColor body, QColor light) {
   p.restore();
 }
 
-void paint_tower(QPainter& p, const QRectF& r, QColor body, QColor light) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(light.darker(160), r.width() * 0.02));
-  p.setBrush(body.darker(120));
-  QPolygonF base;
-  base << QPointF(r.left() + r.width() * 0.2, r.bottom()) << QPointF(r.left() + r.width() * 0.32, r.top() + r.height() * 0.3)
-       << QPointF(r.left() + r.width() * 0.68, r.top() + r.height() * 0.3) << QPointF(r.left() + r.width() * 0.8, r.bottom());
-  p.drawPolygon(base);
-  p.setBrush(body);
-  p.drawRect(QRectF(r.left() + r.width() * 0.22, r.top() + r.height() * 0.12, r.width() * 0.56, r.height() * 0.2));
-  p.setBrush(light);
-  p.drawRect(QRectF(r.left() + r.width() * 0.4, r.top() + r.height() * 0.16, r.width() * 0.2, r.height() * 0.08));
-  p.restore();
-}
+// Portraits are drawn at this size; the screens crop them to the figure.
+constexpr int PORTRAIT_SIZE = 256;
+constexpr int PORTRAIT_PNG_QUALITY = 30;
+constexpr int PORTRAIT_THREADS = 3;
 
-void paint_wall(QPainter& p, const QRectF& r, QColor body, QColor light) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(light.darker(170), r.width() * 0.015));
-  const double bw = r.width() / 4;
-  const double bh = r.height() / 4;
-  for (int row = 0; row < 4; ++row) {
-    for (int col = 0; col < 5; ++col) {
-      const double x = r.left() + col * bw - (row % 2 ? bw / 2 : 0);
-      QRectF brick(x, r.top() + row * bh, bw, bh);
-      brick = brick.intersected(r);
-      if (brick.isEmpty()) continue;
-      p.setBrush((row + col) % 2 ? body : body.darker(115));
-      p.drawRect(brick.adjusted(1, 1, -1, -1));
-    }
+QImage to_image(const brevanox::portrait_art::picture& picture) {
+  QImage image(picture.size, picture.size, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.size; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.size; ++x) row[x] = picture.pixels[static_cast<std::size_t>(y * picture.size + x)];
   }
-  p.restore();
-}
-
-void paint_mine(QPainter& p, const QRectF& r, QColor body, QColor light) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(light.darker(150), r.width() * 0.03));
-  p.setBrush(body.darker(130));
-  p.drawEllipse(r.adjusted(0, r.height() * 0.3, 0, 0));
-  p.setBrush(QColor(0xe0, 0x40, 0x30));
-  p.drawEllipse(QPointF(r.center().x(), r.top() + r.height() * 0.55), r.width() * 0.1, r.width() * 0.1);
-  p.restore();
-}
-
-void paint_jet(QPainter& p, const QRectF& r, QColor body, QColor light) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(light.darker(160), r.width() * 0.02));
-  p.setBrush(body);
-  QPolygonF plane;
-  plane << QPointF(r.center().x(), r.top()) << QPointF(r.center().x() + r.width() * 0.08, r.top() + r.height() * 0.4)
-        << QPointF(r.right(), r.top() + r.height() * 0.62) << QPointF(r.center().x() + r.width() * 0.08, r.top() + r.height() * 0.66)
-        << QPointF(r.center().x() + r.width() * 0.2, r.bottom()) << QPointF(r.center().x(), r.top() + r.height() * 0.9)
-        << QPointF(r.center().x() - r.width() * 0.2, r.bottom()) << QPointF(r.center().x() - r.width() * 0.08, r.top() + r.height() * 0.66)
-        << QPointF(r.left(), r.top() + r.height() * 0.62) << QPointF(r.center().x() - r.width() * 0.08, r.top() + r.height() * 0.4);
-  p.drawPolygon(plane);
-  p.restore();
-}
-
-enum class shape { soldier, tank, tower, wall, mine, jet };
-
-shape shape_of(std::string_view id) {
-  const auto has = [id](std::string_view word) { return id.find(word) != std::string_view::npos; };
-  if (has("wall")) return shape::wall;
-  if (has("mine")) return shape::mine;
-  if (has("jet") || has("kestrel") || has("horizon")) return shape::jet;
-  if (has("watchtower") || has("outpost") || has("bastion") || has("income") || has("laser")) return shape::tower;
-  for (const std::string_view w : {"anvil", "bulwark", "lancer", "mortar", "barrage", "hauler", "elite", "rover",
-                                   "siege", "salvo", "flak", "bike", "swift", "sentinel", "_at"}) {
-    if (has(w)) return shape::tank;
-  }
-  return shape::soldier;
-}
-
-void paint_unit(QPainter& p, std::string_view id, const QRectF& r) {
-  const auto& look = look_of(id);
-  switch (shape_of(id)) {
-    case shape::soldier: paint_soldier(p, r, look.main, look.light); break;
-    case shape::tank: paint_tank(p, r, look.main, look.light); break;
-    case shape::tower: paint_tower(p, r, look.main, look.light); break;
-    case shape::wall: paint_wall(p, r, look.main, look.light); break;
-    case shape::mine: paint_mine(p, r, look.main, look.light); break;
-    case shape::jet: paint_jet(p, r, look.main, look.light); break;
-  }
-}
-
-// One transparent portrait per unit; the figure leaves a margin that the
-// portrait crop trims, slightly off centre per unit.
-QImage portrait(std::string_view id) {
-  QImage image = blank(256, 256);
-  QPainter p(&image);
-  rng random(text_hash32(id));
-  const double dx = random.range(-14, 14);
-  const double size = random.range(150, 180);
-  const QRectF r(128 - size / 2 + dx, 128 - size / 2, size, size);
-  QRadialGradient halo(r.center(), size * 0.6);
-  halo.setColorAt(0, QColor(0x00, 0xe4, 0xef, 60));
-  halo.setColorAt(1, QColor(0x00, 0xe4, 0xef, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(halo);
-  p.drawEllipse(r.center(), size * 0.55, size * 0.55);
-  paint_unit(p, id, r.adjusted(size * 0.12, size * 0.12, -size * 0.12, -size * 0.12));
   return image;
+}
+
+struct drawn_portrait {
+  std::string_view id;
+  brevanox::portrait_art::portrait drawn;
+  QImage image;
+  QByteArray png;
+};
+
+// Every unit's portrait from its model. The models are made one after the
+// other (their parts share run-wide caches); the pictures, each on its own,
+// are drawn and encoded on a few threads.
+std::vector<drawn_portrait> draw_portraits() {
+  std::vector<brevanox::model_file> models;
+  std::vector<drawn_portrait> out;
+  for (const std::string_view id : brevanox::roster::IDS) {
+    models.push_back(brevanox::model_art::unit_model(id));
+    out.push_back({id, {}, {}, {}});
+  }
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < out.size(); i = next++) {
+      out[i].drawn = brevanox::portrait_art::draw(out[i].id, models[i], PORTRAIT_SIZE);
+      out[i].image = to_image(out[i].drawn.image);
+      // Less hard than the big pictures: the shaded figures cost seconds at
+      // the strongest setting for a few percent of size.
+      out[i].png = brevanox::tools::encode_image(out[i].image, "PNG", PORTRAIT_PNG_QUALITY);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < PORTRAIT_THREADS; ++t) helpers.emplace_back(work);
+  work();
+  for (auto& helper : helpers) helper.join();
+  return out;
+}
+
+// Every portrait on one page, in catalogue order, each over its id and
+// drawn kind.
+QImage contact_sheet(const std::vector<drawn_portrait>& portraits, const QString& font_file) {
+  constexpr int COLUMNS = 8;
+  constexpr int CELL = PORTRAIT_SIZE;
+  constexpr int LABEL = 40;
+  const int rows = (static_cast<int>(portraits.size()) + COLUMNS - 1) / COLUMNS;
+  QImage sheet = blank(COLUMNS * CELL, rows * (CELL + LABEL), QColor(SURFACE));
+  QPainter p(&sheet);
+  QFont font;
+  if (const int face = font_file.isEmpty() ? -1 : QFontDatabase::addApplicationFont(font_file); face >= 0) {
+    font = QFont(QFontDatabase::applicationFontFamilies(face).value(0));
+  }
+  font.setPixelSize(15);
+  p.setFont(font);
+  for (std::size_t i = 0; i < portraits.size(); ++i) {
+    const int x = static_cast<int>(i % COLUMNS) * CELL;
+    const int y = static_cast<int>(i / COLUMNS) * (CELL + LABEL);
+    p.setPen(QColor(LINE));
+    p.drawRect(x, y, CELL - 1, CELL + LABEL - 1);
+    p.drawImage(x, y, portraits[i].image);
+    const std::string_view kind = brevanox::portrait_art::kind_name(portraits[i].drawn.kind);
+    const QString label = QString::fromLatin1(portraits[i].id.data(), static_cast<qsizetype>(portraits[i].id.size())) +
+                          QStringLiteral("\n") + QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size()));
+    p.setPen(QColor(0xf5, 0xf9, 0xfc));
+    p.drawText(QRect(x, y + CELL - 4, CELL, LABEL + 4), Qt::AlignCenter, label);
+  }
+  return sheet;
 }
 
 // A hero card of a faction on the selection sheet.
@@ -612,9 +590,10 @@ QImage level_up_strip() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make_interface_art <package root> [stamp file]\n");
+    std::fprintf(stderr, "usage: make_interface_art <package root> [stamp file] [contact sheet [label font]]\n");
     return 2;
   }
+
   const fs::path root(argv[1]);
   const fs::path ui = root / "assets/ui";
   bool ok = true;
@@ -625,6 +604,10 @@ int main(int argc, char** argv) {
   };
   const auto png = [&](const fs::path& path, const QImage& image) {
     ok = write_image(path, image) && ok;
+    ++written;
+  };
+  const auto bytes_file = [&](const fs::path& path, const QByteArray& bytes) {
+    ok = !bytes.isEmpty() && write_bytes(path, bytes) && ok;
     ++written;
   };
 
@@ -670,8 +653,39 @@ int main(int argc, char** argv) {
   text(root / "assets/effects/feedback34/victory-seal.svg", seal_svg(true));
   text(root / "assets/effects/feedback33/defeat-seal.svg", seal_svg(false));
 
-  for (const std::string_view id : brevanox::roster::IDS) {
-    png(root / brevanox::supplied_army30::portrait_path(id), portrait(id));
+  // The portraits, from the models the battle shows, and the record of what
+  // each one shows.
+  const std::vector<drawn_portrait> portraits = draw_portraits();
+  QJsonObject record;
+  for (const drawn_portrait& portrait : portraits) {
+    const std::string_view id = portrait.id;
+    const auto& drawn = portrait.drawn;
+    const std::string path = brevanox::supplied_army30::portrait_path(id);
+    const std::string_view icon = brevanox::roster::get_unit(id).portrait;
+    bytes_file(root / path, portrait.png);
+    if (!icon.empty() && icon != path) bytes_file(root / icon, portrait.png);
+    QJsonArray parts;
+    for (const std::string& part : drawn.parts) parts.append(QString::fromStdString(part));
+    const std::string_view kind = brevanox::portrait_art::kind_name(drawn.kind);
+    QJsonObject entry;
+    entry.insert(QStringLiteral("kind"), QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size())));
+    entry.insert(QStringLiteral("portrait"), QString::fromStdString(path));
+    entry.insert(QStringLiteral("icon"), QString::fromUtf8(icon.data(), static_cast<qsizetype>(icon.size())));
+    entry.insert(QStringLiteral("parts"), parts);
+    entry.insert(QStringLiteral("triangles"), drawn.triangles);
+    record.insert(QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())), entry);
+  }
+  {
+    const QByteArray json = QJsonDocument(record).toJson(QJsonDocument::Indented);
+    text(root / "assets/models/portraits.json", std::string(json.constData(), static_cast<std::size_t>(json.size())));
+  }
+  if (argc > 3) {
+    // Only the sheet's labels need the font machinery of an application.
+    int app_argc = 1;
+    QGuiApplication app(app_argc, argv);
+    const QString font = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    const QByteArray sheet = brevanox::tools::encode_image(contact_sheet(portraits, font), "PNG", PORTRAIT_PNG_QUALITY);
+    ok = !sheet.isEmpty() && write_bytes(argv[3], sheet) && ok;
   }
 
   if (!ok) {
