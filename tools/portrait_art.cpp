@@ -28,7 +28,8 @@ struct triangle {
   vertex v[3];
 };
 
-// A three-quarter view from the front left and above; the figures face -z.
+// A three-quarter view from in front, to one side and above (the figures
+// face -z), lit from above the camera's left.
 struct view {
   vec3 forward = normalized({0.62f, -0.52f, 0.78f});
   vec3 right = normalized(cross(forward, {0.0f, 1.0f, 0.0f}));
@@ -40,8 +41,6 @@ struct view {
 
 rgba times(rgba a, rgba b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-bool skinned_lod(const model_node& node) { return node.skin >= 0; }
-
 void collect(const model_file& model, int index, const affine& parent, const view& eye, bool& skin_drawn,
              std::vector<triangle>& out, std::vector<std::string>& parts) {
   const model_node& node = model.nodes[static_cast<std::size_t>(index)];
@@ -50,7 +49,7 @@ void collect(const model_file& model, int index, const affine& parent, const vie
   const affine world = parent * affine::from_trs(node.translation, node.rotation, node.scale);
   // A skinned mesh stands in its bind pose in the model's own frame; only
   // the most detailed of the soldier's levels is drawn.
-  const bool skinned = skinned_lod(node);
+  const bool skinned = node.skin >= 0;
   const bool draw = node.mesh >= 0 && (!skinned || !skin_drawn);
   if (draw) {
     if (skinned) skin_drawn = true;
