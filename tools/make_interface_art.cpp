@@ -462,9 +462,9 @@ QImage home_sheet() {
   QPainter p(&image);
   // Inset past the soft edge's fades (5.5 % at the sides, 15 % at the bottom).
   draw_wordmark(p, QRectF(99 + 45, 190 + 14, 625 - 90, 143 - 44));
+  // No units on the field: the scene is the stage behind every unit's
+  // portrait, where a tank would speak for a soldier or a jet.
   paint_landscape(p, QRectF(0, 385, 830, 610), 11, QColor(0x00, 0xe4, 0xef));
-  paint_tank(p, QRectF(120, 800, 200, 120), QColor(0x3c, 0x8c, 0xe0), QColor(0xb8, 0xdc, 0xff));
-  paint_tank(p, QRectF(520, 780, 220, 130), QColor(0xe0, 0x7a, 0x2c), QColor(0xff, 0xd0, 0x98));
   return image;
 }
 
