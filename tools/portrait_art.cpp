@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace brevanox::portrait_art {
@@ -76,17 +77,17 @@ void collect(const model_file& model, int index, const affine& parent, const vie
   for (const int child : node.children) collect(model, child, world, eye, skin_drawn, out, parts);
 }
 
-// The nearest surface of every sample; shaded once all triangles are in.
+// The nearest triangle of every sample and where on it the sample lies;
+// shaded once all triangles are in.
 struct canvas {
   int size = 0;
   std::vector<float> depth;
-  std::vector<const triangle*> surface;
-  std::vector<vec3> weights;
-  std::vector<rgba> color;
+  std::vector<std::int32_t> surface;  // -1: nothing
+  std::vector<vec2> weights;          // of the first two corners
 
   explicit canvas(int s)
       : size(s), depth(static_cast<std::size_t>(s) * static_cast<std::size_t>(s), std::numeric_limits<float>::infinity()),
-        surface(depth.size(), nullptr), weights(depth.size()), color(depth.size(), rgba{0.0f, 0.0f, 0.0f, 0.0f}) {}
+        surface(depth.size(), -1), weights(depth.size()) {}
   bool covered(int x, int y) const { return std::isfinite(depth[at(x, y)]); }
   std::size_t at(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x);
@@ -113,7 +114,8 @@ rgba shade(const view& eye, vec3 normal, rgba albedo) {
           std::min(1.0f, albedo.b * k + gloss), 1.0f};
 }
 
-void rasterise(canvas& c, const triangle& t) {
+void rasterise(canvas& c, const std::vector<triangle>& triangles, std::size_t index) {
+  const triangle& t = triangles[index];
   const vec3 a = t.v[0].at, b = t.v[1].at, d = t.v[2].at;
   const float area = edge(a, b, d.x, d.y);
   if (std::fabs(area) < 1e-6f) return;
@@ -151,28 +153,25 @@ void rasterise(canvas& c, const triangle& t) {
       const std::size_t i = c.at(x, y);
       if (z >= c.depth[i]) continue;
       c.depth[i] = z;
-      c.surface[i] = &t;
-      c.weights[i] = {w0, w1, w2};
+      c.surface[i] = static_cast<std::int32_t>(index);
+      c.weights[i] = {w0, w1};
     }
   }
 }
 
-void shade_all(canvas& c, const view& eye) {
-  for (std::size_t i = 0; i < c.depth.size(); ++i) {
-    const triangle* t = c.surface[i];
-    if (t == nullptr) continue;
-    const vec3 w = c.weights[i];
-    const vec3 n = w.x * t->v[0].normal + w.y * t->v[1].normal + w.z * t->v[2].normal;
-    const rgba albedo{w.x * t->v[0].color.r + w.y * t->v[1].color.r + w.z * t->v[2].color.r,
-                      w.x * t->v[0].color.g + w.y * t->v[1].color.g + w.z * t->v[2].color.g,
-                      w.x * t->v[0].color.b + w.y * t->v[1].color.b + w.z * t->v[2].color.b, 1.0f};
-    c.color[i] = shade(eye, n, albedo);
-  }
+rgba sample_color(const canvas& c, const std::vector<triangle>& triangles, const view& eye, std::size_t i) {
+  const triangle& t = triangles[static_cast<std::size_t>(c.surface[i])];
+  const vec3 w{c.weights[i].x, c.weights[i].y, 1.0f - c.weights[i].x - c.weights[i].y};
+  const vec3 n = w.x * t.v[0].normal + w.y * t.v[1].normal + w.z * t.v[2].normal;
+  const rgba albedo{w.x * t.v[0].color.r + w.y * t.v[1].color.r + w.z * t.v[2].color.r,
+                    w.x * t.v[0].color.g + w.y * t.v[1].color.g + w.z * t.v[2].color.g,
+                    w.x * t.v[0].color.b + w.y * t.v[1].color.b + w.z * t.v[2].color.b, 1.0f};
+  return shade(eye, n, albedo);
 }
 
-// Darkens the nearer side of every depth step inside the figure.
-void contour(canvas& c, float step) {
-  std::vector<bool> line(c.depth.size(), false);
+// The samples on the nearer side of a depth step inside the figure.
+std::vector<std::uint8_t> contour(const canvas& c, float step) {
+  std::vector<std::uint8_t> line(c.depth.size(), 0);
   for (int y = 0; y < c.size; ++y) {
     for (int x = 0; x < c.size; ++x) {
       if (!c.covered(x, y)) continue;
@@ -180,13 +179,11 @@ void contour(canvas& c, float step) {
       for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= c.size || ny >= c.size || !c.covered(nx, ny)) continue;
-        if (c.depth[c.at(nx, ny)] - z > step) line[c.at(x, y)] = true;
+        if (c.depth[c.at(nx, ny)] - z > step) line[c.at(x, y)] = 1;
       }
     }
   }
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i]) c.color[i] = darkened(c.color[i], 0.55f);
-  }
+  return line;
 }
 
 std::uint32_t pack(rgba c) {
@@ -261,9 +258,8 @@ portrait draw(std::string_view id, const model_file& model, int size) {
   }
 
   canvas c(samples);
-  for (const triangle& t : triangles) rasterise(c, t);
-  shade_all(c, eye);
-  contour(c, CONTOUR_STEP);
+  for (std::size_t t = 0; t < triangles.size(); ++t) rasterise(c, triangles, t);
+  const std::vector<std::uint8_t> line = contour(c, CONTOUR_STEP);
 
   // Down to the portrait: the figure's colour and coverage per pixel.
   const std::size_t count = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
@@ -276,7 +272,9 @@ portrait draw(std::string_view id, const model_file& model, int size) {
         for (int sx = 0; sx < SUPERSAMPLE; ++sx) {
           const int px = x * SUPERSAMPLE + sx, py = y * SUPERSAMPLE + sy;
           if (!c.covered(px, py)) continue;
-          const rgba s = c.color[c.at(px, py)];
+          const std::size_t i = c.at(px, py);
+          const rgba lit = sample_color(c, triangles, eye, i);
+          const rgba s = line[i] ? darkened(lit, 0.55f) : lit;
           sum = {sum.r + s.r, sum.g + s.g, sum.b + s.b, sum.a + 1.0f};
         }
       }
