@@ -1,8 +1,9 @@
 // Palette material of the unit models: the authored paint, turned toward the
 // seat colour where the paint's alpha is low (the painted hull, helmet and
 // pack) and a little on every upward face, with the fabric and metal texture
-// sets breaking up normals and roughness. The seat colour takes the paint's
-// own lightness, so the shades a model is drawn in stay apart.
+// sets breaking up normals and roughness. The seat colour is moved halfway to
+// the paint's own lightness: the shades a model is drawn in stay apart, and a
+// dark paint still shows the seat's hue.
 VARYING vec4 paint;
 VARYING vec2 texcoord;
 
