@@ -254,7 +254,7 @@ TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
 TEST_F(BoardView, EachSeatsArmyWearsItsOwnColours) {
   // ΔE76 between the two seats' mean colours. About 2.3 is the least the eye
   // tells apart side by side; the sides must differ at a glance. Same-paint
-  // armies tinted only on their tops measure 3 to 8.5.
+  // armies tinted only on their tops measure 2 to 8.
   constexpr double APART = 12.0;
   constexpr std::string_view KINDS[] = {"aegis_rifle",   "forge_line", "forge_anvil",     "dune_haze",
                                         "aegis_kestrel", "dune_siege", "forge_watchtower"};
