@@ -122,8 +122,8 @@ mesh_geometry* figure_nodes::geometry(const mesh_ref& mesh) {
     for (std::size_t i = 0; i < mesh->joints.size(); ++i) {
       const auto& j = mesh->joints[i];
       const vec4 w = mesh->weights[i];
-      skin.push_back({{static_cast<float>(j[0]), static_cast<float>(j[1]), static_cast<float>(j[2]),
-                       static_cast<float>(j[3])},
+      skin.push_back({{static_cast<qint32>(j[0]), static_cast<qint32>(j[1]), static_cast<qint32>(j[2]),
+                       static_cast<qint32>(j[3])},
                       {w.x, w.y, w.z, w.w}});
     }
   }

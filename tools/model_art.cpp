@@ -26,6 +26,23 @@ bool any_of(rgba c, std::initializer_list<std::uint32_t> values) {
   return std::any_of(values.begin(), values.end(), [&](std::uint32_t v) { return is(c, v); });
 }
 
+// The faction paint and its shades (the paint lightened, or darkened by at
+// most 0.6) are the surfaces that wear the seat's colour.
+bool paint_shade(rgba c, rgba paint) {
+  constexpr float CLOSE = 2e-3f;
+  const auto same = [](float x, float y) { return std::fabs(x - y) <= CLOSE; };
+  const float dark = paint.r > 0.0f ? c.r / paint.r : 1.0f;
+  if (dark >= 0.4f && dark <= 1.0f + CLOSE && same(c.g, paint.g * dark) && same(c.b, paint.b * dark)) return true;
+  const float light = paint.r < 1.0f ? (c.r - paint.r) / (1.0f - paint.r) : 0.0f;
+  return light >= -CLOSE && same(c.g, paint.g + light * (1.0f - paint.g)) &&
+         same(c.b, paint.b + light * (1.0f - paint.b));
+}
+
+// How much of a palette surface the seat colour covers, authored into the
+// vertex alpha as 1 - share: most of the paint, so that a side reads in its
+// seat's colour at a glance, while a trace of the faction's tone stays.
+constexpr float SEAT_SHARE = 0.8f;
+
 bool hero_kind(std::string_view id) {
   return id == "aegis_guardian" || id == "forge_elite" || id == "aegis_laser" || id == "dune_siege";
 }
@@ -64,8 +81,10 @@ class model_maker {
       const int index = material(color, cloth && color == cloth_color());
       made.surface_materials.push_back(index);
       const bool palette = model.materials[static_cast<std::size_t>(index)].name.rfind("UnitSurface", 0) == 0;
+      rgba painted = palette ? color : rgba{};
+      if (palette && paint_shade(color, figure_.paint)) painted.a = 1.0f - SEAT_SHARE;
       for (std::uint32_t i = surface.first_index; i < surface.first_index + surface.index_count; ++i) {
-        mesh->colors[mesh->indices[i]] = palette ? color : rgba{};
+        mesh->colors[mesh->indices[i]] = painted;
       }
       surface.material = nullptr;
     }

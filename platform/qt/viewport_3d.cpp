@@ -133,7 +133,7 @@ void mesh_geometry::_set_attributes(bool skinned) {
   addAttribute(Attribute::BinormalSemantic, static_cast<int>(offsetof(mesh_vertex, binormal)), Attribute::F32Type);
   if (skinned) {
     addAttribute(Attribute::JointSemantic, skin_at + static_cast<int>(offsetof(mesh_skin_weights, joints)),
-                 Attribute::F32Type);
+                 Attribute::I32Type);
     addAttribute(Attribute::WeightSemantic, skin_at + static_cast<int>(offsetof(mesh_skin_weights, weights)),
                  Attribute::F32Type);
   }

@@ -19,6 +19,7 @@
 #include <QVector3D>
 #include <QVector4D>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -41,8 +42,10 @@ struct mesh_vertex {
 };
 
 // The joints (indices into the model's skin) and weights of a skinned vertex.
+// Quick 3D reads the joints as whole numbers: floats there would name joints
+// far outside the skin, and the parts bound to them would vanish.
 struct mesh_skin_weights {
-  QVector4D joints;
+  std::array<qint32, 4> joints{};
   QVector4D weights{1.0f, 0.0f, 0.0f, 0.0f};
 };
 

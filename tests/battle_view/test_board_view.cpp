@@ -7,6 +7,7 @@
 #include "battle_view/quick3d_scene.h"
 #include "tests/qt/support_app.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
@@ -14,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +44,27 @@ BattleSetup golden(const char* name) {
 int difference(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
+
+// CIE L*a*b* (D65) of an sRGB pixel: distances in it follow what the eye
+// tells apart.
+struct Lab {
+  double l = 0.0, a = 0.0, b = 0.0;
+};
+
+Lab lab(const QColor& c) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(c.red()), g = linear(c.green()), b = linear(c.blue());
+  const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  const double fx = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+  const double fy = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+  const double fz = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+  return {116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
+}
+
+double delta_e(const Lab& p, const Lab& q) { return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b); }
 
 // An interface control over the board that counts what reaches it.
 class counting_button : public QQuickItem {
@@ -218,6 +243,91 @@ TEST_F(BoardView, RingsShowTheirSeatsAccentAndFollowTheUnits) {
   }
   ASSERT_GT(moved, 0) << "the scouts drive toward each other";
   check(settled(QStringLiteral("board_view_rings_moved")));
+}
+
+// A mirror match, the hardest case: both seats field the same kinds, so
+// the faction paint is the same on both sides and only the seat colours can
+// tell them apart. Unit pixels are those inside a unit's screen rectangle
+// that differ from the empty field, less those under the rings and health
+// bars; per kind, the mean colours of the two seats' figure pixels must lie
+// a clear distance apart in L*a*b*.
+TEST_F(BoardView, EachSeatsArmyWearsItsOwnColours) {
+  // ΔE76 between the two seats' mean colours. About 2.3 is the least the eye
+  // tells apart side by side; the sides must differ at a glance. Same-paint
+  // armies tinted only on their tops measure 2 to 8.
+  constexpr double APART = 12.0;
+  constexpr std::string_view KINDS[] = {"aegis_rifle",   "forge_line", "forge_anvil",     "dune_haze",
+                                        "aegis_kestrel", "dune_siege", "forge_watchtower"};
+  arena& b = board();
+  ASSERT_TRUE(host_.show({720, 1280}));
+  b.stage->configure("duel", "", b.map_data);
+  const QImage empty = settled(QStringLiteral("board_view_seats_empty"));
+  std::vector<BattleUnit> units;
+  for (std::size_t i = 0; i < std::size(KINDS); ++i) {
+    for (int seat = 0; seat < 2; ++seat) {
+      BattleUnit u = battle_sim::make_unit(KINDS[i]);
+      u.owner = static_cast<std::int16_t>(seat);
+      u.x = static_cast<std::int32_t>(130 + 123 * i);
+      u.y = seat == 0 ? 600 : 300;
+      units.push_back(u);
+    }
+  }
+  b.start_match({}, "duel", "", battle_sim::create_from_units(b.map_data, units));
+  ASSERT_NE(b.sim, nullptr);
+  b.playing = false;
+  const QImage frame = settled(QStringLiteral("board_view_seats"));
+  const QRectF window = test::ui_host::window_rect(board_.get());
+  const double scale = window.width() / BOARD_RECT.width();
+  // The rings and health bars, drawn thick over where they project.
+  QImage markers(frame.size(), QImage::Format_Grayscale8);
+  markers.fill(0);
+  {
+    QPainter paint(&markers);
+    paint.setPen(QPen(Qt::white, 6.0));
+    for (const BattleUnit& u : b.sim->units()) {
+      const Vec3 w = b.stage->world_point({double(u.x), double(u.y)});
+      const double r = double(unit_figure::ring_radius(*u.spec)) + 0.03;
+      QPolygonF ring;
+      for (int i = 0; i <= 96; ++i) {
+        const double t = 2.0 * M_PI * i / 96;
+        ring << window_point(b.stage->project({w.x + r * std::cos(t), 0.035, w.z + r * std::sin(t)}));
+      }
+      paint.drawPolyline(ring);
+      const unit_model* a = b.stage->actor(u.uid);
+      const double bar = double(a->figure().tree.at(a->figure().health_root).position.y);
+      paint.drawLine(window_point(b.stage->project({w.x - 0.6, bar, w.z})),
+                     window_point(b.stage->project({w.x + 0.6, bar, w.z})));
+    }
+  }
+  for (const std::string_view kind : KINDS) {
+    Lab mean[2];
+    int count[2] = {0, 0};
+    for (const BattleUnit& u : b.sim->units()) {
+      if (u.kind != kind) continue;
+      const ViewRect r = b.stage->unit_rect(u.uid);
+      const QPointF at = window_point({r.x, r.y});
+      const QRect area = QRectF(at, QSizeF(r.width * scale, r.height * scale)).toRect() & frame.rect();
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor c = frame.pixelColor(x, y);
+          if (difference(c, empty.pixelColor(x, y)) <= 60 || qGray(markers.pixel(x, y)) != 0) continue;
+          const Lab p = lab(c);
+          Lab& m = mean[u.owner];
+          m.l += p.l;
+          m.a += p.a;
+          m.b += p.b;
+          ++count[u.owner];
+        }
+      }
+    }
+    ASSERT_GT(count[0], 30) << kind;
+    ASSERT_GT(count[1], 30) << kind;
+    for (int s = 0; s < 2; ++s) mean[s] = {mean[s].l / count[s], mean[s].a / count[s], mean[s].b / count[s]};
+    const double apart = delta_e(mean[0], mean[1]);
+    std::printf("%-17s seat colours %.1f apart (%d and %d pixels)\n", std::string(kind).c_str(), apart, count[0],
+                count[1]);
+    EXPECT_GT(apart, APART) << kind;
+  }
 }
 
 TEST_F(BoardView, MouseDragDropsAGroupAndTheButtonUnderItGetsNoClick) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QMatrix4x4>
+#include <QQmlListReference>
+#include <QQmlProperty>
 #include <QQuaternion>
 
 #include <array>
@@ -27,6 +30,17 @@ QColor lit_color(const QColor& base, double cosine) {
 QRectF ui_host_rect(const QQuickItem* item) { return test::ui_host::window_rect(item); }
 
 double luma(const QColor& c) { return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue(); }
+
+// A square lying on the ground, facing up, 2 * half units across.
+std::array<mesh_vertex, 4> square_corners(float half) {
+  return {{
+      {{-half, 1, -half}, {0, 1, 0}, {0, 0}},
+      {{half, 1, -half}, {0, 1, 0}, {1, 0}},
+      {{half, 1, half}, {0, 1, 0}, {1, 1}},
+      {{-half, 1, half}, {0, 1, 0}, {0, 1}},
+  }};
+}
+constexpr std::array<std::uint32_t, 6> SQUARE_FACES{0, 2, 1, 0, 3, 2};
 
 class Viewport3D : public ::testing::Test {
  protected:
@@ -104,16 +118,9 @@ TEST_F(Viewport3D, GroundIsLitAndABoxShadowsTheGroundBesideIt) {
 }
 
 TEST_F(Viewport3D, BuiltMeshesAndInstancedCopiesRender) {
-  // A square mesh lying on the ground, facing up, 200 units across.
-  const std::array<mesh_vertex, 4> corners{{
-      {{-100, 1, -100}, {0, 1, 0}, {0, 0}},
-      {{100, 1, -100}, {0, 1, 0}, {1, 0}},
-      {{100, 1, 100}, {0, 1, 0}, {1, 1}},
-      {{-100, 1, 100}, {0, 1, 0}, {0, 1}},
-  }};
-  const std::array<std::uint32_t, 6> faces{0, 2, 1, 0, 3, 2};
+  const std::array<mesh_vertex, 4> corners = square_corners(100);
   auto* square = new mesh_geometry;
-  ASSERT_TRUE(square->set_mesh(corners, faces));
+  ASSERT_TRUE(square->set_mesh(corners, SQUARE_FACES));
   model_options flat;
   flat.geometry = square;
   flat.color = QColor(40, 60, 230);
@@ -150,6 +157,37 @@ TEST_F(Viewport3D, BuiltMeshesAndInstancedCopiesRender) {
   const QColor cyan = frame.pixelColor(pixel(150, 300));
   EXPECT_GT(cyan.blue(), cyan.red() + 60);
   EXPECT_GT(cyan.green(), cyan.red() + 60);
+}
+
+// A square skinned wholly to the second of two joints is drawn where that
+// joint stands, not at the first joint or the model's own place.
+TEST_F(Viewport3D, ASkinnedMeshFollowsTheJointOfItsIndex) {
+  std::array<mesh_skin_weights, 4> skin;
+  for (auto& w : skin) w.joints = {1, 0, 0, 0};
+  auto* square = new mesh_geometry;
+  ASSERT_TRUE(square->set_mesh(square_corners(60), SQUARE_FACES, {}, skin));
+  model_options flat;
+  flat.geometry = square;
+  flat.color = QColor(40, 60, 230);
+  QQuick3DObject* model = view_->add_model(flat);
+  ASSERT_NE(model, nullptr);
+  QQuick3DObject* first = view_->add_node(nullptr, {-200, 0, 0});
+  QQuick3DObject* second = view_->add_node(nullptr, {200, 0, 300});
+  QQuick3DObject* bones = view_->create_node("Skin {}", model);
+  ASSERT_TRUE(first && second && bones);
+  QQmlListReference joints(bones, "joints");
+  joints.append(first);
+  joints.append(second);
+  bones->setProperty("inverseBindPoses", QVariant::fromValue(QList<QMatrix4x4>{QMatrix4x4(), QMatrix4x4()}));
+  QQmlProperty(model, "skin").write(QVariant::fromValue<QObject*>(bones));
+
+  const QImage frame = render(QStringLiteral("viewport_skin"));
+  const QColor at_joint = frame.pixelColor(pixel(200, 300));
+  EXPECT_GT(at_joint.blue(), at_joint.red() + 60);
+  for (const QPoint p : {pixel(-200, 0), pixel(0, 0)}) {
+    const QColor c = frame.pixelColor(p);
+    EXPECT_LT(c.blue(), c.green()) << "the square is drawn away from its joint";
+  }
 }
 
 TEST(MeshGeometry, SubsetsMustBeWholeTrianglesInsideTheIndices) {
