@@ -41,21 +41,24 @@ void binding_events::deliver(const Completion& completion) {
 
 void binding_events::schedule(Completion completion, int delay_ticks, std::int64_t order_key,
                               std::function<void()> effect) {
-  _due.push_back({_now + std::max(delay_ticks, 1), order_key, std::move(completion), std::move(effect)});
+  Due due{_now + std::max(delay_ticks, 1), order_key, std::move(completion), std::move(effect)};
+  const auto later = [](const Due& a, const Due& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.order_key < b.order_key;
+  };
+  // Answers mostly come in the order they are due: then this appends.
+  if (_due.empty() || !later(due, _due.back())) {
+    _due.push_back(std::move(due));
+  } else {
+    _due.insert(std::upper_bound(_due.begin(), _due.end(), due, later), std::move(due));
+  }
 }
 
 void binding_events::tick() {
   ++_now;
-  if (_due.empty()) return;
-  // Taken out first: callbacks may schedule more, which wait for a later tick.
-  const auto split = std::stable_partition(_due.begin(), _due.end(), [&](const Due& d) { return d.tick > _now; });
-  if (split == _due.end()) return;
-  std::vector<Due> ready(std::make_move_iterator(split), std::make_move_iterator(_due.end()));
-  _due.erase(split, _due.end());
-  std::stable_sort(ready.begin(), ready.end(), [](const Due& a, const Due& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.order_key < b.order_key;
-  });
-  for (Due& due : ready) {
+  // What callbacks schedule is due at a later tick, so it waits for that one.
+  while (!_due.empty() && _due.front().tick <= _now) {
+    Due due = std::move(_due.front());
+    _due.pop_front();
     if (due.effect) due.effect();
     deliver(due.completion);
   }

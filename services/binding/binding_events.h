@@ -4,6 +4,7 @@
 // from inside a callback; so is scheduling, and delivering at once (an answer
 // inside the call).
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,7 @@ class binding_events {
 
   std::array<std::vector<std::shared_ptr<Subscriber>>, BINDING_KINDS> _subscribers;
   service_binding::subscription _next_handle = 1;
-  std::vector<Due> _due;
+  std::deque<Due> _due;  // by tick, then order key
   std::int64_t _now = 0;
 };
 
