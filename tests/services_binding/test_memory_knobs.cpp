@@ -195,6 +195,20 @@ const std::vector<KnobCase>& knob_cases() {
          EXPECT_TRUE(s.of(s.a_seen, "c").empty());
          EXPECT_EQ(s.lobbies(), 1u) << "the request was lost";
        }},
+      {"answer lost", [](stage& s) { s.a.knobs(binding_kind::CreateLobby).answer_lost = true; },
+       [](stage& s) { s.create("c"); s.tick(100); },
+       [](stage& s) {
+         EXPECT_TRUE(s.of(s.a_seen, "c").empty());
+         EXPECT_EQ(s.lobbies(), 2u) << "the lobby was made all the same";
+       }},
+      {"login answer lost", [](stage&) {},
+       [](stage& s) {
+         memory_binding fresh(s.world, "fresh");
+         fresh.knobs(binding_kind::Login).answer_lost = true;
+         EXPECT_EQ(sign_in(fresh, [&] { fresh.tick(); }), "");
+         EXPECT_FALSE(fresh.current_product_user_id().empty()) << "logged in without a word";
+       },
+       [](stage&) {}},
       // Matching.
       {"a completion of another caller", [](stage& s) { s.a.knobs(binding_kind::CreateLobby).foreign_client_data = 1; },
        [](stage& s) { s.create("c"); s.tick(2); },

@@ -98,6 +98,10 @@ std::optional<binding_result> memory_binding::_failed_now(binding_kind kind) {
 void memory_binding::_answer(binding_kind kind, const call_options& options, binding_result result,
                              CompletionPayload payload, std::function<void()> effect) {
   const OperationKnobs k = knobs(kind);
+  if (k.answer_lost) {
+    if (effect) effect();
+    return;
+  }
   Completion real;
   real.kind = kind;
   real.client_data = options.client_data;

@@ -2,7 +2,9 @@
 // One device of a memory_world. Its knobs, per operation, shape how the
 // service answers this device: late, inside the call, out of order, after
 // non-final answers, twice or never; with extra completions of foreign client
-// data or a foreign user; failing the next calls with a code. Search knobs
+// data or a foreign user; failing the next calls with a code. A lobby call
+// takes effect in the world when it is made; a login or an invitation query
+// when its answer comes. Search knobs
 // shape what this device's searches find.
 #include <array>
 #include <deque>
@@ -21,6 +23,7 @@ struct OperationKnobs {
   int non_final_before = 0;  // OperationWillRetry answers before the final one
   bool twice = false;        // the final answer comes twice
   bool never = false;        // the request is lost: no effect, no answer
+  bool answer_lost = false;  // the service does it, but its answer is lost
   int foreign_client_data = 0;  // extra answers of another caller, before the real one
   int foreign_user = 0;         // extra answers for another local user
   int fail_next = 0;            // the next calls fail with fail_with and change nothing
