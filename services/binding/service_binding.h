@@ -74,6 +74,7 @@ enum class binding_kind : int {
 inline constexpr std::size_t BINDING_KINDS = 18;
 
 constexpr std::size_t kind_index(binding_kind kind) { return static_cast<std::size_t>(kind); }
+static_assert(kind_index(binding_kind::P2PConnectionClosed) + 1 == BINDING_KINDS, "the last kind ends the list");
 std::string_view kind_name(binding_kind kind);
 
 struct call_options {

@@ -8,7 +8,11 @@
 // shape what this device's searches find.
 #include <array>
 #include <deque>
+#include <functional>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "services/binding/binding_events.h"
 #include "services/binding/memory/memory_world.h"

@@ -37,14 +37,23 @@ std::string memory_world::_next_id() {
 
 std::string memory_world::made_up_user() { return _next_id(); }
 
-memory_world::Lobby* memory_world::_find(std::string_view lobby_id) {
+namespace {
+
+// The lobby of an id, for the world and for its const reads alike.
+template <typename Lobbies>
+auto _find_lobby(Lobbies& lobbies, std::string_view lobby_id) -> decltype(&lobbies.front()) {
   const std::string id = canonical_id(lobby_id);
-  const auto found = std::find_if(_lobbies.begin(), _lobbies.end(), [&](const Lobby& l) { return l.id == id; });
-  return found == _lobbies.end() || id.empty() ? nullptr : &*found;
+  if (id.empty()) return nullptr;
+  const auto found = std::find_if(lobbies.begin(), lobbies.end(), [&](const auto& l) { return l.id == id; });
+  return found == lobbies.end() ? nullptr : &*found;
 }
 
+}  // namespace
+
+memory_world::Lobby* memory_world::_find(std::string_view lobby_id) { return _find_lobby(_lobbies, lobby_id); }
+
 const memory_world::Lobby* memory_world::_find(std::string_view lobby_id) const {
-  return const_cast<memory_world*>(this)->_find(lobby_id);
+  return _find_lobby(_lobbies, lobby_id);
 }
 
 LobbyDetails memory_world::_details(const Lobby& lobby) const {
