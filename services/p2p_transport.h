@@ -5,7 +5,8 @@
 // connecting until the host accepts it. A closed notice from the service is a
 // departed peer. There is no envelope: the room's framed packets are the
 // payload, so a client never learns the number the host gave it and reports
-// its own id as 0.
+// its own id as 0. One transport per binding at a time: its poll takes every
+// packet the binding has received, and drops those of other sockets.
 #include <deque>
 #include <map>
 #include <string>
