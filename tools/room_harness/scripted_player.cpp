@@ -24,9 +24,9 @@ std::string _text(const json& state, const char* key) {
 }
 
 bool _flag_at(const json& state, const char* key, std::int64_t index) {
-  const auto it = state.find(key);
-  if (it == state.end() || !it->is_array() || index < 0 || index >= static_cast<std::int64_t>(it->size())) return false;
-  const json& value = (*it)[static_cast<std::size_t>(index)];
+  const json list = state.value(key, json::array());
+  if (!list.is_array() || index < 0 || index >= static_cast<std::int64_t>(list.size())) return false;
+  const json value = list.at(static_cast<std::size_t>(index));
   return value.is_boolean() && value.get<bool>();
 }
 
@@ -61,9 +61,8 @@ std::optional<PlayerMove> scripted_player::_choose(const json& state, bool is_ho
   const std::string stage = _text(state, "stage");
   const std::int64_t seat = _int(state, "seat");
   if (phase == "lobby") {
-    const auto types = state.find("seat_types");
-    const bool full = types != state.end() && types->is_array() &&
-                      std::none_of(types->begin(), types->end(), [](const json& t) { return t == "open"; });
+    bool full = true;
+    for (const json& type : state.value("seat_types", json::array())) full = full && type != "open";
     if (is_host && full) return fresh({"start"});
     return std::nullopt;
   }
