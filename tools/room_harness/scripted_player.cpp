@@ -5,6 +5,7 @@
 
 #include "online/core/room_mirror.h"
 #include "rules/catalogue/roster.h"
+#include "rules/catalogue/unit_spec.h"
 #include "rules/session/match_session.h"
 
 namespace brevanox {
@@ -108,6 +109,10 @@ std::optional<PlayerMove> scripted_player::_draft(const json& state) const {
   int price = std::numeric_limits<int>::max();
   for (const std::string& id : session.offers()) {
     if (session.max_affordable(id) < 1) continue;
+    // Under the open rules the cheapest fighters: buildings, mines and
+    // supports win no battle on their own.
+    const UnitSpec& spec = roster::get_unit(id);
+    if (open && (spec.income > 0 || spec.support_only || spec.stationary || spec.mine || spec.wall)) continue;
     if (!open) {
       chosen = id;  // the first affordable card of the deal
       break;
