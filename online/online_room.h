@@ -209,13 +209,10 @@ class online_room final : public battle_room {
   void admission_status(const QString& status);
 
  private:
-  struct Pending;
-
   std::int64_t _now() const;
   std::int64_t _admission_now() const;
   bool _closed() const { return _peer == nullptr; }
   void _fail(std::string_view message);
-  void _at_frame_end(std::function<void()> fn);
   void _run_frame_end();
 
   void _send(int target, const nlohmann::json& message);
@@ -281,7 +278,7 @@ class online_room final : public battle_room {
   room_social _social;
   std::string _room_tag;
   std::int64_t _emote_sequence = 0;
-  std::int64_t _last_emote_at = -3000;
+  std::int64_t _last_emote_at = -EMOTE_WAIT_MS;
   std::int64_t _last_emote_event = 0;
   std::optional<DirectoryRow> _public_policy;
   std::vector<RoomApplicant> _applicants;  // in the order the requests arrived
@@ -297,7 +294,6 @@ class online_room final : public battle_room {
   std::set<int> _acted;
   std::set<int> _drops;
   bool _frame_end_queued = false;
-  bool _in_frame = false;
 };
 
 // Inline, so that the room's library needs no more of Qt than its core: the
