@@ -68,6 +68,7 @@ void _send_all(packet_transport& transport, const std::vector<room_framing::Pack
 room_harness::room_harness(std::shared_ptr<const MapData> maps, HarnessOptions options, event_sink sink,
                            QObject* parent)
     : QObject(parent),
+      clocks_given_(options.ms_clock || options.usec_clock),
       maps_(std::move(maps)),
       options_(_with_clocks(std::move(options))),
       sink_(std::move(sink)),
@@ -88,8 +89,10 @@ bool room_harness::start() {
     return true;
   }
   room_ = std::make_unique<online_room>(maps_);
-  room_->set_ms_clock(options_.ms_clock);
-  room_->set_usec_clock(options_.usec_clock);
+  if (clocks_given_) {
+    room_->set_ms_clock(options_.ms_clock);
+    room_->set_usec_clock(options_.usec_clock);
+  }
   json card = room_social::default_card(0);
   if (!options_.name.empty()) card["name"] = options_.name;
   room_->set_local_card(card);

@@ -45,7 +45,8 @@ struct HarnessOptions {
   // A host that has played its matches waits this long for its clients to
   // leave before it closes the room.
   std::int64_t linger_ms = 5000;
-  // The room's clocks; both default to the program's running time.
+  // The room's clocks (the harness's own times read them too); without them
+  // the room keeps its defaults, the program's running time.
   online_room::clock ms_clock;
   online_room::clock usec_clock;
 };
@@ -84,6 +85,7 @@ class room_harness : public QObject {
   void _finish(int code);
   std::int64_t _now_ms() const { return options_.ms_clock(); }
 
+  bool clocks_given_;  // else the room keeps its own clocks
   std::shared_ptr<const MapData> maps_;
   HarnessOptions options_;
   event_sink sink_;
