@@ -4,9 +4,12 @@
 // until its time is up.
 //
 //   udp_relay --to PORT [--listen PORT] [--loss PERCENT] [--latency MS]
-//             [--stall START_MS:LENGTH_MS]... [--seed N] [--seconds N]
+//             [--stall START_MS:LENGTH_MS]... [--outage START_MS:LENGTH_MS]...
+//             [--seed N] [--seconds N]
 //
-// Stall windows count from the first packet of the client. Loopback only.
+// A stall holds every packet and lets them all go when it ends, as a link
+// that freezes; an outage loses them. Windows count from the first packet of
+// the client. Loopback only.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -36,7 +39,8 @@ struct Options {
   std::uint16_t to = 0;
   double loss = 0.0;       // 0 .. 1
   int latency_ms = 0;
-  std::vector<std::pair<std::int64_t, std::int64_t>> stalls;  // [start, end) ms
+  std::vector<std::pair<std::int64_t, std::int64_t>> stalls;   // [start, end) ms
+  std::vector<std::pair<std::int64_t, std::int64_t>> outages;  // [start, end) ms
   std::uint64_t seed = 1;
   int seconds = 600;
 };
@@ -48,7 +52,7 @@ struct Held {
 
 int _usage() {
   std::fputs("usage: udp_relay --to PORT [--listen PORT] [--loss PERCENT] [--latency MS] "
-             "[--stall START_MS:LENGTH_MS]... [--seed N] [--seconds N]\n", stderr);
+             "[--stall START_MS:LENGTH_MS]... [--outage START_MS:LENGTH_MS]... [--seed N] [--seconds N]\n", stderr);
   return 1;
 }
 
@@ -73,13 +77,13 @@ bool _parse(int argc, char** argv, Options& options) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return false;
     const std::string_view value = argv[++i];
-    if (arg == "--stall") {
+    if (arg == "--stall" || arg == "--outage") {
       const auto colon = value.find(':');
       if (colon == std::string_view::npos) return false;
       const auto start = _number(value.substr(0, colon), 0, 86400000);
       const auto length = _number(value.substr(colon + 1), 0, 86400000);
       if (!start || !length) return false;
-      options.stalls.emplace_back(*start, *start + *length);
+      (arg == "--stall" ? options.stalls : options.outages).emplace_back(*start, *start + *length);
       continue;
     }
     const auto number = _number(value, 0, arg == "--seed" ? 4294967295ll : 65535);
@@ -137,22 +141,25 @@ int main(int argc, char** argv) {
   std::deque<Held> to_client;
   std::vector<std::uint8_t> buffer(65536);
   const std::int64_t end_ms = std::int64_t{options.seconds} * 1000;
-  const auto stalled = [&](std::int64_t now) {
+  const auto within = [&](const auto& windows, std::int64_t now) {
     if (!first_packet_ms) return false;
-    for (const auto& [start, end] : options.stalls) {
+    for (const auto& [start, end] : windows) {
       if (now - *first_packet_ms >= start && now - *first_packet_ms < end) return true;
     }
     return false;
   };
+  // Held packets are bounded: a flood past this is lost.
+  constexpr std::size_t MOST_HELD = 65536;
   const auto keep = [&](std::deque<Held>& queue, std::int64_t now, std::size_t size) {
-    if (stalled(now) || (options.loss > 0.0 && random.unit() < options.loss)) return;
+    if (within(options.outages, now) || queue.size() >= MOST_HELD) return;
+    if (options.loss > 0.0 && random.unit() < options.loss) return;
     queue.push_back({now + options.latency_ms, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size))});
   };
 
   for (std::int64_t now = now_ms(); now < end_ms; now = now_ms()) {
     int wait_ms = 10;
     for (const auto* queue : {&to_host, &to_client}) {
-      if (!queue->empty()) wait_ms = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(wait_ms, queue->front().due_ms - now)));
+      if (!queue->empty() && !within(options.stalls, now)) wait_ms = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(wait_ms, queue->front().due_ms - now)));
     }
     pollfd fds[2] = {{outer, POLLIN, 0}, {inner, POLLIN, 0}};
     poll(fds, 2, wait_ms);
@@ -173,11 +180,12 @@ int main(int argc, char** argv) {
       if (size <= 0) break;
       if (client) keep(to_client, now, static_cast<std::size_t>(size));
     }
-    while (!to_host.empty() && to_host.front().due_ms <= now) {
+    const bool stalled = within(options.stalls, now);
+    while (!stalled && !to_host.empty() && to_host.front().due_ms <= now) {
       send(inner, to_host.front().bytes.data(), to_host.front().bytes.size(), 0);
       to_host.pop_front();
     }
-    while (!to_client.empty() && to_client.front().due_ms <= now) {
+    while (!stalled && !to_client.empty() && to_client.front().due_ms <= now) {
       sendto(outer, to_client.front().bytes.data(), to_client.front().bytes.size(), 0,
              reinterpret_cast<const sockaddr*>(&*client), sizeof *client);
       to_client.pop_front();

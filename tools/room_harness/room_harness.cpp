@@ -274,6 +274,7 @@ void room_harness::_unseated_frame() {
   const std::int64_t now = _now_ms();
   if (raw_->status() == transport_status::connected && !connected_at_) {
     connected_at_ = now;
+    first_frame_ = frames_;
     sink_({{"event", "connected"}, {"peer", raw_->own_id()}});
   }
   while (auto packet = raw_->take_packet()) {
@@ -292,8 +293,9 @@ void room_harness::_unseated_frame() {
     return;
   }
   if (raw_->status() != transport_status::connected) return;
-  if (frames_ % room_flood::LARGE_EVERY == 1) {
-    // A private-room hello with a card, as an honest client's first words.
+  if (frames_ == first_frame_ || frames_ % room_flood::LARGE_EVERY == 1) {
+    // A private-room hello with a card, as an honest client's first words;
+    // the flood's hellos follow.
     json hello = {{"type", "hello"}, {"protocol", std::string(room_framing::PROTOCOL)},
                   {"profile", room_social::default_card(0)}};
     if (auto packets = room_framing::split(static_cast<std::uint32_t>(frames_), hello.dump())) _send_all(*raw_, *packets);

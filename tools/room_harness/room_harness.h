@@ -110,6 +110,7 @@ class room_harness : public QObject {
   bool done_ = false;
   std::optional<std::int64_t> done_at_;
   std::optional<std::int64_t> connected_at_;
+  std::int64_t first_frame_ = -1;  // the unseated attacker's first connected frame
   bool finished_ = false;
   int exit_code_ = 1;
 };

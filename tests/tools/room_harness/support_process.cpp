@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -167,6 +168,13 @@ std::vector<std::string> fast(std::vector<std::string> more) {
 }  // namespace brevanox::testing
 
 namespace brevanox::testing {
+
+void dump_events(const std::vector<std::pair<const char*, const child_process*>>& processes) {
+  if (!::testing::Test::HasFailure()) return;
+  for (const auto& [name, process] : processes) {
+    for (const json& event : process->events()) std::fprintf(stderr, "%s: %s\n", name, event.dump().c_str());
+  }
+}
 
 std::vector<json> without_time(std::vector<json> events) {
   for (json& event : events) event.erase("t");

@@ -87,6 +87,15 @@ namespace brevanox::testing {
 
 // Every round the host played shows on the client with the host's winner
 // and report, and the client's own replay of it came out the same.
+// Prints every event of the processes, for a test that failed.
+void dump_events(const std::vector<std::pair<const char*, const child_process*>>& processes);
+
+// Dumps the events when it goes out of scope in a failed test.
+struct dump_on_failure {
+  std::vector<std::pair<const char*, const child_process*>> processes;
+  ~dump_on_failure() { dump_events(processes); }
+};
+
 // Events without their times, to compare them across processes.
 std::vector<nlohmann::json> without_time(std::vector<nlohmann::json> events);
 

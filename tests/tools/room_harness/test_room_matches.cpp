@@ -10,12 +10,19 @@ namespace brevanox::testing {
 namespace {
 
 using nlohmann::json;
+using Emote = std::tuple<int, std::string, std::int64_t>;  // seat, id, match
+
+Emote _emote(const json& event) {
+  return {event["seat"].get<int>(), event["id"].get<std::string>(), event["match_id"].get<std::int64_t>()};
+}
 
 TEST(RoomProcesses, FourPlayersPlayAMatchAndARematchAlike) {
   hosted host = start_host("ffa4", fast({"--rematches", "1"}));
   ASSERT_GT(host.port, 0);
   std::vector<std::unique_ptr<child_process>> clients;
   for (int i = 0; i < 3; ++i) clients.push_back(start_client(host.port, fast({"--rematches", "1"})));
+  const dump_on_failure dump{{{"host", host.process.get()}, {"client 1", clients[0].get()}, {"client 2", clients[1].get()},
+                              {"client 3", clients[2].get()}}};
 
   ASSERT_EQ(host.process->wait_exit(seconds(150)), 0);
   for (auto& client : clients) ASSERT_EQ(client->wait_exit(seconds(20)), 0);
@@ -27,12 +34,12 @@ TEST(RoomProcesses, FourPlayersPlayAMatchAndARematchAlike) {
   EXPECT_EQ(starts[1]["match_id"].get<int>(), starts[0]["match_id"].get<int>() + 1);
   EXPECT_EQ(starts[1]["seed"].get<std::int64_t>(), (starts[0]["seed"].get<std::int64_t>() + 104729) % 2147483647);
 
-  std::set<std::tuple<int, std::string, std::int64_t>> sent;  // (seat, id, match)
-  for (const json& emote : host.process->events("emote_sent")) sent.insert({emote["seat"], emote["id"], emote["match_id"]});
+  std::set<Emote> sent;
+  for (const json& emote : host.process->events("emote_sent")) sent.insert(_emote(emote));
   for (const auto& client : clients) {
     expect_rounds_agree(*host.process, *client, "client");
     EXPECT_EQ(without_time(client->events("match")), without_time(matches));
-    for (const json& emote : client->events("emote_sent")) sent.insert({emote["seat"], emote["id"], emote["match_id"]});
+    for (const json& emote : client->events("emote_sent")) sent.insert(_emote(emote));
   }
   ASSERT_FALSE(sent.empty());
   // Every accepted emote reaches every seat once, the sender's included.
@@ -40,10 +47,10 @@ TEST(RoomProcesses, FourPlayersPlayAMatchAndARematchAlike) {
   for (auto& client : clients) seats.push_back(client.get());
   const std::vector<json> relayed = host.process->events("emote");
   for (child_process* seat : seats) {
-    std::multiset<std::tuple<int, std::string, std::int64_t>> received;
+    std::multiset<Emote> received;
     std::set<int> numbers;
     for (const json& emote : seat->events("emote")) {
-      received.insert({emote["seat"], emote["id"], emote["match_id"]});
+      received.insert(_emote(emote));
       EXPECT_TRUE(numbers.insert(emote["number"].get<int>()).second) << "an emote event came twice";
     }
     EXPECT_EQ(seat->events("emote").size(), relayed.size());
