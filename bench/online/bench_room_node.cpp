@@ -24,6 +24,7 @@
 #include "platform/net/enet_transport.h"
 #include "rules/maps/map_package.h"
 #include "tools/room_harness/room_flood.h"
+#include "tools/room_harness/scripted_player.h"
 #include "worst_case_room.h"
 
 namespace brevanox {
@@ -115,42 +116,35 @@ void BM_HostFrameThreeClientsActing(benchmark::State& state) {
 }
 BENCHMARK(BM_HostFrameThreeClientsActing)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
-// The same while the battle runs: the host steps its four ticks a frame
-// (frames of 0.2 s) and every client's action is refused and answered.
+// Whole matches of four scripted seats, the host's frames of 0.2 s (its four
+// ticks a frame) timed while the battle runs; the clients keep sending
+// actions meanwhile, each refused and answered.
 void BM_HostFrameThreeClientsDuringBattle(benchmark::State& state) {
   Room room;
-  if (!room.open("ffa4", 3)) return state.SkipWithError("the room did not open");
-  room.host->command("start");
-  room.step(0.2);
-  const auto prepare = [](online_room& seat) {
-    if (seat.awaiting() || seat.state().empty()) return;
-    const json& held = seat.state();
-    const std::string stage = held.value("stage", "");
-    if (stage == "faction") seat.command("faction", json::array({"Aegis"}));
-    if (stage == "draft") seat.command("buy", json::array({"aegis_rifle", 8}));
-    if (stage == "draft" && !seat.awaiting()) seat.command("skip");
-    if (stage == "formation") seat.command(held.value("ready", json::array()).empty() ? "auto" : "auto");
-  };
+  if (!room.open("ffa4", 3, 0.2)) return state.SkipWithError("the room did not open");
+  std::vector<online_room*> seats = {room.host.get()};
+  std::vector<scripted_player> players;
+  for (auto& client : room.clients) seats.push_back(client.get());
+  for (std::size_t i = 0; i < seats.size(); ++i) players.emplace_back(_maps(), 1000);
   std::vector<double> frames;
   for (auto _ : state) {
-    if (room.host->authority() && room.host->authority()->phase() != "battle") {
-      prepare(*room.host);
-      for (auto& client : room.clients) prepare(*client);
-      for (online_room* seat : {room.host.get(), room.clients[0].get(), room.clients[1].get(), room.clients[2].get()}) {
-        if (!seat->awaiting() && seat->state().value("stage", "") == "formation") seat->command("ready");
-      }
-    } else {
-      for (auto& client : room.clients) {
-        if (!client->awaiting()) client->command("revise");
+    const bool battle = room.host->authority()->phase() == "battle";
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+      online_room& seat = *seats[i];
+      if (seat.awaiting() || seat.state().empty()) continue;
+      if (battle && i > 0) {
+        seat.command("revise");
+      } else if (const auto move = players[i].next(seat.state(), i == 0)) {
+        seat.command(move->action, move->args);
       }
     }
     const double ms = room.step(0.2);
-    if (room.host->authority() && room.host->authority()->phase() == "battle") frames.push_back(ms);
+    if (battle) frames.push_back(ms);
   }
   if (frames.empty()) return state.SkipWithError("no battle ran");
   _report_frames(state, frames);
 }
-BENCHMARK(BM_HostFrameThreeClientsDuringBattle)->Iterations(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostFrameThreeClientsDuringBattle)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
 // The largest state a seat can receive, sent by a host transport to three
 // client rooms: the frames until every client's updated, both ends at
