@@ -227,6 +227,7 @@ TEST(OnlineRoom, TheSecondActionInAFrameIsDroppedAndARefusedOneAnswersItsSenderO
   EXPECT_EQ(host.states.size(), host_states);
   EXPECT_EQ(other.states.size(), other_states);
   EXPECT_EQ(host.room->authority()->sequences().at(3), 1);  // the dropped one used no number
+  EXPECT_EQ(host.room->dropped_actions(), 1);
 }
 
 TEST(OnlineRoom, OutgoingMessagesUpToTheLimitTravelAndOneByteMoreFailsTheRoom) {

@@ -109,6 +109,7 @@ TEST(RoomBattle, TheHostStepsWithinItsLimitsAndCarriesTheRestOver) {
   ASSERT_GE(world.run_until([&] { return client.room->state()["phase"] == "result"; }, 1000), 0);
   EXPECT_EQ(host.room->state()["phase"], "result");
   EXPECT_EQ(client.room->state()["winner"], host.room->state()["winner"]);
+  EXPECT_EQ(host.room->dropped_actions(), 0);  // an honest seat never sends two in a frame
 }
 
 TEST(RoomBattle, OnAFrameLoopALostSeatIsHandledAtTheEndOfTheFrame) {
