@@ -138,6 +138,7 @@ void online_room::attach(std::unique_ptr<packet_transport> transport, bool host,
   _drops.clear();
   _refused.clear();
   _acted.clear();
+  _dropped_actions = 0;
   _applicants.clear();
   _first_contact.clear();
   _unbound_members.clear();
@@ -296,7 +297,10 @@ void online_room::_action(int sender, const json& message) {
   if (!_seated(sender)) return;
   // An honest client waits for the answer to each action: a second one in
   // the same frame is a flood, dropped before it can cost a state.
-  if (sender != packet_transport::HOST_ID && !_acted.insert(sender).second) return;
+  if (sender != packet_transport::HOST_ID && !_acted.insert(sender).second) {
+    ++_dropped_actions;
+    return;
+  }
   const json& args = _field(message, "args");
   const std::string name(_text(message, "action"));
   json revision = message.contains("revision") ? message["revision"] : json(-1);

@@ -193,10 +193,15 @@ class online_room final : public battle_room {
   std::int64_t message_id() const { return _message_id; }
   // When the last message from a peer arrived; nothing when not noted.
   std::optional<std::int64_t> last_seen(int peer) const;
+  // Host: actions dropped for coming second in one frame from one seat (an
+  // honest client never sends them).
+  std::int64_t dropped_actions() const { return _dropped_actions; }
   const std::map<int, std::int64_t>& first_contact() const { return _first_contact; }
   const std::map<std::string, std::int64_t>& unbound_members() const { return _unbound_members; }
 
  signals:
+  // Listeners may close the room from any signal, but must not delete it
+  // there (deleteLater does).
   // A client accepted a state, or the host published its own.
   void updated(const nlohmann::json& state);
   // The room failed; it is already closed.
@@ -292,6 +297,7 @@ class online_room final : public battle_room {
   // at the frame's end.
   std::set<int> _refused;
   std::set<int> _acted;
+  std::int64_t _dropped_actions = 0;
   std::set<int> _drops;
   bool _frame_end_queued = false;
 };

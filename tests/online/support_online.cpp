@@ -1,5 +1,12 @@
 #include "support_online.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "online/core/room_authority.h"
+#include "platform/net/enet_transport.h"
 #include "support_maps.h"
 
 namespace brevanox::online_test {
@@ -37,6 +44,11 @@ bool fake_gateway::member_authenticated(int peer, bool owner_only) const {
   const std::string puid = peer_puid(peer);
   return !puid.empty() && !removed.contains(puid) &&
          std::find(members.begin(), members.end(), puid) != members.end();
+}
+
+void fake_gateway::set_public_state(bool is_open, int players) {
+  published.emplace_back(is_open, players);
+  if (room != nullptr && room->authority() != nullptr) occupied_at_publish.push_back(room->authority()->occupied_count());
 }
 
 void fake_gateway::remove_applicant(int peer, std::string_view puid) {
@@ -116,7 +128,46 @@ void World::silent_host() {
   network = silent.get();
 }
 
+Node& World::enet_host(std::string_view format, std::unique_ptr<fake_gateway> gateway) {
+  Node& n = node(card("المضيف"));
+  TransportOpening opening = enet_transport::host(0, 3, "127.0.0.1");
+  EXPECT_TRUE(opening.transport);
+  port = opening.transport->port();
+  paced = true;
+  if (gateway) {
+    gateway->transport = opening.transport.get();
+    gateway->room = n.room.get();
+    n.room->set_gateway(gateway.get());
+    n.gateway = std::move(gateway);
+  }
+  n.room->attach(std::move(opening.transport), true, "ranked", format, true, true, 5000, "", 45);
+  return n;
+}
+
+Node& World::enet_client(std::unique_ptr<fake_gateway> gateway) {
+  Node& n = node(card("لاعب " + std::to_string(nodes.size())));
+  if (gateway) {
+    n.room->set_gateway(gateway.get());
+    n.gateway = std::move(gateway);
+  }
+  TransportOpening opening = enet_transport::join("127.0.0.1", port);
+  EXPECT_TRUE(opening.transport);
+  n.room->attach(std::move(opening.transport), false);
+  run_until([&] { return n.room->peer() == nullptr || n.room->peer()->own_id() != 0; }, 3000, 0.016);
+  return n;
+}
+
+Raw& World::enet_raw() {
+  auto r = std::make_unique<Raw>();
+  r->transport = std::move(enet_transport::join("127.0.0.1", port).transport);
+  raws.push_back(std::move(r));
+  Raw& raw = *raws.back();
+  run_until([&] { return raw.transport->own_id() != 0; }, 3000, 0.016);
+  return raw;
+}
+
 void World::frame(double dt) {
+  if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   now_ms += static_cast<std::int64_t>(dt * 1000.0 + 0.5);
   for (auto& n : nodes) {
     if (!n->paused) n->room->process(dt);
@@ -142,6 +193,22 @@ void World::send(Raw& raw, const json& message, std::uint32_t message_id) {
   raw.transport->set_target_peer(1);
   const auto packets = room_framing::split(message_id, message.dump());
   for (const auto& packet : *packets) raw.transport->send(packet);
+}
+
+std::unique_ptr<fake_gateway> joined(std::string_view flow, std::string_view lobby_id) {
+  auto gateway = std::make_unique<fake_gateway>();
+  gateway->meta = fake_gateway::row(flow, lobby_id);
+  gateway->owner = false;
+  return gateway;
+}
+
+json public_hello(const json& profile, std::string_view request_id, std::string_view lobby_id, std::string_view queue) {
+  json out = hello(profile);
+  out["public_schema"] = "QV32/1";
+  out["lobby_id"] = std::string(lobby_id);
+  out["queue"] = std::string(queue);
+  out["request_id"] = std::string(request_id);
+  return out;
 }
 
 json card(std::string_view name) {

@@ -37,6 +37,8 @@ class fake_gateway final : public room_gateway {
   std::vector<std::pair<bool, int>> published;
   std::vector<std::pair<int, std::string>> removals;
   packet_transport* transport = nullptr;  // the host's, for the removals
+  const online_room* room = nullptr;       // the host's: its seats at each publication
+  std::vector<int> occupied_at_publish;
   int left = 0;
 
   // A public room of the flow ("request" or "quick") with a lobby id.
@@ -53,13 +55,14 @@ class fake_gateway final : public room_gateway {
   std::vector<std::string> native_member_ids() const override { return members; }
   bool admission_open() const override { return open; }
   bool member_authenticated(int peer, bool owner_only) const override;
-  void set_public_state(bool is_open, int players) override { published.emplace_back(is_open, players); }
+  void set_public_state(bool is_open, int players) override;
   void remove_applicant(int peer, std::string_view puid) override;
   void leave() override { ++left; }
 };
 
 // One node and what it said.
 struct Node {
+  std::unique_ptr<fake_gateway> gateway;  // outlives the room, which leaves it at its end
   std::unique_ptr<online_room> room;
   std::vector<json> states;
   std::vector<json> emotes;
@@ -67,7 +70,6 @@ struct Node {
   std::vector<QString> statuses;
   int request_changes = 0;
   bool paused = false;  // a paused node gets no frames: it falls silent
-  std::unique_ptr<fake_gateway> gateway;
 
   bool failed_with(std::string_view text) const;
 };
@@ -110,6 +112,14 @@ class World {
   // The host's end of the network without a node (a host that never speaks).
   void silent_host();
 
+  // Over ENet on 127.0.0.1: a host on a free port (its room public when the
+  // gateway says so), client nodes and raw peers that join it.
+  Node& enet_host(std::string_view format, std::unique_ptr<fake_gateway> gateway = nullptr);
+  Node& enet_client(std::unique_ptr<fake_gateway> gateway = nullptr);
+  Raw& enet_raw();
+  std::uint16_t port = 0;
+  bool paced = false;  // ENet runs on real sockets: a frame also waits 1 ms
+
   // One frame of dt seconds for every node that is not paused, and a poll
   // of every raw peer.
   void frame(double dt = 0.1);
@@ -121,9 +131,14 @@ class World {
   static void send(Raw& raw, const json& message, std::uint32_t message_id);
 };
 
+// A public client's own gateway: the room row it joined.
+std::unique_ptr<fake_gateway> joined(std::string_view flow, std::string_view lobby_id = "lobby-1");
+
 // A valid card with this name.
 json card(std::string_view name);
-// The private hello an honest client sends.
+// The private hello an honest client sends, and a public one.
 json hello(const json& profile);
+json public_hello(const json& profile, std::string_view request_id, std::string_view lobby_id = "lobby-1",
+                  std::string_view queue = "");
 
 }  // namespace brevanox::online_test

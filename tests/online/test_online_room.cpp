@@ -85,6 +85,40 @@ TEST(OnlineRoom, AnErrorFromTheHostEndsTheClientWithItsFirst160CodePoints) {
   EXPECT_FALSE(client.room->has_peer());
 }
 
+TEST(OnlineRoom, ARefusedHelloGetsOneErrorAndLaterHellosNothing) {
+  struct Row {
+    const char* name;
+    json hello;
+    std::string_view text;
+  };
+  json old = hello(card("قديم"));
+  old["protocol"] = "Brevanox/0.11";
+  json nameless = hello(card(""));
+  const std::vector<Row> rows = {
+      {"another protocol", old, room_texts::WRONG_VERSION},
+      {"a card that fails its check", nameless, room_texts::WRONG_VERSION},
+      {"no protocol at all", {{"type", "hello"}, {"profile", card("بلا")}}, room_texts::WRONG_VERSION},
+      {"a full room", hello(card("متأخر")), room_texts::ROOM_FULL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    World world;
+    Node& host = world.host("duel");
+    Node& seated = world.client();
+    ASSERT_GE(world.run_until([&] { return seated.room->established(); }, 1000), 0);
+    Raw& raw = world.raw();
+    world.frame();
+    World::send(raw, row.hello, 1);
+    World::send(raw, row.hello, 2);
+    world.frame();
+    world.frame();
+    ASSERT_EQ(raw.received.size(), 1u);
+    EXPECT_EQ(raw.received[0], json({{"type", "error"}, {"message", std::string(row.text)}}));
+    EXPECT_EQ(host.room->authority()->occupied_count(), 2);
+    EXPECT_TRUE(host.failures.empty());
+  }
+}
+
 TEST(OnlineRoom, MessagesOfTheWrongDirectionOrWithoutTheirKeysOnlyCountAsSeen) {
   const std::vector<json> rows = {
       {{"type", "state"}, {"revision", 99}},
@@ -193,6 +227,7 @@ TEST(OnlineRoom, TheSecondActionInAFrameIsDroppedAndARefusedOneAnswersItsSenderO
   EXPECT_EQ(host.states.size(), host_states);
   EXPECT_EQ(other.states.size(), other_states);
   EXPECT_EQ(host.room->authority()->sequences().at(3), 1);  // the dropped one used no number
+  EXPECT_EQ(host.room->dropped_actions(), 1);
 }
 
 TEST(OnlineRoom, OutgoingMessagesUpToTheLimitTravelAndOneByteMoreFailsTheRoom) {

@@ -44,6 +44,12 @@ const std::vector<TimerRow>& rows() {
          n.room->attach(memory_transport::unreachable(), false);
        },
        [](World& w) { return w.nodes[0]->failed_with(texts::NOT_CONNECTED); }, 20000, 20000},
+      {"a fourth client fails at 20 s",
+       [](World& w) {
+         w.host("ffa4");
+         for (int i = 0; i < 4; ++i) w.client();
+       },
+       [](World& w) { return w.nodes[4]->failed_with(texts::NOT_CONNECTED); }, 20000, 20000},
       {"an established client whose host closes fails at once",
        [](World& w) {
          w.host();
