@@ -140,7 +140,10 @@ void room_harness::frame() {
     // its clients to go first, so none of them misses the last state.
     const bool replaying = !options_.host && replay_.battle() && !replay_.battle()->finished();
     if (!replaying && (!options_.host || !room_->has_peer() || _now_ms() - *done_at_ >= options_.linger_ms)) {
-      sink_({{"event", "done"}, {"matches", player_.matches_done()}});
+      json line = {{"event", "done"}, {"matches", player_.matches_done()}};
+      // Honest seats never send a second action within one host frame.
+      if (options_.host) line["dropped_actions"] = room_->dropped_actions();
+      sink_(line);
       room_->close();
       _finish(0);
     }

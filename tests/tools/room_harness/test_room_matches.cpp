@@ -29,6 +29,8 @@ TEST(RoomProcesses, FourPlayersPlayAMatchAndARematchAlike) {
 
   const std::vector<json> matches = host.process->events("match");
   ASSERT_EQ(matches.size(), 2u);
+  // Whole matches of honest seats never reach the host's one action a frame.
+  EXPECT_EQ(host.process->events("done").at(0)["dropped_actions"], 0);
   const std::vector<json> starts = host.process->events("match_start");
   ASSERT_EQ(starts.size(), 2u);
   EXPECT_EQ(starts[1]["match_id"].get<int>(), starts[0]["match_id"].get<int>() + 1);
@@ -69,6 +71,7 @@ TEST(RoomProcesses, ADuelThroughALossySlowLinkEndsWithOneResult) {
   ASSERT_EQ(host.process->wait_exit(seconds(20)), 0);
   const std::vector<json> result = host.process->events("match");
   ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(host.process->events("done").at(0)["dropped_actions"], 0);
   EXPECT_EQ(without_time(client->events("match")), without_time(result));
   expect_rounds_agree(*host.process, *client, "relayed client");
 }
