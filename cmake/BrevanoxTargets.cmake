@@ -15,7 +15,9 @@ function(brevanox_tests_from_folder prefix)
   # FOCUS: test files whose tests need the window to be active; each of their
   # tests runs on a display of its own, as windows on one display take the
   # focus from each other.
-  cmake_parse_arguments(ARG "" "SUBDIR" "LIBS;LABELS;FOCUS" ${ARGN})
+  # LOCKS: file=resource pairs; the tests of that file hold the CTest
+  # resource lock (a fixed port, say), so no two of them run at once.
+  cmake_parse_arguments(ARG "" "SUBDIR" "LIBS;LABELS;FOCUS;LOCKS" ${ARGN})
   set(_dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_SUBDIR)
     set(_dir ${_dir}/${ARG_SUBDIR})
@@ -36,8 +38,14 @@ function(brevanox_tests_from_folder prefix)
       # Runs the test (and its listing) through the wrapper.
       set_target_properties(${_exe} PROPERTIES CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/own_display.sh")
     endif()
+    set(_lock "")
+    foreach(_pair IN LISTS ARG_LOCKS)
+      if(_pair MATCHES "^${_name}=(.+)$")
+        set(_lock RESOURCE_LOCK ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
     gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${ARG_LABELS}")
+      PROPERTIES LABELS "${ARG_LABELS}" ${_lock})
   endforeach()
 endfunction()
 
