@@ -262,6 +262,11 @@ std::vector<screen_case> cases() {
                    r.game().confirm_leave({});
                  }});
   all.push_back({"online notice", [](fit_rig& r) { r.game().show_online(); }});
+  all.push_back({"photo picker", [](fit_rig& r) {
+                   r.game().show_profile();
+                   r.host->frame();
+                   if (QQuickItem* choose = r.host->find(QStringLiteral("ProfileChoosePhoto"))) r.host->click(choose);
+                 }});
   all.push_back({"factions", [](fit_rig& r) {
                    r.game().show_home();
                    r.game().start_match(QStringLiteral("local"), QStringLiteral("open"));
