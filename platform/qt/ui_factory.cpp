@@ -275,20 +275,15 @@ QObject* ui_factory::create(control_kind kind, QQuickItem* parent, const QString
   if (object == nullptr) return nullptr;
   object->setParent(parent);
   if (!name.isEmpty()) object->setObjectName(name);
-  if (kind == control_kind::file_dialog) {
-    // A window of the platform's own: no design rectangle.
-    object->setProperty("parentWindow", QVariant::fromValue(parent->window()));
+  if (auto* item = qobject_cast<QQuickItem*>(object)) {
+    item->setParentItem(parent);
   } else {
-    if (auto* item = qobject_cast<QQuickItem*>(object)) {
-      item->setParentItem(parent);
-    } else {
-      object->setProperty("parent", QVariant::fromValue(parent));
-    }
-    object->setProperty("x", design_rect.x());
-    object->setProperty("y", design_rect.y());
-    object->setProperty("width", design_rect.width());
-    object->setProperty("height", design_rect.height());
+    object->setProperty("parent", QVariant::fromValue(parent));
   }
+  object->setProperty("x", design_rect.x());
+  object->setProperty("y", design_rect.y());
+  object->setProperty("width", design_rect.width());
+  object->setProperty("height", design_rect.height());
   if (const char* property = _text_property(kind); property && !text.isNull()) object->setProperty(property, text);
   component->completeCreate();
   if (theme_) apply_theme(kind, object, *theme_);

@@ -119,7 +119,8 @@ class ui_factory : public QObject {
   QQuickItem* slider(QQuickItem* parent, const QRectF& rect, int value, std::function<void(int)> on_picked,
                      const QString& name = {});
   QQuickItem* hscroll_pane(QQuickItem* parent, const QRectF& rect, const QString& name = {});
-  // The platform's file dialog, made closed; `on_chosen` gets the local path.
+  // The game's own file picker (a dialog that browses folders, right to left),
+  // made closed; `on_chosen` gets the local path.
   QObject* file_dialog(QQuickItem* parent, const QString& name, const QString& title,
                        const QStringList& name_filters, std::function<void(const QString&)> on_chosen);
   // A control drawn from C++ shapes (drawing_item).

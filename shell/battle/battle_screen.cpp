@@ -375,7 +375,14 @@ void main::show_round_report() {
     int index = 0;
     for (const auto& [caption, value] : lines) {
       _label(caption, {card_w * 0.42, line_y, card_w * 0.56, row_h}, caption_size, MUTED, Qt::AlignRight, card);
-      QQuickItem* shown = _label(value, {10, line_y, card_w * 0.42, row_h}, value_size, TEXT, Qt::AlignLeft, card);
+      // The value's box ends short of the caption's, which starts at 0.42 of the card.
+      QQuickItem* shown = _label(value, {10, line_y, card_w * 0.42 - 14, row_h}, value_size, TEXT, Qt::AlignLeft, card);
+      // Large numbers shrink to their box on one line instead of running into the caption.
+      if (shown) {
+        shown->setProperty("wrapMode", 0);
+        shown->setProperty("fontSizeMode", 1);  // Text.HorizontalFit
+        shown->setProperty("minimumPixelSize", 12);
+      }
       _named(shown, QStringLiteral("ReportValue%1_%2").arg(s).arg(index++));
       line_y += row_h;
     }

@@ -259,14 +259,17 @@ void result_cinematic::arrange() {
     shade->setSize({w, h});
   }
   const double space_w = std::max(80.0, w - 32.0);
-  const double space_h = std::max(80.0, h - 110.0);
+  // Under the seal: the heading, the subtitle and the button, in that order;
+  // on a wide root the seal gives up height so that they never overlap.
+  const double stack = 292.0;
+  const double space_h = std::max(80.0, h - stack - 8.0);
   const double side = 500.0 * std::min(space_w / 500.0, space_h / 500.0);
   const double top = std::max(18.0, (h - side) / 2.0 - 100.0);
   if (visual) {
     visual->setPosition({(w - side) / 2.0, top});
     visual->setSize({side, side});
   }
-  const double heading_y = std::min(h - 232.0, top + side - 12.0);
+  const double heading_y = std::min(h - stack, top + side - 12.0);
   if (heading) {
     heading->setPosition({16, heading_y});
     heading->setSize({std::max(0.0, w - 32.0), 72});

@@ -616,7 +616,8 @@ void main::_apply_layout() {
     if (wide) {
       area = {0, 0, board->width(), board->height()};
     } else {
-      area = {0, formation ? 460.0 : 90.0, board->width(), (formation ? 385.0 : 850.0) + (root->height() - 1280.0)};
+      const double top = formation ? _formation_band_top() : 90.0;
+      area = {0, top, board->width(), (formation ? 845.0 - top : 850.0) + (root->height() - 1280.0)};
     }
     board->set_camera_area(area);
   }

@@ -340,6 +340,8 @@ class main : public QObject {
   bool _kept(const QObject* child) const;
   void _add_camera_controls(bool formation);
   void _reproject_cells();
+  // Where the formation's camera band starts on the board: below its panels.
+  double _formation_band_top() const;
   void _refresh_formation();
   void _field_header(const QString& title);
   void _scoreboard(bool compact = false);

@@ -28,6 +28,10 @@ namespace brevanox {
 namespace {
 
 constexpr QRectF BOARD_RECT(8, 148, 704, 1050);
+constexpr double GROUP_PANEL_HEIGHT = 116;
+// The selected group's panel while new groups wait, and once all are placed.
+constexpr double GROUP_PANEL_Y = 516;
+constexpr double ALL_PLACED_GROUP_PANEL_Y = 416;
 const QColor SAND{0xd9, 0xc6, 0x94, 0x70};
 const QColor DARK_GREEN{0x0b, 0x3d, 0x2c};
 const QColor OUTLINE{0x02, 0x0f, 0x18};
@@ -263,7 +267,7 @@ void main::_formation_build() {
   }
 
   // 10. The selected group.
-  if (selected_unit >= 0) _group_panel(selected_unit, count > 0 ? 516 : 416);
+  if (selected_unit >= 0) _group_panel(selected_unit, count > 0 ? GROUP_PANEL_Y : ALL_PLACED_GROUP_PANEL_Y);
 
   // 11. Walls.
   if (walls) {
@@ -289,14 +293,27 @@ void main::_formation_build() {
 
   // 15. Camera controls, then the band for this root's height.
   _add_camera_controls(true);
-  if (board->isVisible() && !desktop_layout33::enabled(size(), mobile()))
-    board->set_camera_area({0, 460, BOARD_RECT.width(), 385 + (ui()->height() - 1280.0)});
+  if (board->isVisible() && !desktop_layout33::enabled(size(), mobile())) {
+    const double top = _formation_band_top();
+    board->set_camera_area({0, top, BOARD_RECT.width(), 845 - top + (ui()->height() - 1280.0)});
+  }
 
   // 16. Back to buying.
   if (QQuickItem* revise = _button(QStringLiteral("تعديل الشراء"), {524, 115, 184, 43}, [this] { confirm_purchase_revision(); },
                                    false, QStringLiteral("RevisePurchases")))
     revise->setProperty("font_size", 17);
   _reproject_cells();
+}
+
+// The camera band starts below the lowest panel over the board, so that no
+// panel covers the nearest placement rows; its foot stays where it was.
+double main::_formation_band_top() const {
+  if (!match_state) return 460;
+  const bool waiting = !match_state->unplaced().empty();
+  const double panels_bottom = selected_unit >= 0 ? (waiting ? GROUP_PANEL_Y : ALL_PLACED_GROUP_PANEL_Y) + GROUP_PANEL_HEIGHT
+                               : waiting          ? 504.0
+                                                  : 396.0;
+  return std::max(460.0, panels_bottom + 8 - BOARD_RECT.y());
 }
 
 void main::_group_panel(int index, double y) {
@@ -324,7 +341,7 @@ void main::_group_panel(int index, double y) {
   const bool placed = group.cell >= 0;
   if (!placed) description = QStringLiteral("ضع الوحدة لإظهار المدى على الساحة");
   const bool expandable = roster::group_limit(group.id) > 1 && placed;
-  _panel({70, y, 580, 116});
+  _panel({70, y, 580, GROUP_PANEL_HEIGHT});
   QQuickItem* range = _label(QStringLiteral("%1: %2\n%3").arg(title).arg(value).arg(description),
                              expandable ? QRectF(82, y + 4, 330, 82) : QRectF(82, y + 4, 556, 82), expandable ? 18 : 20,
                              TEAL);

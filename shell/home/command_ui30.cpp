@@ -256,7 +256,7 @@ void settings(main& game) {
   game._label(QStringLiteral("الثلاثي: توزيع متساوٍ · الرباعي: حدّدوا الفرق قبل البداية"), {40, 1145, 640, 40}, 20,
               main::MUTED);
   *confirm_button = confirm(game, QStringLiteral("متابعة · ") + FORMAT_TITLES[static_cast<qsizetype>(chosen)],
-                            {110, 1195, 500, 90}, [&game] { game.show_battlefields(); }, QStringLiteral("ConfirmFormat"));
+                            {110, 1190, 500, 80}, [&game] { game.show_battlefields(); }, QStringLiteral("ConfirmFormat"));
 }
 
 QString route_hint(const QString& id, const QString& format) {
@@ -336,7 +336,7 @@ void maps(main& game) {
     cards->add(button, titled(i), name);
   }
   cards->mark(game, chosen, false);
-  confirm(game, QStringLiteral("تأكيد الساحة"), {110, 1200, 500, 90},
+  confirm(game, QStringLiteral("تأكيد الساحة"), {110, 1190, 500, 80},
           [&game] { game.start_match(game.opponent, game.wizard_rules, game.wizard_format); },
           QStringLiteral("ConfirmMap"));
 }

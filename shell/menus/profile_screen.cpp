@@ -7,6 +7,7 @@
 #include "shell/menus/photo_picker.h"
 #include "shell/layout/safe_layout.h"
 #include "shell/profile/profile_photo_image.h"
+#include "shell/ui/dialog_skin.h"
 #include "shell/ui/golden_theme.h"
 #include "shell/ui/holo_theme30.h"
 #include "shell/ui/visual_style23.h"
@@ -338,11 +339,11 @@ void profile_ui::select_photo() {
                                             if (profile_ui* screen_ui = self.data()) screen_ui->_file_chosen(path);
                                           });
   if (!_dialog) return;
-  _dialog->setProperty("width", 800);
-  _dialog->setProperty("height", 600);
   const std::filesystem::path start = platform_features::picture_start_folder();
   if (!start.empty()) _dialog->setProperty("currentFolder", QUrl::fromLocalFile(QString::fromStdString(start.string())));
-  ui_factory::open_dialog(_dialog);
+  // The game's own dialog, sized to the window like every other.
+  dialog_skin::apply(_dialog);
+  dialog_skin::popup(_dialog, {660, 900}, &game->loop());
 }
 
 void profile_ui::_photo_answer(int request, const QString& encoded, const QString& error) {

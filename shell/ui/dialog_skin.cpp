@@ -71,8 +71,11 @@ Fit fit(QSizeF available, QSizeF content) {
   return f;
 }
 
-Fit popup(QObject* dialog, QSizeF design_size, frame_loop* loop) {
-  if (dialog == nullptr) return {};
+namespace {
+
+// Sizes the dialog to its design size or to what its content needs, the
+// larger, shrunk to fit the window, and centres it.
+Fit _size(QObject* dialog, QSizeF design_size) {
   // The minimum: the title and the buttons row across; down, the wrapped
   // body at that width, so a long message grows the dialog.
   const double padding_x = _number(dialog, "leftPadding") + _number(dialog, "rightPadding");
@@ -80,7 +83,12 @@ Fit popup(QObject* dialog, QSizeF design_size, frame_loop* loop) {
                                      _number(dialog, "implicitFooterWidth") + padding_x});
   const double width = std::max(design_size.width(), min_width);
   dialog->setProperty("width", width);
-  const double height = std::max(design_size.height(), _number(dialog, "implicitHeight"));
+  // Screens put their own controls in the body: the body needs room down to
+  // the lowest of them, not only its own text.
+  double needed = _number(dialog, "implicitHeight");
+  if (auto* body = qvariant_cast<QQuickItem*>(dialog->property("contentItem")))
+    needed += std::max(0.0, body->childrenRect().bottom() - _number(dialog, "implicitContentHeight"));
+  const double height = std::max(design_size.height(), needed);
   const QSizeF content(width, height);
 
   const Fit f = fit(_available(dialog), content);
@@ -90,11 +98,22 @@ Fit popup(QObject* dialog, QSizeF design_size, frame_loop* loop) {
   dialog->setProperty("width", f.size.width() / f.scale);
   dialog->setProperty("height", f.size.height() / f.scale);
   _centre(dialog);
+  return f;
+}
+
+}  // namespace
+
+Fit popup(QObject* dialog, QSizeF design_size, frame_loop* loop) {
+  if (dialog == nullptr) return {};
+  const Fit f = _size(dialog, design_size);
   ui_factory::open_dialog(dialog);
 
+  // A step later the screen has filled the body with its own controls and
+  // the text has wrapped at the final width: the dialog is sized again, so
+  // that nothing of the body lies under the buttons.
   QPointer<QObject> guard(dialog);
-  const auto again = [guard] {
-    if (guard && _parent_item(guard) != nullptr) _centre(guard);
+  const auto again = [guard, design_size] {
+    if (guard && _parent_item(guard) != nullptr) _size(guard, design_size);
   };
   if (loop != nullptr) {
     loop->call_deferred(dialog, again);

@@ -26,10 +26,11 @@ struct Fit {
 // fitted into `available`, keeping 24 across and 80 down free.
 Fit fit(QSizeF available, QSizeF content);
 
-// Shows the dialog centred at its design size shrunk to fit the window, and
-// centres it once more a step later (once it has its final size), unless it
-// was freed or left the window by then. The step is a deferred call of the
-// frame loop when one is given.
+// Shows the dialog centred at its design size (or the size its content
+// needs, the larger) shrunk to fit the window, and sizes and centres it once
+// more a step later (once its body is filled and wrapped), unless it was
+// freed or left the window by then. The step is a deferred call of the frame
+// loop when one is given.
 Fit popup(QObject* dialog, QSizeF design_size, frame_loop* loop = nullptr);
 
 }  // namespace dialog_skin

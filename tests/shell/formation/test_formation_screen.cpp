@@ -259,6 +259,23 @@ TEST(FormationScreen, CellButtonsAreCutToTheCameraBand) {
     EXPECT_NEAR(token->width(), over.width(), 1e-6) << key;
     EXPECT_NEAR(token->height(), over.height(), 1e-6) << key;
   }
+
+  // With groups waiting, a chosen group's panel stands over the board's
+  // band: the band starts below it, and no cell is left under the panel,
+  // also after the layout pass.
+  h.open(formation_of({bought(RIFLE, 3, 3, 1, 3), bought(TANK, 12, 1, 1, 1), bought(RIFLE, -1, 2, 1, 2)}),
+         QStringLiteral("training"), 0);
+  h.game()._apply_layout();
+  const double panel_bottom = 516 + 116;
+  EXPECT_EQ(h.board().camera_area().y, panel_bottom + 8 - h.board().position().y());
+  EXPECT_DOUBLE_EQ(h.board().camera_area().y + h.board().camera_area().height,
+                   845 + (h.game().ui()->height() - 1280));
+  for (int cell = 0; cell < h.game().match_state->placement_count(); ++cell) {
+    QQuickItem* button = h.find(QStringLiteral("Cell%1").arg(cell));
+    if (button && button->isVisible()) {
+      EXPECT_GE(button->y(), panel_bottom) << cell;
+    }
+  }
 }
 
 TEST(FormationScreen, OnAWideDesktopWindowTheBandIsTheWholeBoard) {

@@ -213,6 +213,13 @@ TEST(ProfileScreen, FileDialogPathTakesPngAndJpegAndReportsABrokenFile) {
     if (!start.empty()) {
       EXPECT_EQ(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(QString::fromStdString(start.string())));
     }
+    // Laid out right to left: the way up stands at the right of the picker.
+    if (auto* up = dialog->findChild<QQuickItem*>(QStringLiteral("PickerUp"))) {
+      auto* frame = dialog->property("background").value<QQuickItem*>();
+      EXPECT_TRUE(frame && test::ui_host::window_rect(up).center().x() > test::ui_host::window_rect(frame).center().x());
+    } else {
+      ADD_FAILURE() << "no way up in the picker";
+    }
     QMetaObject::invokeMethod(dialog, "chosen", Q_ARG(QString, QString::fromStdString(file.string())));
     host.frame();
     return true;
