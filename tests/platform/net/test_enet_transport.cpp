@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -306,6 +307,65 @@ TEST(EnetTransport, EndingALinkTellsTheOtherEndAtOnce) {
     EXPECT_EQ(client->status(), transport_status::disconnected) << index;
     EXPECT_TRUE(host->connected_peers().empty()) << index;
   }
+}
+
+// While every datagram to a peer is lost, its packet is sent again at least
+// every RETRANSMIT_MAX_MS (ENet alone doubles the wait each time, so after
+// an outage of 6 s it would try once in about 2 s at best), and it arrives
+// soon after the link is back.
+TEST(EnetTransport, RetransmissionsGoOnAtABoundedPaceThroughAnOutage) {
+  constexpr auto OUTAGE = 6s;
+  constexpr auto SLACK = 500ms;  // a loaded machine's polling
+  constexpr auto BOUND = std::chrono::milliseconds(enet_transport::RETRANSMIT_MAX_MS) + SLACK;
+  auto host = open_host();
+  ASSERT_TRUE(host);
+  // The other end is raw ENet, so that this test can lose all it receives.
+  ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+  ASSERT_NE(raw, nullptr);
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = host->port();
+  ASSERT_NE(enet_host_connect(raw, &address, 1, enet_transport::LAYOUT), nullptr);
+  std::vector<std::vector<std::uint8_t>> got;
+  const auto service_raw = [&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0) {
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      got.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+      enet_packet_destroy(event.packet);
+    }
+  };
+  ASSERT_TRUE(pump({host.get()}, [&] { return got.size() == 1; }, service_raw));  // the welcome
+
+  // The outage: the raw end reads and discards every datagram and sends
+  // nothing, not even an acknowledgement.
+  host->set_target_peer(2);
+  ASSERT_EQ(host->send(std::vector<std::uint8_t>{'s', 't', 'a', 't', 'e'}), transport_error::ok);
+  const auto start = steady::now();
+  auto last = start;
+  auto longest = steady::duration::zero();
+  const auto lose_all = [&] {
+    std::uint8_t datagram[ENET_PROTOCOL_MAXIMUM_MTU];
+    ENetBuffer buffer{};
+    buffer.data = datagram;
+    buffer.dataLength = sizeof datagram;
+    ENetAddress from{};
+    while (enet_socket_receive(raw->socket, &from, &buffer, 1) > 0) {
+      longest = std::max(longest, steady::now() - last);
+      last = steady::now();
+    }
+  };
+  const auto over = [&] { return steady::now() - start >= OUTAGE; };
+  while (!over()) pump({host.get()}, over, lose_all);
+  longest = std::max(longest, steady::now() - last);
+  EXPECT_LE(longest, BOUND);
+
+  const auto back = steady::now();
+  ASSERT_TRUE(pump({host.get()}, [&] { return got.size() == 2; }, service_raw));
+  EXPECT_LE(steady::now() - back, BOUND);
+  EXPECT_EQ(got.back(), (std::vector<std::uint8_t>{'s', 't', 'a', 't', 'e'}));
+  EXPECT_EQ(host->connected_peers(), std::vector<int>{2});
+  enet_host_destroy(raw);
 }
 
 TEST(EnetTransport, APeerThatFloodsPastTheUnreadLimitIsDropped) {
