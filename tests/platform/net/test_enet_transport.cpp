@@ -53,6 +53,21 @@ std::unique_ptr<enet_transport> open_client(const enet_transport& host) {
 
 bool connected(const packet_transport& end) { return end.status() == transport_status::connected; }
 
+// A raw ENet client starting to connect to host with the given connect data;
+// null if it could not start.
+ENetHost* raw_client(const enet_transport& host, std::uint32_t data) {
+  ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+  if (raw == nullptr) return nullptr;
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = host.port();
+  if (enet_host_connect(raw, &address, 1, data) == nullptr) {
+    enet_host_destroy(raw);
+    return nullptr;
+  }
+  return raw;
+}
+
 TEST(EnetTransport, ClientIdsCountUpAreNeverReusedAndAFourthIsRefused) {
   auto host = open_host(3);
   ASSERT_TRUE(host);
@@ -99,12 +114,8 @@ TEST(EnetTransport, OtherConnectDataIsRefused) {
   auto host = open_host();
   ASSERT_TRUE(host);
   for (const std::uint32_t data : {0u, 2u, 0xFFFFFFFFu}) {
-    ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetHost* raw = raw_client(*host, data);
     ASSERT_NE(raw, nullptr);
-    ENetAddress address{};
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = host->port();
-    ASSERT_NE(enet_host_connect(raw, &address, 1, data), nullptr);
     bool refused = false;
     const auto service_raw = [&] {
       ENetEvent event;
@@ -320,12 +331,8 @@ TEST(EnetTransport, RetransmissionsGoOnAtABoundedPaceThroughAnOutage) {
   auto host = open_host();
   ASSERT_TRUE(host);
   // The other end is raw ENet, so that this test can lose all it receives.
-  ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+  ENetHost* raw = raw_client(*host, enet_transport::LAYOUT);
   ASSERT_NE(raw, nullptr);
-  ENetAddress address{};
-  enet_address_set_host_ip(&address, "127.0.0.1");
-  address.port = host->port();
-  ASSERT_NE(enet_host_connect(raw, &address, 1, enet_transport::LAYOUT), nullptr);
   std::vector<std::vector<std::uint8_t>> got;
   const auto service_raw = [&] {
     ENetEvent event;
@@ -365,6 +372,48 @@ TEST(EnetTransport, RetransmissionsGoOnAtABoundedPaceThroughAnOutage) {
   EXPECT_LE(steady::now() - back, BOUND);
   EXPECT_EQ(got.back(), (std::vector<std::uint8_t>{'s', 't', 'a', 't', 'e'}));
   EXPECT_EQ(host->connected_peers(), std::vector<int>{2});
+  enet_host_destroy(raw);
+}
+
+// A burst right after connecting, polled once a 60 Hz frame, arrives within
+// a few frames. ENet's throttle took any later acknowledgement than on the
+// first exchange for congestion and let one datagram through a frame, once
+// the first round trip had taken 2 ms or more, as it does on a LAN.
+TEST(EnetTransport, ABurstPolledOnceAFrameArrivesInAFewFrames) {
+  constexpr int BURST = 256;
+  constexpr int FRAMES = 8;
+  auto host = open_host();
+  ASSERT_TRUE(host);
+  ENetHost* raw = raw_client(*host, enet_transport::LAYOUT);
+  ASSERT_NE(raw, nullptr);
+  int got = 0;
+  const auto service_raw = [&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0) {
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      ++got;
+      enet_packet_destroy(event.packet);
+    }
+  };
+  // The raw end answers every 5 ms while connecting: a first round trip of
+  // some milliseconds.
+  for (int step = 0; step < STEP_CAP && got == 0; ++step) {
+    host->poll();
+    if (step % 5 == 0) service_raw();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(got, 1);  // the welcome
+  host->set_target_peer(2);
+  const std::vector<std::uint8_t> packet(1008, 0x42);
+  for (int i = 0; i < BURST; ++i) ASSERT_EQ(host->send(packet), transport_error::ok);
+  int frames = 0;
+  for (; frames < 40 * FRAMES && got < 1 + BURST; ++frames) {
+    std::this_thread::sleep_for(16ms);
+    host->poll();
+    service_raw();
+  }
+  EXPECT_EQ(got, 1 + BURST);
+  EXPECT_LE(frames, FRAMES);
   enet_host_destroy(raw);
 }
 
