@@ -60,11 +60,14 @@ std::uint32_t _size_buffers(ENetHost* host) {
                     enet_transport::WINDOW_BYTES);
 }
 
-// ENet doubles a packet's retransmission timeout on each loss; bound it.
-void _cap_retransmission(ENetList& commands) {
+// ENet doubles a packet's retransmission timeout on each loss without a
+// bound, and starts from the round trip of the first exchange, which can be
+// shorter than the peer's frame; bound it both ways.
+void _bound_retransmission(ENetList& commands) {
   for (ENetListIterator it = enet_list_begin(&commands); it != enet_list_end(&commands); it = enet_list_next(it)) {
     auto& command = *reinterpret_cast<ENetOutgoingCommand*>(it);
-    command.roundTripTimeout = std::min(command.roundTripTimeout, enet_transport::RETRANSMIT_MAX_MS);
+    command.roundTripTimeout =
+        std::clamp(command.roundTripTimeout, enet_transport::RETRANSMIT_MIN_MS, enet_transport::RETRANSMIT_MAX_MS);
   }
 }
 
@@ -182,8 +185,8 @@ void enet_transport::_tune_links() {
     // what is in flight already.
     peer.packetThrottleDeceleration = 0;
     peer.packetThrottle = peer.packetThrottleLimit;
-    _cap_retransmission(peer.sentReliableCommands);
-    _cap_retransmission(peer.outgoingCommands);
+    _bound_retransmission(peer.sentReliableCommands);
+    _bound_retransmission(peer.outgoingCommands);
     if (!enet_list_empty(&peer.sentReliableCommands)) {
       const auto& first = *static_cast<const ENetOutgoingCommand*>(enet_list_front(&peer.sentReliableCommands));
       peer.nextTimeout = first.sentTime + first.roundTripTimeout;

@@ -47,6 +47,9 @@ class enet_transport final : public packet_transport {
   // it on every loss without a bound, so after an outage of some seconds
   // the next try would come later than the room's silence limit.
   static constexpr std::uint32_t RETRANSMIT_MAX_MS = 1000;
+  // The shortest: a peer polled once a 60 Hz frame acknowledges within about
+  // two frames, and a retransmission sooner would only send the packet twice.
+  static constexpr std::uint32_t RETRANSMIT_MIN_MS = 50;
   // Unacknowledged reliable bytes in flight to one peer: ENet's own bound
   // (64 KB) holds a loopback or LAN link far below its speed. Kept within
   // a part of the receive buffer the system granted, so that a burst is

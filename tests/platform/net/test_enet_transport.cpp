@@ -376,9 +376,11 @@ TEST(EnetTransport, RetransmissionsGoOnAtABoundedPaceThroughAnOutage) {
 }
 
 // A burst right after connecting, polled once a 60 Hz frame, arrives within
-// a few frames. ENet's throttle took any later acknowledgement than on the
-// first exchange for congestion and let one datagram through a frame, once
-// the first round trip had taken 2 ms or more, as it does on a LAN.
+// a few frames, each packet sent once. ENet's throttle took any later
+// acknowledgement than on the first exchange for congestion and let one
+// datagram through a frame, once the first round trip had taken 2 ms or
+// more, as it does on a LAN; and its first retransmission timeout, from that
+// round trip, came before the peer's next frame.
 TEST(EnetTransport, ABurstPolledOnceAFrameArrivesInAFewFrames) {
   constexpr int BURST = 256;
   constexpr int FRAMES = 8;
@@ -403,6 +405,7 @@ TEST(EnetTransport, ABurstPolledOnceAFrameArrivesInAFewFrames) {
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_EQ(got, 1);  // the welcome
+  raw->totalReceivedPackets = 0;
   host->set_target_peer(2);
   const std::vector<std::uint8_t> packet(1008, 0x42);
   for (int i = 0; i < BURST; ++i) ASSERT_EQ(host->send(packet), transport_error::ok);
@@ -414,6 +417,7 @@ TEST(EnetTransport, ABurstPolledOnceAFrameArrivesInAFewFrames) {
   }
   EXPECT_EQ(got, 1 + BURST);
   EXPECT_LE(frames, FRAMES);
+  EXPECT_LE(raw->totalReceivedPackets, static_cast<std::uint32_t>(BURST + FRAMES));  // a datagram each, a few pings
   enet_host_destroy(raw);
 }
 
