@@ -178,6 +178,8 @@ void _largest_state_to_three(benchmark::State& state, int poll_ms) {
   std::uint32_t id = 0;
   std::vector<double> frames_needed;
   std::vector<double> ms_needed;
+  std::vector<double> send_ms;   // the host's sends, flushed each
+  std::vector<double> rooms_ms;  // the client rooms' own work: joining, decoding, checking
   for (auto _ : state) {
     std::fill(updates.begin(), updates.end(), 0);
     for (auto& client : clients) client->process(0.0);  // the hellos, out of the timing
@@ -189,15 +191,20 @@ void _largest_state_to_three(benchmark::State& state, int poll_ms) {
       const auto packets = room_framing::split(++id, messages[i]);
       for (const auto& packet : *packets) host.send(packet);
     }
+    send_ms.push_back(_ms_since(start));
     int frames = 0;
+    double rooms = 0.0;
     while (std::any_of(updates.begin(), updates.end(), [](int n) { return n == 0; }) && frames < 2000) {
       std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
       host.poll();
+      const auto rooms_start = clock_type::now();
       for (auto& client : clients) client->process(poll_ms / 1000.0);
+      rooms += _ms_since(rooms_start);
       ++frames;
     }
     frames_needed.push_back(frames);
     ms_needed.push_back(_ms_since(start));
+    rooms_ms.push_back(rooms);
     if (std::any_of(clients.begin(), clients.end(), [](const auto& c) { return !c->has_peer(); })) {
       return state.SkipWithError("a client refused the state");
     }
@@ -206,6 +213,8 @@ void _largest_state_to_three(benchmark::State& state, int poll_ms) {
   state.counters["frames_max"] = _percentile(frames_needed, 1.0);
   state.counters["ms_p50"] = _percentile(ms_needed, 0.5);
   state.counters["ms_max"] = _percentile(ms_needed, 1.0);
+  state.counters["send_ms_p50"] = _percentile(send_ms, 0.5);
+  state.counters["rooms_ms_p50"] = _percentile(rooms_ms, 0.5);
 }
 
 void BM_LargestStateToThreeClientsAt60Hz(benchmark::State& state) { _largest_state_to_three(state, 16); }

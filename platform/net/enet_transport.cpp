@@ -1,6 +1,7 @@
 #include "platform/net/enet_transport.h"
 
 #include <enet/enet.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +45,32 @@ bool _numeric_ipv4(std::string_view text, ENetAddress& address) {
   return enet_address_set_host_ip(&address, copy.c_str()) == 0;
 }
 
+// Larger socket buffers, so that a burst of a whole window is not lost in
+// them; the window that the granted receive buffer carries.
+std::uint32_t _size_buffers(ENetHost* host) {
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, enet_transport::SOCKET_BUFFER_BYTES);
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, enet_transport::SOCKET_BUFFER_BYTES);
+  int granted = 0;
+  socklen_t length = sizeof granted;
+  if (getsockopt(host->socket, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0 || granted < 0) granted = 0;
+  // Linux reports twice the granted size, and a datagram of about a
+  // kilobyte costs about two there: a quarter of the report fits, with
+  // room left for the other peers' traffic.
+  return std::clamp(static_cast<std::uint32_t>(granted) / 4, std::uint32_t{ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE},
+                    enet_transport::WINDOW_BYTES);
+}
+
+// ENet doubles a packet's retransmission timeout on each loss without a
+// bound, and starts from the round trip of the first exchange, which can be
+// shorter than the peer's frame; bound it both ways.
+void _bound_retransmission(ENetList& commands) {
+  for (ENetListIterator it = enet_list_begin(&commands); it != enet_list_end(&commands); it = enet_list_next(it)) {
+    auto& command = *reinterpret_cast<ENetOutgoingCommand*>(it);
+    command.roundTripTimeout =
+        std::clamp(command.roundTripTimeout, enet_transport::RETRANSMIT_MIN_MS, enet_transport::RETRANSMIT_MAX_MS);
+  }
+}
+
 }  // namespace
 
 TransportOpening enet_transport::host(std::uint16_t port, int clients, std::string_view bind_address) {
@@ -80,7 +107,7 @@ TransportOpening enet_transport::join(std::string_view address_text, std::uint16
 }
 
 enet_transport::enet_transport(ENetHost* host, bool is_host, int clients)
-    : _host(host), _is_host(is_host), _clients(clients) {
+    : _host(host), _is_host(is_host), _clients(clients), _window(_size_buffers(host)) {
   if (is_host) {
     _own_id = HOST_ID;
     _status = transport_status::connected;
@@ -122,6 +149,7 @@ void enet_transport::poll() {
   _departed = std::move(_departing);
   _departing.clear();
   if (_host == nullptr) return;
+  _tune_links();
   ENetEvent event;
   for (int handled = 0; handled < MAX_EVENTS_PER_POLL; ++handled) {
     if (enet_host_service(_host, &event, 0) <= 0) break;
@@ -140,7 +168,30 @@ void enet_transport::poll() {
         break;
     }
   }
+  _tune_links();
   enet_host_flush(_host);
+}
+
+// Before and after ENet's service, which may have reset what is set here.
+void enet_transport::_tune_links() {
+  for (std::size_t i = 0; i < _host->peerCount; ++i) {
+    ENetPeer& peer = _host->peers[i];
+    if (peer.state != ENET_PEER_STATE_CONNECTED && peer.state != ENET_PEER_STATE_DISCONNECT_LATER) continue;
+    // The other end's bandwidth notice sets ENet's own window again.
+    peer.windowSize = _window;
+    // ENet's throttle shrinks the reliable window to one datagram per round
+    // trip as soon as acknowledgements come later than on the first
+    // exchange, which any burst polled once a frame does. The window bounds
+    // what is in flight already.
+    peer.packetThrottleDeceleration = 0;
+    peer.packetThrottle = peer.packetThrottleLimit;
+    _bound_retransmission(peer.sentReliableCommands);
+    _bound_retransmission(peer.outgoingCommands);
+    if (!enet_list_empty(&peer.sentReliableCommands)) {
+      const auto& first = *static_cast<const ENetOutgoingCommand*>(enet_list_front(&peer.sentReliableCommands));
+      peer.nextTimeout = first.sentTime + first.roundTripTimeout;
+    }
+  }
 }
 
 void enet_transport::_on_connect(ENetPeer* peer, std::uint32_t data) {

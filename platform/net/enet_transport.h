@@ -43,6 +43,20 @@ class enet_transport final : public packet_transport {
   static constexpr int CLOSE_WAIT_MS = 200;
   // ENet events handled in one poll, so a flood cannot hold the frame.
   static constexpr int MAX_EVENTS_PER_POLL = 4096;
+  // The longest wait between two retransmissions of one packet. ENet doubles
+  // it on every loss without a bound, so after an outage of some seconds
+  // the next try would come later than the room's silence limit.
+  static constexpr std::uint32_t RETRANSMIT_MAX_MS = 1000;
+  // The shortest: a peer polled once a 60 Hz frame acknowledges within about
+  // two frames, and a retransmission sooner would only send the packet twice.
+  static constexpr std::uint32_t RETRANSMIT_MIN_MS = 50;
+  // Unacknowledged reliable bytes in flight to one peer: ENet's own bound
+  // (64 KB) holds a loopback or LAN link far below its speed. Kept within
+  // a part of the receive buffer the system granted, so that a burst is
+  // not lost there.
+  static constexpr std::uint32_t WINDOW_BYTES = 256u << 10;
+  // The socket buffers asked for (the system may grant less).
+  static constexpr int SOCKET_BUFFER_BYTES = 1 << 20;
 
   // Listens on port (0: any free port, see port()) at bind_address, for at
   // most clients clients (at least 1). Errors: no_enet, address_not_numeric,
@@ -86,6 +100,7 @@ class enet_transport final : public packet_transport {
   void _queue(int sender, const std::uint8_t* data, std::size_t size);
   void _drop(int peer, bool at_once);
   bool _settled() const;
+  void _tune_links();
   _ENetPeer* _peer_of(int id) const;
 
   _ENetHost* _host = nullptr;
@@ -94,6 +109,7 @@ class enet_transport final : public packet_transport {
   int _own_id = 0;
   int _target = HOST_ID;
   int _next_id = 2;
+  std::uint32_t _window = 0;  // bytes in flight per peer, from the granted buffer
   bool _reliable = true;
   transport_status _status = transport_status::connecting;
   _ENetPeer* _server = nullptr;              // a client's link to the host

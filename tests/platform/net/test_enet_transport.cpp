@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -52,6 +53,21 @@ std::unique_ptr<enet_transport> open_client(const enet_transport& host) {
 
 bool connected(const packet_transport& end) { return end.status() == transport_status::connected; }
 
+// A raw ENet client starting to connect to host with the given connect data;
+// null if it could not start.
+ENetHost* raw_client(const enet_transport& host, std::uint32_t data) {
+  ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+  if (raw == nullptr) return nullptr;
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = host.port();
+  if (enet_host_connect(raw, &address, 1, data) == nullptr) {
+    enet_host_destroy(raw);
+    return nullptr;
+  }
+  return raw;
+}
+
 TEST(EnetTransport, ClientIdsCountUpAreNeverReusedAndAFourthIsRefused) {
   auto host = open_host(3);
   ASSERT_TRUE(host);
@@ -98,12 +114,8 @@ TEST(EnetTransport, OtherConnectDataIsRefused) {
   auto host = open_host();
   ASSERT_TRUE(host);
   for (const std::uint32_t data : {0u, 2u, 0xFFFFFFFFu}) {
-    ENetHost* raw = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetHost* raw = raw_client(*host, data);
     ASSERT_NE(raw, nullptr);
-    ENetAddress address{};
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = host->port();
-    ASSERT_NE(enet_host_connect(raw, &address, 1, data), nullptr);
     bool refused = false;
     const auto service_raw = [&] {
       ENetEvent event;
@@ -306,6 +318,107 @@ TEST(EnetTransport, EndingALinkTellsTheOtherEndAtOnce) {
     EXPECT_EQ(client->status(), transport_status::disconnected) << index;
     EXPECT_TRUE(host->connected_peers().empty()) << index;
   }
+}
+
+// While every datagram to a peer is lost, its packet is sent again at least
+// every RETRANSMIT_MAX_MS (ENet alone doubles the wait each time, so after
+// an outage of 6 s it would try once in about 2 s at best), and it arrives
+// soon after the link is back.
+TEST(EnetTransport, RetransmissionsGoOnAtABoundedPaceThroughAnOutage) {
+  constexpr auto OUTAGE = 6s;
+  constexpr auto SLACK = 500ms;  // a loaded machine's polling
+  constexpr auto BOUND = std::chrono::milliseconds(enet_transport::RETRANSMIT_MAX_MS) + SLACK;
+  auto host = open_host();
+  ASSERT_TRUE(host);
+  // The other end is raw ENet, so that this test can lose all it receives.
+  ENetHost* raw = raw_client(*host, enet_transport::LAYOUT);
+  ASSERT_NE(raw, nullptr);
+  std::vector<std::vector<std::uint8_t>> got;
+  const auto service_raw = [&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0) {
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      got.emplace_back(event.packet->data, event.packet->data + event.packet->dataLength);
+      enet_packet_destroy(event.packet);
+    }
+  };
+  ASSERT_TRUE(pump({host.get()}, [&] { return got.size() == 1; }, service_raw));  // the welcome
+
+  // The outage: the raw end reads and discards every datagram and sends
+  // nothing, not even an acknowledgement.
+  host->set_target_peer(2);
+  ASSERT_EQ(host->send(std::vector<std::uint8_t>{'s', 't', 'a', 't', 'e'}), transport_error::ok);
+  const auto start = steady::now();
+  auto last = start;
+  auto longest = steady::duration::zero();
+  const auto lose_all = [&] {
+    std::uint8_t datagram[ENET_PROTOCOL_MAXIMUM_MTU];
+    ENetBuffer buffer{};
+    buffer.data = datagram;
+    buffer.dataLength = sizeof datagram;
+    ENetAddress from{};
+    while (enet_socket_receive(raw->socket, &from, &buffer, 1) > 0) {
+      longest = std::max(longest, steady::now() - last);
+      last = steady::now();
+    }
+  };
+  const auto over = [&] { return steady::now() - start >= OUTAGE; };
+  while (!over()) pump({host.get()}, over, lose_all);
+  longest = std::max(longest, steady::now() - last);
+  EXPECT_LE(longest, BOUND);
+
+  const auto back = steady::now();
+  ASSERT_TRUE(pump({host.get()}, [&] { return got.size() == 2; }, service_raw));
+  EXPECT_LE(steady::now() - back, BOUND);
+  EXPECT_EQ(got.back(), (std::vector<std::uint8_t>{'s', 't', 'a', 't', 'e'}));
+  EXPECT_EQ(host->connected_peers(), std::vector<int>{2});
+  enet_host_destroy(raw);
+}
+
+// A burst right after connecting, polled once a 60 Hz frame, arrives within
+// a few frames, each packet sent once. ENet's throttle took any later
+// acknowledgement than on the first exchange for congestion and let one
+// datagram through a frame, once the first round trip had taken 2 ms or
+// more, as it does on a LAN; and its first retransmission timeout, from that
+// round trip, came before the peer's next frame.
+TEST(EnetTransport, ABurstPolledOnceAFrameArrivesInAFewFrames) {
+  constexpr int BURST = 256;
+  constexpr int FRAMES = 8;
+  auto host = open_host();
+  ASSERT_TRUE(host);
+  ENetHost* raw = raw_client(*host, enet_transport::LAYOUT);
+  ASSERT_NE(raw, nullptr);
+  int got = 0;
+  const auto service_raw = [&] {
+    ENetEvent event;
+    while (enet_host_service(raw, &event, 0) > 0) {
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      ++got;
+      enet_packet_destroy(event.packet);
+    }
+  };
+  // The raw end answers every 5 ms while connecting: a first round trip of
+  // some milliseconds.
+  for (int step = 0; step < STEP_CAP && got == 0; ++step) {
+    host->poll();
+    if (step % 5 == 0) service_raw();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(got, 1);  // the welcome
+  raw->totalReceivedPackets = 0;
+  host->set_target_peer(2);
+  const std::vector<std::uint8_t> packet(1008, 0x42);
+  for (int i = 0; i < BURST; ++i) ASSERT_EQ(host->send(packet), transport_error::ok);
+  int frames = 0;
+  for (; frames < 40 * FRAMES && got < 1 + BURST; ++frames) {
+    std::this_thread::sleep_for(16ms);
+    host->poll();
+    service_raw();
+  }
+  EXPECT_EQ(got, 1 + BURST);
+  EXPECT_LE(frames, FRAMES);
+  EXPECT_LE(raw->totalReceivedPackets, static_cast<std::uint32_t>(BURST + FRAMES));  // a datagram each, a few pings
+  enet_host_destroy(raw);
 }
 
 TEST(EnetTransport, APeerThatFloodsPastTheUnreadLimitIsDropped) {

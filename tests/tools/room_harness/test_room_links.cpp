@@ -44,7 +44,7 @@ TEST(RoomLinks, AStallOfTwentySecondsPasses) { _twenty_seconds_pass("--stall"); 
 // 20 s of lost packets the next one goes out later than the room's silence
 // limit, so the room ends although the link is back. Enabled once the
 // transport caps the time between its retransmissions.
-TEST(RoomLinks, DISABLED_AnOutageOfTwentySecondsPasses) { _twenty_seconds_pass("--outage"); }
+TEST(RoomLinks, AnOutageOfTwentySecondsPasses) { _twenty_seconds_pass("--outage"); }
 
 TEST(RoomLinks, AStallOfThirtySecondsEndsTheRoom) {
   hosted host = start_host("ffa3", fast({"--rematches", "50"}));
