@@ -40,10 +40,9 @@ void _twenty_seconds_pass(const char* window) {
 
 TEST(RoomLinks, AStallOfTwentySecondsPasses) { _twenty_seconds_pass("--stall"); }
 
-// The transport's retransmissions back off while nothing comes back: after
-// 20 s of lost packets the next one goes out later than the room's silence
-// limit, so the room ends although the link is back. Enabled once the
-// transport caps the time between its retransmissions.
+// 20 s of lost packets: unless the transport caps the time between its
+// retransmissions, the next one goes out after the room's silence limit and
+// the room ends although the link is back.
 TEST(RoomLinks, AnOutageOfTwentySecondsPasses) { _twenty_seconds_pass("--outage"); }
 
 TEST(RoomLinks, AStallOfThirtySecondsEndsTheRoom) {
