@@ -23,6 +23,7 @@ enum class transport_error : int {
   not_connected = 5,           // send while not connected, or after close
   unknown_peer = 6,            // the target is not a connected peer
   send_refused = 7,            // the transport could not take the packet
+  service_refused = 8,         // the online service refused the socket or the connection request
 };
 
 enum class transport_status { connecting, connected, disconnected };
