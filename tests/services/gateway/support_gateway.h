@@ -66,7 +66,7 @@ struct OpenOutcome {
 };
 
 class gateway_test : public ::testing::Test {
- protected:
+ public:
   gateway_test() {
     package::set_root(std::filesystem::path(root.path().toStdString()));
     std::filesystem::create_directories(package::root() / "config");
