@@ -139,14 +139,18 @@ eos_gateway::~eos_gateway() {
 }
 
 void eos_gateway::_frame() {
+  const std::weak_ptr<bool> alive = _alive;
   _binding.tick();
+  if (alive.expired()) return;
   _requests.poll();
+  if (alive.expired()) return;
   _accept_requests();
   // Steps added by a step run from the next frame on.
   std::vector<std::function<bool()>> steps = std::exchange(_steps, {});
   std::vector<std::function<bool()>> kept;
   for (auto& step : steps) {
     if (!step()) kept.push_back(std::move(step));
+    if (alive.expired()) return;
   }
   kept.insert(kept.end(), std::make_move_iterator(_steps.begin()), std::make_move_iterator(_steps.end()));
   _steps = std::move(kept);

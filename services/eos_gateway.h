@@ -190,6 +190,8 @@ class eos_gateway final : public QObject, public room_gateway {
   std::function<std::int64_t()> _search_clock;
   service_request _requests;
   std::vector<std::function<bool()>> _steps;
+  // Lets a frame stop when a step's answer ends the gateway.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   gateway_account* _account = nullptr;
 
   std::string _error;
