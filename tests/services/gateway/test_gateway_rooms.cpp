@@ -254,6 +254,16 @@ TEST_F(room_test, APublicHostListsItsRoomAndARowIsJoinedWhileItStaysOpen) {
   EXPECT_FALSE(open_now(*client.gateway, closed)->transport);
   EXPECT_EQ(client.gateway->error(), gateway_texts::ROW_CHANGED);
 
+  // A row that closed after it was listed: joined, found changed, left.
+  OpenRoomRequest listed = row_of();
+  host.binding->update_lobby({"close", host.binding->current_product_user_id()}, lobby_id(), {{"qv_state", "closed"}});
+  EXPECT_FALSE(open_now(*client.gateway, listed)->transport);
+  EXPECT_EQ(client.gateway->error(), gateway_texts::OPEN_FAILED);
+  ASSERT_TRUE(until([&] { return client.gateway->cleanup_complete(); }));
+  EXPECT_EQ(members(), 1u);
+  host.binding->update_lobby({"open", host.binding->current_product_user_id()}, lobby_id(), {{"qv_state", "open"}});
+  frame(2);
+
   const auto joined = open_now(*client.gateway, row_of());
   ASSERT_TRUE(joined->transport) << client.gateway->error();
   ASSERT_TRUE(client.gateway->public_meta());
