@@ -326,6 +326,8 @@ void eos_gateway::_open_start(const std::shared_ptr<OpenAttempt>& attempt) {
   }
   _busy = true;
   _error.clear();
+  // A room still open here would lose its lobby to the new one: it ends first.
+  if (_lobby || _transport) _drop_room();
   const OpenRoomRequest& r = attempt->request;
   if (r.host && !r.public_flow.empty()) {
     const nlohmann::json settings = r.public_settings.value_or(nlohmann::json());
@@ -613,6 +615,10 @@ std::optional<LobbyDetails> eos_gateway::_details(const LobbyHandle& lobby) cons
 
 void eos_gateway::leave() {
   ++_generation;
+  _drop_room();
+}
+
+void eos_gateway::_drop_room() {
   const std::vector<LobbyHandle> unreleased = _unreleased;
   const auto transport = std::exchange(_transport, nullptr);
   const auto lobby = std::exchange(_lobby, std::nullopt);

@@ -178,6 +178,9 @@ class eos_gateway final : public QObject, public room_gateway {
   bool _compatible(const lobby_view& lobby) const;
   void _accept_requests();
 
+  // Closes the current room's transport and releases its lobbies, without
+  // ending the waits of the generation.
+  void _drop_room();
   void _release_lobby(const LobbyHandle& lobby, std::function<void()> then = {});
   void _close_transport(const std::shared_ptr<p2p_transport>& transport);
   std::optional<LobbyDetails> _details(const LobbyHandle& lobby) const;

@@ -205,6 +205,19 @@ TEST_F(room_test, EveryWayInAndEveryFailurePoint) {
   }
 }
 
+TEST_F(room_test, OpensWaitForEachOtherAndANewRoomEndsTheOldOne) {
+  const auto first = open(*host.gateway, hosting());
+  const auto second = open(*host.gateway, hosting());
+  ASSERT_TRUE(until([&] { return first->answered && second->answered; }));
+  ASSERT_TRUE(first->transport);
+  ASSERT_TRUE(second->transport) << host.gateway->error();
+  EXPECT_EQ(first->transport->status(), transport_status::disconnected);
+  EXPECT_EQ(second->transport->status(), transport_status::connected);
+  ASSERT_TRUE(until([&] { return host.gateway->closing() == 0; }));
+  ASSERT_EQ(world.lobbies().size(), 1u);
+  EXPECT_EQ(world.lobbies()[0].id, lobby_id());
+}
+
 TEST_F(room_test, HostFailuresLeaveNoLobby) {
   struct Case {
     binding_kind kind;
