@@ -1,7 +1,7 @@
 #pragma once
 // The one per-frame heartbeat of the game. Every node that works per frame
 // registers here with an order key, so the frame runs in a fixed order
-// (controller, board, stage, audio, room) whatever the order of creation.
+// (controller, board, stage, audio, services, room) whatever the order of creation.
 // Deferred calls, end-of-frame calls and timers hang off the same frames, so
 // "next frame" never means a wall-clock guess. One frame runs, in order: the
 // deferred calls, the timers that ran out, the per-frame callbacks by order
@@ -31,6 +31,9 @@ class frame_loop : public QObject {
   static constexpr int BOARD = 200;
   static constexpr int STAGE = 300;
   static constexpr int AUDIO = 400;
+  // The online service's binding delivers its answers here, before the room
+  // reads its transport.
+  static constexpr int SERVICES = 450;
   static constexpr int ROOM = 500;
 
   // 0 is never a valid handle.

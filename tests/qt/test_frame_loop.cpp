@@ -32,6 +32,7 @@ TEST(FrameLoop, RunsCallbacksByOrderKeyThenRegistrationWithTheFrameTime) {
     };
   };
   loop.add(&owner, frame_loop::ROOM, note("room"));
+  loop.add(&owner, frame_loop::SERVICES, note("services"));
   loop.add(&owner, frame_loop::STAGE, note("stage"));
   loop.add(&owner, frame_loop::CONTROLLER, note("controller"));
   loop.add(&owner, frame_loop::AUDIO, note("audio"));
@@ -39,15 +40,15 @@ TEST(FrameLoop, RunsCallbacksByOrderKeyThenRegistrationWithTheFrameTime) {
   loop.add(&owner, frame_loop::CONTROLLER, note("controller2"));
 
   loop.advance(0.25);
-  EXPECT_EQ(log, (log_t{"controller", "controller2", "board", "stage", "audio", "room"}));
-  EXPECT_EQ(times, std::vector<double>(6, 0.25));
+  EXPECT_EQ(log, (log_t{"controller", "controller2", "board", "stage", "audio", "services", "room"}));
+  EXPECT_EQ(times, std::vector<double>(7, 0.25));
   EXPECT_EQ(loop.frames(), 1u);
 
   // Bad frame times count as nothing.
   times.clear();
   loop.advance(-1.0);
   loop.advance(std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(times, std::vector<double>(12, 0.0));
+  EXPECT_EQ(times, std::vector<double>(14, 0.0));
   EXPECT_DOUBLE_EQ(loop.elapsed(), 0.25);
 
   EXPECT_EQ(loop.add(nullptr, 0, [](double) {}), 0u);

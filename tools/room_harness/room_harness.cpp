@@ -88,18 +88,7 @@ bool room_harness::start() {
     raw_ = std::move(opening.transport);
     return true;
   }
-  room_ = std::make_unique<online_room>(maps_);
-  if (clocks_given_) {
-    room_->set_ms_clock(options_.ms_clock);
-    room_->set_usec_clock(options_.usec_clock);
-  }
-  json card = room_social::default_card(0);
-  if (!options_.name.empty()) card["name"] = options_.name;
-  room_->set_local_card(card);
-  connect(room_.get(), &online_room::updated, this, &room_harness::_on_updated);
-  connect(room_.get(), &online_room::failed, this, &room_harness::_on_failed);
-  connect(room_.get(), &online_room::emote_received, this, &room_harness::_on_emote);
-  room_->run_on(loop_);
+  _make_room();
   const transport_error error =
       options_.host ? room_->host_lan(options_.rules, options_.format, options_.port, true, true, 5000, "",
                                       options_.seconds)
@@ -113,6 +102,28 @@ bool room_harness::start() {
   return true;
 }
 
+void room_harness::_make_room() {
+  room_ = std::make_unique<online_room>(maps_);
+  if (clocks_given_) {
+    room_->set_ms_clock(options_.ms_clock);
+    room_->set_usec_clock(options_.usec_clock);
+  }
+  json card = room_social::default_card(0);
+  if (!options_.name.empty()) card["name"] = options_.name;
+  room_->set_local_card(card);
+  connect(room_.get(), &online_room::updated, this, &room_harness::_on_updated);
+  connect(room_.get(), &online_room::failed, this, &room_harness::_on_failed);
+  connect(room_.get(), &online_room::emote_received, this, &room_harness::_on_emote);
+  room_->run_on(_loop());
+}
+
+void room_harness::start_on(std::unique_ptr<packet_transport> transport, room_gateway* gateway) {
+  _make_room();
+  room_->set_gateway(gateway);
+  room_->attach(std::move(transport), options_.host, options_.rules, options_.format, true, true, 5000, "",
+                options_.seconds);
+}
+
 void room_harness::frame() {
   if (finished_) return;
   ++frames_;
@@ -120,7 +131,7 @@ void room_harness::frame() {
     _unseated_frame();
     return;
   }
-  loop_.advance(options_.frame_time);
+  if (options_.loop == nullptr) loop_.advance(options_.frame_time);
   if (finished_) return;
   if (auto outcome = replay_.frame(options_.frame_time)) {
     json line = {{"event", "round"},

@@ -49,6 +49,10 @@ struct HarnessOptions {
   // the room keeps its defaults, the program's running time.
   online_room::clock ms_clock;
   online_room::clock usec_clock;
+  // A frame loop of the caller's (players and services of one process on one
+  // loop): the caller advances it before each frame(); else the harness
+  // runs its own.
+  frame_loop* loop = nullptr;
 };
 
 class room_harness : public QObject {
@@ -64,6 +68,9 @@ class room_harness : public QObject {
   // Opens the room (or the attacker's raw link); false when that failed,
   // after a "failed" event.
   bool start();
+  // Starts the room on a ready transport, such as the online service's, with
+  // its gateway (not owned; may be null).
+  void start_on(std::unique_ptr<packet_transport> transport, room_gateway* gateway);
   // One frame of the room and the player.
   void frame();
   // Ends the room now, as a player leaving it would.
@@ -83,6 +90,8 @@ class room_harness : public QObject {
   void _flood();
   void _unseated_frame();
   void _finish(int code);
+  void _make_room();
+  frame_loop& _loop() { return options_.loop != nullptr ? *options_.loop : loop_; }
   std::int64_t _now_ms() const { return options_.ms_clock(); }
 
   bool clocks_given_;  // else the room keeps its own clocks
