@@ -390,6 +390,28 @@ TEST(BattleSpacing, LayersOnAPoolMatchAllPairsOnEveryLayout) {
   }
 }
 
+// A layer of more than 4,096 members keeps its cells as lists, a smaller one
+// as bit-sets; a workspace moving between the two forms, in one call and
+// from call to call, must still give the all-pairs passes.
+TEST(BattleSpacing, LayersOfEitherCellFormMatchAllPairs) {
+  const FieldPoint bounds{3000, 1500};
+  std::vector<BattleUnit> large;
+  for (int i = 0; i < 4600; ++i) {  // team 0 beyond the bit-set form, team 1 within it
+    const int team = i % 14 == 0 ? 1 : 0;
+    large.push_back(unit_at(1000 + (i % 100) * 9, 500 + (i / 100) * 6, team));
+  }
+  const Crowd small = random_crowd(7, 500, {1000, 900}, 150, false);
+  battle_spacing::Workspace workspace;
+  for (const auto& [units, field] : {std::pair{large, bounds}, std::pair{small.units, small.bounds},
+                                     std::pair{large, bounds}}) {
+    std::vector<BattleUnit> reference = units;
+    std::vector<BattleUnit> hashed = units;
+    const int ran = brute_force_resolve(reference, field, 4);
+    EXPECT_EQ(workspace.resolve(hashed, field, 4), ran) << units.size();
+    EXPECT_EQ(positions(hashed), positions(reference)) << units.size();
+  }
+}
+
 TEST(BattleSpacing, EnemiesNeverMoveAndAlliesStayInsideTheMargins) {
   for (unsigned seed = 100; seed < 106; ++seed) {
     Crowd crowd = random_crowd(seed, 300, {1000, 900}, 120);
