@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <string_view>
@@ -401,14 +402,19 @@ TEST(BattleSpacing, LayersOfEitherCellFormMatchAllPairs) {
     large.push_back(unit_at(1000 + (i % 100) * 9, 500 + (i / 100) * 6, team));
   }
   const Crowd small = random_crowd(7, 500, {1000, 900}, 150, false);
+  struct Case {
+    std::vector<BattleUnit> units;
+    FieldPoint bounds;
+    std::vector<BattleUnit> reference;
+    int passes = 0;
+  };
+  std::array<Case, 2> cases{Case{large, bounds, large}, Case{small.units, small.bounds, small.units}};
+  for (Case& c : cases) c.passes = brute_force_resolve(c.reference, c.bounds, 4);
   battle_spacing::Workspace workspace;
-  for (const auto& [units, field] : {std::pair{large, bounds}, std::pair{small.units, small.bounds},
-                                     std::pair{large, bounds}}) {
-    std::vector<BattleUnit> reference = units;
-    std::vector<BattleUnit> hashed = units;
-    const int ran = brute_force_resolve(reference, field, 4);
-    EXPECT_EQ(workspace.resolve(hashed, field, 4), ran) << units.size();
-    EXPECT_EQ(positions(hashed), positions(reference)) << units.size();
+  for (const Case* c : {&cases[0], &cases[1], &cases[0]}) {
+    std::vector<BattleUnit> hashed = c->units;
+    EXPECT_EQ(workspace.resolve(hashed, c->bounds, 4), c->passes) << c->units.size();
+    EXPECT_EQ(positions(hashed), positions(c->reference)) << c->units.size();
   }
 }
 
