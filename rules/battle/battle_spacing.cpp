@@ -21,7 +21,13 @@ bool _takes_part(const BattleUnit& unit) { return unit.hp > 0 && unit.active && 
 // out |= in, word by word; the two never overlap, so it vectorises.
 [[gnu::always_inline]] inline void _or_words(std::uint64_t* __restrict__ out, const std::uint64_t* __restrict__ in,
                                              std::size_t words) {
-  for (std::size_t word = 0; word < words; ++word) out[word] |= in[word];
+  // Dense layers pad their words to a multiple of four.
+  for (std::size_t word = 0; word < words; word += 4) {
+    out[word] |= in[word];
+    out[word + 1] |= in[word + 1];
+    out[word + 2] |= in[word + 2];
+    out[word + 3] |= in[word + 3];
+  }
 }
 
 bool _covers(const CellWindow& outer, const CellWindow& inner) {
@@ -144,7 +150,7 @@ int Workspace::_layer_slot(int layer, std::size_t units) {
     fresh.cell.reserve(units);
     fresh.next.reserve(units);
     fresh.previous.reserve(units);
-    fresh.marks.reserve((units + 63) / 64);
+    fresh.marks.reserve((units + 255) / 256 * 4);
   }
   return layer_count_++;
 }
@@ -221,9 +227,9 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
   const std::size_t count = layer.members.size();
   layer.radius.resize(count);
   layer.cell.resize(count);
-  layer.marks.assign((count + 63) / 64, 0);
+  layer.dense = (count + 63) / 64 <= DENSE_WORDS;
+  layer.marks.assign(layer.dense ? (count + 255) / 256 * 4 : (count + 63) / 64, 0);
   const std::size_t words = layer.marks.size();
-  layer.dense = words <= DENSE_WORDS;
   // Room for the other form too, so that a layer crossing the threshold in
   // a later tick (deaths, arrivals) grows nothing.
   const auto cells = static_cast<std::size_t>(columns_ * rows_);
