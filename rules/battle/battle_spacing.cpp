@@ -18,6 +18,18 @@ constexpr int COARSER = 1;
 
 bool _takes_part(const BattleUnit& unit) { return unit.hp > 0 && unit.active && !unit.stationary; }
 
+// out |= in, word by word; the two never overlap, so it vectorises.
+[[gnu::always_inline]] inline void _or_words(std::uint64_t* __restrict__ out, const std::uint64_t* __restrict__ in,
+                                             std::size_t words) {
+  // Dense layers pad their words to a multiple of four.
+  for (std::size_t word = 0; word < words; word += 4) {
+    out[word] |= in[word];
+    out[word + 1] |= in[word + 1];
+    out[word + 2] |= in[word + 2];
+    out[word + 3] |= in[word + 3];
+  }
+}
+
 bool _covers(const CellWindow& outer, const CellWindow& inner) {
   return outer.first_column <= inner.first_column && outer.first_row <= inner.first_row &&
          outer.last_column >= inner.last_column && outer.last_row >= inner.last_row;
@@ -138,7 +150,7 @@ int Workspace::_layer_slot(int layer, std::size_t units) {
     fresh.cell.reserve(units);
     fresh.next.reserve(units);
     fresh.previous.reserve(units);
-    fresh.marks.reserve((units + 63) / 64);
+    fresh.marks.reserve((units + 255) / 256 * 4);
   }
   return layer_count_++;
 }
@@ -215,18 +227,33 @@ void Workspace::_run_layer(Layer& layer, std::vector<BattleUnit>& units, FieldPo
   const std::size_t count = layer.members.size();
   layer.radius.resize(count);
   layer.cell.resize(count);
-  layer.next.resize(count);
-  layer.previous.resize(count);
-  layer.head.assign(static_cast<std::size_t>(columns_ * rows_), -1);
-  layer.marks.assign((count + 63) / 64, 0);
+  layer.dense = (count + 63) / 64 <= DENSE_WORDS;
+  layer.marks.assign(layer.dense ? (count + 255) / 256 * 4 : (count + 63) / 64, 0);
+  const std::size_t words = layer.marks.size();
+  // Room for the other form too, so that a layer crossing the threshold in
+  // a later tick (deaths, arrivals) grows nothing.
+  const auto cells = static_cast<std::size_t>(columns_ * rows_);
+  if (layer.dense) {
+    layer.cell_bits.assign(cells * words, 0);
+    layer.head.reserve(cells);
+  } else {
+    layer.next.resize(count);
+    layer.previous.resize(count);
+    layer.head.assign(cells, -1);
+    layer.cell_bits.reserve(cells * DENSE_WORDS);
+  }
   layer.counters = {};
   layer.counters.layer_runs = 1;
   for (std::size_t m = 0; m < count; ++m) {
     const FieldPoint own = layer.spot[m].footprint;
     layer.radius[m] = {own.x + layer.largest.x + GAP.x, own.y + layer.largest.y + GAP.y};
     const int cell = _cell_of(layer.spot[m].x, layer.spot[m].y);
-    std::int32_t& first = layer.head[static_cast<std::size_t>(cell)];
     layer.cell[m] = cell;
+    if (layer.dense) {
+      layer.cell_bits[static_cast<std::size_t>(cell) * words + (m >> 6)] |= std::uint64_t{1} << (m & 63);
+      continue;
+    }
+    std::int32_t& first = layer.head[static_cast<std::size_t>(cell)];
     layer.previous[m] = -1;
     layer.next[m] = first;
     if (first >= 0) layer.previous[static_cast<std::size_t>(first)] = static_cast<std::int32_t>(m);
@@ -273,9 +300,19 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
   const std::size_t words = layer.marks.size();
   std::int64_t pair_checks = 0;
   std::int64_t pushes = 0;
+  const bool dense = layer.dense;
+  std::uint64_t* const cell_bits = layer.cell_bits.data();
   const auto move = [&](int m, int to) {
     const int from = cell[m];
     if (from == to) return;
+    if (dense) {
+      const std::size_t word = static_cast<std::size_t>(m) >> 6;
+      const std::uint64_t bit = std::uint64_t{1} << (m & 63);
+      cell_bits[static_cast<std::size_t>(from) * words + word] &= ~bit;
+      cell_bits[static_cast<std::size_t>(to) * words + word] |= bit;
+      cell[m] = to;
+      return;
+    }
     // Order inside a cell does not matter: the candidates are walked in
     // index order.
     const int before = previous[m];
@@ -307,7 +344,20 @@ bool Workspace::_pass(Layer& layer, FieldPoint bounds) const {
     CellWindow held = _window(ax, ay, radius);
     std::size_t low_word = words;
     std::size_t high_word = 0;
+    if (dense) {
+      low_word = 0;
+      high_word = words - 1;
+    }
     const auto add = [&](const CellWindow& window, const CellWindow& skip) {
+      if (dense) {
+        _for_each_cell(
+            window, columns_, rows_,
+            [&](int hash_cell) {
+              _or_words(marks, cell_bits + static_cast<std::size_t>(hash_cell) * words, words);
+            },
+            skip);
+        return;
+      }
       _for_each_cell(
           window, columns_, rows_,
           [&](int hash_cell) {

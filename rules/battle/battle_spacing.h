@@ -122,8 +122,9 @@ class Workspace {
     FieldPoint footprint;
   };
   // One layer's members in unit order, indexed by their place in the layer.
-  // The hash cells are linked lists through `next` and `previous`, so a move
-  // between cells is a few writes and nothing grows once warm.
+  // The hash cells of a large layer are linked lists through `next` and
+  // `previous`, so a move between cells is a few writes and nothing grows
+  // once warm; those of a smaller one are bit-sets (`dense`).
   struct Layer {
     int id = 0;
     FieldPoint largest;
@@ -141,7 +142,15 @@ class Workspace {
     std::vector<std::int32_t> next;
     std::vector<std::int32_t> previous;
     std::vector<std::uint64_t> marks;  // candidate set of the member in turn
+    // A layer of at most DENSE_WORDS bit-set words keeps each hash cell's
+    // members as a whole bit-set of that size instead of a list: a window
+    // ORs its cells word by word, with no pointer chase and no branch on
+    // what a cell holds, and a move is two bit writes. 64 words (4,096
+    // members) cover one seat's largest army.
+    bool dense = false;
+    std::vector<std::uint64_t> cell_bits;  // words per cell, cell by cell
   };
+  static constexpr std::size_t DENSE_WORDS = 64;
 
   int _layer_slot(int layer, std::size_t units);
   int _cell_of(int x, int y) const;

@@ -4,7 +4,8 @@
 // allocations of a warm tick, on the default worker count and on one thread),
 // the share of each part of a tick with the separation's cost per pair check,
 // a whole round stepped tick by tick against the same round fast-forwarded,
-// creation, and the memory the largest battle holds.
+// creation with the separation of its deployment blocks (these three also on
+// both worker counts), and the memory the largest battle holds.
 //
 // The worst tick is the first: the deployment blocks still overlap, so the
 // separation runs its full passes over them, and every unit searches for its
@@ -235,13 +236,14 @@ BENCHMARK(BM_BattleTick)
 // little to `routes` and `turns`; the tick benchmark runs without it.
 void BM_TickPhases(benchmark::State& state) {
   const Setup s = _sized(static_cast<int>(state.range(0)));
+  const int threads = static_cast<int>(state.range(1));
   using phase = battle_sim::tick_phase;
   constexpr int PHASES = battle_sim::TICK_PHASES;
   std::array<double, PHASES> spent{};
   std::int64_t pair_checks = 0;
   for (auto _ : state) {
     spent.fill(0);
-    auto battle = _create(s);
+    auto battle = _create(s, threads);
     auto current = phase::done;
     auto since = std::chrono::steady_clock::now();
     battle->set_phase_observer([&](phase next) {
@@ -256,7 +258,9 @@ void BM_TickPhases(benchmark::State& state) {
   }
   double total = 0;
   for (const double ms : spent) total += ms;
-  // The separation's whole time, candidate finding included, per pair tested.
+  // The separation's whole time, candidate finding included, per pair tested;
+  // on more than one thread the layers overlap in time, so only the one-thread
+  // figure is a cost.
   state.counters["spacing_ns_per_pair_check"] =
       pair_checks == 0 ? 0.0 : spent[static_cast<std::size_t>(phase::spacing)] * 1e6 / static_cast<double>(pair_checks);
   static constexpr std::array<const char*, PHASES> NAMES = {
@@ -265,7 +269,11 @@ void BM_TickPhases(benchmark::State& state) {
     state.counters[NAMES[static_cast<std::size_t>(p)]] = 100.0 * spent[static_cast<std::size_t>(p)] / total;
   }
 }
-BENCHMARK(BM_TickPhases)->Arg(1000)->Arg(3650)->Arg(14016)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickPhases)
+    ->ArgsProduct({{1000, 3650, 14016}, {0, 1}})
+    ->ArgNames({"units", "threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A whole round, twice: stepped tick by tick with each tick timed (its mean
 // tick), then fought again in one fast-forward through advance_resolution
@@ -274,6 +282,7 @@ BENCHMARK(BM_TickPhases)->Arg(1000)->Arg(3650)->Arg(14016)->Iterations(1)->Unit(
 // ticks is no measure of it, the crowded opening being the slow part.
 void BM_RoundFastForward(benchmark::State& state) {
   const Setup s = _sized(static_cast<int>(state.range(0)));
+  const int threads = static_cast<int>(state.range(1));
   const auto never = [] { return std::int64_t{0}; };
   int ticks = 0;
   double seconds = 0;
@@ -281,14 +290,14 @@ void BM_RoundFastForward(benchmark::State& state) {
   int stepped_ticks = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto stepped = _create(s);
+    auto stepped = _create(s, threads);
     while (!stepped->finished()) {
       const auto start = std::chrono::steady_clock::now();
       stepped->step();
       stepped_ms += _ms(std::chrono::steady_clock::now() - start);
     }
     stepped_ticks += stepped->tick();
-    auto battle = _create(s);
+    auto battle = _create(s, threads);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     battle->set_resolving();
@@ -303,17 +312,42 @@ void BM_RoundFastForward(benchmark::State& state) {
   state.counters["round_mean_ms"] = mean_ms;
   state.counters["1000_per_round_mean"] = 1000.0 / mean_ms;
 }
-BENCHMARK(BM_RoundFastForward)->Arg(1000)->Arg(3650)->Arg(14016)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoundFastForward)
+    ->ArgsProduct({{1000, 3650, 14016}, {0, 1}})
+    ->ArgNames({"units", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-// Creation of a battle: deployment and start-of-battle settling.
+// Creation of a battle: deployment, the separation of the overlapping
+// deployment blocks (its passes, pair checks and pushes, and its whole time
+// per pair check on one thread) and start-of-battle settling.
 void BM_BattleCreate(benchmark::State& state) {
   const Setup s = _sized(static_cast<int>(state.range(0)));
+  const int threads = static_cast<int>(state.range(1));
+  battle_spacing::Counters spacing{};
+  double seconds = 0;
+  int used = 0;
   for (auto _ : state) {
-    auto battle = _create(s);
+    const auto start = std::chrono::steady_clock::now();
+    auto battle = _create(s, threads);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(battle.get());
+    spacing = battle->spacing_counters();
+    used = battle->threads_used();
   }
+  state.counters["threads"] = used;
+  state.counters["layer_passes"] = static_cast<double>(spacing.passes);
+  state.counters["pair_checks"] = static_cast<double>(spacing.pair_checks);
+  state.counters["pushes"] = static_cast<double>(spacing.pushes);
+  state.counters["whole_ns_per_pair_check"] =
+      spacing.pair_checks == 0 ? 0.0
+                               : seconds * 1e9 / static_cast<double>(state.iterations()) /
+                                     static_cast<double>(spacing.pair_checks);
 }
-BENCHMARK(BM_BattleCreate)->Arg(1000)->Arg(3650)->Arg(14016)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleCreate)
+    ->ArgsProduct({{1000, 3650, 14016}, {0, 1}})
+    ->ArgNames({"units", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 // Memory of the largest battle: what it holds after creation, after 200
 // ticks, and the peak reached on the way (all in MiB, the set-up excluded).

@@ -14,7 +14,11 @@
 // calm and skipping calm units saves nothing. The time goes to mispredicted
 // branches, most of them on the per-cell loops that gather candidates, not
 // to memory: packed records, flat cells and a two-level candidate set all
-// measured within the noise.
+// measured within the noise. Cells kept as bit-sets of their layer's members
+// (layers up to 4,096) take those loops away: settled 1,000 260-300 us →
+// 195 us, packed 1,000 7.3 ms → 4.3 ms, settled 14,016 about 8 % less,
+// packed 14,016 unchanged. Bit-set chunks per cell (word, mask) instead
+// measured no better than the lists: their loops mispredict as often.
 #include <benchmark/benchmark.h>
 
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <string_view>
@@ -387,6 +388,33 @@ TEST(BattleSpacing, LayersOnAPoolMatchAllPairsOnEveryLayout) {
             << layout.name << ", " << passes << " passes, " << (workers ? "pool" : "one thread");
       }
     }
+  }
+}
+
+// A layer of more than 4,096 members keeps its cells as lists, a smaller one
+// as bit-sets; a workspace moving between the two forms, in one call and
+// from call to call, must still give the all-pairs passes.
+TEST(BattleSpacing, LayersOfEitherCellFormMatchAllPairs) {
+  const FieldPoint bounds{3000, 1500};
+  std::vector<BattleUnit> large;
+  for (int i = 0; i < 4600; ++i) {  // team 0 beyond the bit-set form, team 1 within it
+    const int team = i % 14 == 0 ? 1 : 0;
+    large.push_back(unit_at(1000 + (i % 100) * 9, 500 + (i / 100) * 6, team));
+  }
+  const Crowd small = random_crowd(7, 500, {1000, 900}, 150, false);
+  struct Case {
+    std::vector<BattleUnit> units;
+    FieldPoint bounds;
+    std::vector<BattleUnit> reference;
+    int passes = 0;
+  };
+  std::array<Case, 2> cases{Case{large, bounds, large}, Case{small.units, small.bounds, small.units}};
+  for (Case& c : cases) c.passes = brute_force_resolve(c.reference, c.bounds, 4);
+  battle_spacing::Workspace workspace;
+  for (const Case* c : {&cases[0], &cases[1], &cases[0]}) {
+    std::vector<BattleUnit> hashed = c->units;
+    EXPECT_EQ(workspace.resolve(hashed, c->bounds, 4), c->passes) << c->units.size();
+    EXPECT_EQ(positions(hashed), positions(c->reference)) << c->units.size();
   }
 }
 
