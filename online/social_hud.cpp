@@ -8,6 +8,7 @@
 #include "rules/format/match_format.h"
 #include "shell/controller/main.h"
 #include "shell/ui/golden_theme.h"
+#include "shell/ui/holo_theme30.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -104,15 +105,20 @@ void social_hud::_build() {
 
   const auto skin = [](QQuickItem* button, int font_size) {
     if (!button) return;
-    golden_theme::button(button, false);
+    // The navy skin of a non-primary button, 8 units inside on every side.
+    ControlSkin look = holo_theme30::button_skin(QStringLiteral("navy"));
+    for (auto* box : {&look.normal, &look.hover, &look.pressed, &look.disabled, &look.focus})
+      if (*box) (*box)->content_margins = {INNER_MARGIN, INNER_MARGIN, INNER_MARGIN, INNER_MARGIN};
+    apply_skin(button, look);
     button->setProperty("font_size", font_size);
-    button->setProperty("padding", INNER_MARGIN);
     button->setCursor(Qt::PointingHandCursor);
+    // A tap on the overlay leaves the screen's keyboard focus where it was.
+    button->setProperty("focusPolicy", static_cast<int>(Qt::NoFocus));
   };
 
   _toggle = controls.button(this, {0, 0, 76, 48}, QStringLiteral("تفاعل"), [this] { toggle(); },
                             QStringLiteral("EmoteToggle"));
-  skin(_toggle, 20);
+  skin(_toggle, 18);
   if (_toggle) _toggle->setProperty("tooltip", QStringLiteral("تفاعل مع اللاعبين"));
 
   _outside = new input_sink(this, [this] { close_picker(); });
