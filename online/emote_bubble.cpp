@@ -4,7 +4,11 @@
 #include "platform/qt/frame_loop.h"
 #include "platform/qt/ui_factory.h"
 
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QQuickPaintedItem>
 #include <QSize>
+#include <QTextOption>
 
 #include <algorithm>
 #include <array>
@@ -53,16 +57,6 @@ QColor lightened(const QColor& color) {
                           static_cast<float>(lerp(color.blueF(), 1.0, 0.3)), color.alphaF());
 }
 
-StyleBox flat(const QColor& fill, const QColor& border, double border_width, double radius) {
-  StyleBox box;
-  box.type = StyleBox::kind::flat;
-  box.color = fill;
-  box.border_color = border;
-  box.border_width = border_width;
-  box.radius = radius;
-  return box;
-}
-
 void inert(QQuickItem* item) {
   if (!item) return;
   item->setAcceptedMouseButtons(Qt::NoButton);
@@ -72,6 +66,84 @@ void inert(QQuickItem* item) {
 }
 
 }  // namespace
+
+// The card: its rounded gold-edged face, the round well, the accent bar, the
+// name and the title, painted from the bubble's fields.
+class emote_card final : public QQuickPaintedItem {
+ public:
+  emote_card(emote_bubble& bubble, const QFont& font) : QQuickPaintedItem(&bubble), bubble_(bubble), font_(font) {
+    setSize(emote_bubble::BUBBLE_SIZE);
+    setTransformOrigin(QQuickItem::Center);
+    setAntialiasing(true);
+  }
+
+  static constexpr double WELL = 92.0;
+  static QRectF well() { return {14, (emote_bubble::BUBBLE_SIZE.height() - WELL) / 2, WELL, WELL}; }
+
+  void paint(QPainter* painter) override {
+    const double w = width();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(emote_bubble::GOLD, 2.0));
+    painter->setBrush(QColor(0x06, 0x1d, 0x2b, 0xf0));
+    painter->drawRoundedRect(QRectF(1, 1, w - 2, height() - 2), 18, 18);
+    painter->setPen(QPen(QColor(0x78, 0xaf, 0xca, 0x80), 1.5));
+    painter->setBrush(QColor(0x0b, 0x2c, 0x40));
+    painter->drawEllipse(well());
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(bubble_.accent_);
+    painter->drawRoundedRect(QRectF(w - 18 - 56, 20, 56, 5), 2.5, 2.5);
+    const double left = 14 + WELL + 12;
+    const QRectF name_box(left, 30, w - 18 - left, 36);
+    const QRectF title_box(left, 68, w - 18 - left, 40);
+    _text(painter, bubble_.name_, name_box, 22, bubble_.name_color_);
+    _text(painter, bubble_.title_, title_box, 26, emote_bubble::GOLD);
+  }
+
+ private:
+  // One line, right-aligned, cut with an ellipsis; drawn as plain text.
+  void _text(QPainter* painter, const QString& text, const QRectF& box, int pixel_size, const QColor& colour) {
+    QFont font = font_;
+    font.setPixelSize(pixel_size);
+    painter->setFont(font);
+    painter->setPen(colour);
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
+    QTextOption option(Qt::AlignRight | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter->drawText(box, shown, option);
+  }
+
+  emote_bubble& bubble_;
+  QFont font_;
+};
+
+// The emote's icon, 76 × 76 in the middle of the well; it rocks about its centre.
+class emote_icon final : public QQuickPaintedItem {
+ public:
+  explicit emote_icon(QQuickItem* card) : QQuickPaintedItem(card) {
+    const QRectF well = emote_card::well();
+    const double inset = (emote_card::WELL - emote_bubble::ICON_SIZE) / 2;
+    setPosition(well.topLeft() + QPointF(inset, inset));
+    setSize({emote_bubble::ICON_SIZE, emote_bubble::ICON_SIZE});
+    setTransformOrigin(QQuickItem::Center);
+    setAntialiasing(true);
+  }
+  void set_image(const QImage& image) {
+    image_ = image;
+    update();
+  }
+  void paint(QPainter* painter) override {
+    if (image_.isNull()) return;
+    // Kept in proportion and centred.
+    const QSizeF fitted = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, image_);
+  }
+
+ private:
+  QImage image_;
+};
 
 emote_bubble::Pose emote_bubble::pose(double seconds, bool reduced_motion) {
   const double t = std::clamp(seconds, 0.0, DURATION);
@@ -138,15 +210,12 @@ bool emote_bubble::setup(const QString& display_name, const QString& emote_id, c
   }
   _build();
   name_ = clean_name(display_name);
-  const QColor colour = player_color.isValid() ? player_color : CYAN;
-  if (name_label_) {
-    name_label_->setProperty("text", name_);
-    name_label_->setProperty("color", lightened(colour));
-  }
+  accent_ = player_color.isValid() ? player_color : CYAN;
+  name_color_ = lightened(accent_);
   const std::string_view title = emote_catalog::title(id);
-  if (title_label_) title_label_->setProperty("text", QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-  if (accent_) apply_box(accent_, "panel_style", flat(colour, Qt::transparent, 0.0, 2.5));
-  if (icon_) controls_.set_image(icon_, icon(id));
+  title_ = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+  if (auto* picture = dynamic_cast<emote_icon*>(icon_.data())) picture->set_image(icon(id));
+  if (card_) card_->update();
   setVisible(true);
   _apply(pose(0.0, reduced_));
   waiting_for_tree_ = !parentItem();
@@ -174,38 +243,11 @@ void emote_bubble::_finish_at_frame_end() {
 
 void emote_bubble::_build() {
   if (card_) return;
-  const double w = BUBBLE_SIZE.width();
-  const double h = BUBBLE_SIZE.height();
-  card_ = controls_.panel(this, {0, 0, w, h}, QStringLiteral("BubbleCard"));
-  if (!card_) return;
-  card_->setTransformOrigin(QQuickItem::Center);
-  apply_box(card_, "panel_style", flat(QColor(0x06, 0x1d, 0x2b, 0xf0), GOLD, 2.0, 18.0));
-  // The well on the left, the accent bar, the name and the title on the right.
-  constexpr double well = 92.0;
-  well_ = controls_.panel(card_, {14, (h - well) / 2, well, well}, QStringLiteral("BubbleWell"));
-  apply_box(well_, "panel_style", flat(QColor(0x0b, 0x2c, 0x40), QColor(0x78, 0xaf, 0xca, 0x80), 1.5, well / 2));
-  const double inset = (well - ICON_SIZE) / 2;
-  icon_ = controls_.picture(well_, {inset, inset, ICON_SIZE, ICON_SIZE}, QImage(), QStringLiteral("BubbleIcon"));
-  if (icon_) {
-    icon_->setProperty("fillMode", 1);  // kept in proportion, centred
-    icon_->setTransformOrigin(QQuickItem::Center);
-  }
-  const double text_left = 14 + well + 12;
-  const double text_width = w - 18 - text_left;
-  accent_ = controls_.panel(card_, {w - 18 - 56, 20, 56, 5}, QStringLiteral("BubbleAccent"));
-  name_label_ = controls_.label(card_, {text_left, 30, text_width, 36}, QString(), 22, QStringLiteral("BubbleName"));
-  title_label_ = controls_.label(card_, {text_left, 68, text_width, 40}, QString(), 26, QStringLiteral("BubbleTitle"));
-  for (QQuickItem* label : {name_label_.data(), title_label_.data()}) {
-    if (!label) continue;
-    label->setProperty("horizontalAlignment", 2);  // right
-    label->setProperty("wrapMode", 0);             // one line
-    label->setProperty("elide", 1);                // cut at the end with an ellipsis
-    label->setProperty("textFormat", 0);           // plain text: a name is never markup
-  }
-  if (title_label_) title_label_->setProperty("color", GOLD);
-  for (QQuickItem* part : {card_.data(), well_.data(), icon_.data(), accent_.data(), name_label_.data(),
-                           title_label_.data()})
-    inert(part);
+  card_ = new emote_card(*this, controls_.theme() ? controls_.theme()->font : QFont());
+  card_->setObjectName(QStringLiteral("BubbleCard"));
+  icon_ = new emote_icon(card_);
+  icon_->setObjectName(QStringLiteral("BubbleIcon"));
+  for (QQuickItem* part : {card_.data(), icon_.data()}) inert(part);
 }
 
 void emote_bubble::_start() {

@@ -17,10 +17,15 @@
 
 namespace brevanox {
 
+class emote_card;
+class emote_icon;
 class frame_loop;
 class ui_factory;
 
 class emote_bubble : public QQuickItem {
+  friend class emote_card;
+  friend class emote_icon;
+
   Q_OBJECT
 
  public:
@@ -58,7 +63,11 @@ class emote_bubble : public QQuickItem {
   // The seat the emote came from; the overlay sets it.
   int seat = -1;
   QString emote_id() const { return id_; }
+  // What the card draws, always as plain text: markup stays characters.
   QString shown_name() const { return name_; }
+  QString shown_title() const { return title_; }
+  QColor name_color() const { return name_color_; }
+  QColor accent_color() const { return accent_; }
   double elapsed() const { return elapsed_; }
   bool done() const { return finished_; }
 
@@ -80,14 +89,15 @@ class emote_bubble : public QQuickItem {
 
   ui_factory& controls_;
   frame_loop& loop_;
+  // Drawn in C++ rather than from QML atoms: a bubble is made for every
+  // received emote, and six atoms took milliseconds each time.
   QPointer<QQuickItem> card_;
-  QPointer<QQuickItem> well_;
   QPointer<QQuickItem> icon_;
-  QPointer<QQuickItem> accent_;
-  QPointer<QQuickItem> name_label_;
-  QPointer<QQuickItem> title_label_;
   QString id_;
   QString name_;
+  QString title_;
+  QColor name_color_;
+  QColor accent_;
   bool valid_ = false;
   bool reduced_ = false;
   bool finished_ = false;

@@ -39,11 +39,10 @@ TEST(EmoteBubble, ShowsACleanedNameAsPlainText) {
     EXPECT_EQ(emote_bubble::clean_name(c.given), c.shown);
     emote_bubble bubble(host.controls, host.loop, host.root.item());
     ASSERT_TRUE(bubble.setup(c.given, QStringLiteral("wave"), QColor(0xe9, 0x92, 0x78)));
-    QQuickItem* name = part(bubble, "BubbleName");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->property("text").toString(), c.shown);
-    EXPECT_EQ(name->property("textFormat").toInt(), 0);  // plain text
-    EXPECT_EQ(part(bubble, "BubbleTitle")->property("text").toString(), QStringLiteral("أهلاً!"));
+    EXPECT_EQ(bubble.shown_name(), c.shown);
+    EXPECT_EQ(bubble.shown_title(), QStringLiteral("أهلاً!"));
+    EXPECT_EQ(bubble.accent_color(), QColor(0xe9, 0x92, 0x78));
+    EXPECT_NE(part(bubble, "BubbleIcon"), nullptr);
   }
 }
 
@@ -130,7 +129,8 @@ TEST(EmoteBubble, ASecondSetupRestartsWithTheNewContent) {
   for (int i = 0; i < 120; ++i) host.loop.advance(1.0 / 60);
   ASSERT_TRUE(bubble->setup(QStringLiteral("ب"), QStringLiteral("rocket")));
   EXPECT_DOUBLE_EQ(bubble->elapsed(), 0.0);
-  EXPECT_EQ(part(*bubble, "BubbleTitle")->property("text").toString(), QStringLiteral("انطلق!"));
+  EXPECT_EQ(bubble->shown_title(), QStringLiteral("انطلق!"));
+  EXPECT_EQ(bubble->shown_name(), QStringLiteral("ب"));
   for (int i = 0; i < 179; ++i) host.loop.advance(1.0 / 60);
   EXPECT_EQ(finished, 0);
   host.loop.advance(1.0 / 60);

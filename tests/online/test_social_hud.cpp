@@ -364,9 +364,7 @@ TEST(SocialHud, IgnoresEventsWithoutAGoodSeatIdOrName) {
   EXPECT_EQ(o.seats(), std::vector<int>{2});
   // Markup and direction marks arrive as characters of the name.
   o.hud().receive(emote(1, "eyes", "<font color='red'>\u202eقائد</font>"), 0);
-  QQuickItem* name = o.hud().bubbles().back()->findChild<QQuickItem*>("BubbleName");
-  EXPECT_EQ(name->property("text").toString(), QStringLiteral("<font color='red'>\u202eقائد</font>"));
-  EXPECT_EQ(name->property("textFormat").toInt(), 0);
+  EXPECT_EQ(o.hud().bubbles().back()->shown_name(), QStringLiteral("<font color='red'>\u202eقائد</font>"));
 }
 
 }  // namespace
