@@ -6,6 +6,7 @@
 #include "platform/qt/platform_features.h"
 #include "shell/controller/bench_game_main.h"
 #include "shell/controller/main.h"
+#include "support_fixed_room.h"
 #include "support_silent_audio.h"
 
 #include <benchmark/benchmark.h>
@@ -24,18 +25,6 @@ namespace {
 
 using nlohmann::json;
 
-class bench_online final : public online_link {
- public:
-  bool room() const override { return true; }
-  const json& last_state() const override { return state_; }
-  QQuickItem* create_social_hud(QQuickItem* parent) override {
-    return make_social_hud(parent, [](std::string_view) { return true; });
-  }
-
- private:
-  json state_ = {{"seat", 0}, {"phase", "battle"}};
-};
-
 struct overlay_game {
   QTemporaryDir data;
   QQmlEngine engine;
@@ -52,7 +41,7 @@ struct overlay_game {
     GameServices services;
     services.audio = [] { return std::make_unique<test::silent_backend>(); };
     services.quit = [] {};
-    services.online = std::make_unique<bench_online>();
+    services.online = std::make_unique<test::fixed_room_link>();
     game = std::make_unique<main>(window, engine, loop, std::move(services));
     game->start();
     window.show();

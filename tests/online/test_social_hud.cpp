@@ -7,6 +7,7 @@
 #include "platform/core/package.h"
 #include "shell/controller/main.h"
 #include "support_app.h"
+#include "support_fixed_room.h"
 #include "support_game_host.h"
 
 #include <QQuickItem>
@@ -26,28 +27,10 @@ using nlohmann::json;
 using test::game_host;
 
 struct room_log {
-  bool room = true;
-  json state = {{"seat", 0}, {"phase", "battle"}};
+  test::fixed_room_link* link = nullptr;
   std::vector<std::string> sent;
-  // The room's answer to a send; by default a 3 s cooldown on the frame clock.
+  // The room's answer to a send; by default every emote goes out.
   std::function<bool(std::string_view)> answer;
-};
-
-class fake_online final : public online_link {
- public:
-  explicit fake_online(room_log& log) : log_(log) {}
-  bool room() const override { return log_.room; }
-  const json& last_state() const override { return log_.state; }
-  QQuickItem* create_social_hud(QQuickItem* parent) override {
-    return make_social_hud(parent, [this](std::string_view id) {
-      const bool sent = log_.answer ? log_.answer(id) : true;
-      if (sent) log_.sent.emplace_back(id);
-      return sent;
-    });
-  }
-
- private:
-  room_log& log_;
 };
 
 json emote(const json& seat, const std::string& id = "wave", const json& name = "قائد") {
@@ -61,8 +44,16 @@ struct overlay {
   std::unique_ptr<game_host> host;
 
   explicit overlay(const QString& screen = QStringLiteral("battle")) {
-    host = std::make_unique<game_host>(
-        [this](GameServices& services) { services.online = std::make_unique<fake_online>(room); });
+    host = std::make_unique<game_host>([this](GameServices& services) {
+      auto link = std::make_unique<test::fixed_room_link>();
+      link->send = [this](std::string_view id) {
+        const bool sent = room.answer ? room.answer(id) : true;
+        if (sent) room.sent.emplace_back(id);
+        return sent;
+      };
+      room.link = link.get();
+      services.online = std::move(link);
+    });
     game().mode = QStringLiteral("online");
     game().screen = screen;
     game().ensure_social_hud();
@@ -303,7 +294,7 @@ TEST(SocialHud, PlacesTheToggleForEachScreen) {
   o.hud().arrange();
   EXPECT_FALSE(o.hud().isVisible());
   o.game().screen = QStringLiteral("battle");
-  o.room.state = json::object();
+  o.room.link->state = json::object();
   o.hud().arrange();
   EXPECT_FALSE(o.hud().isVisible());
 }

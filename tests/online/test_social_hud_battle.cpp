@@ -3,6 +3,7 @@
 #include "battle_view/arena.h"
 #include "online/social_hud.h"
 #include "shell/controller/main.h"
+#include "support_fixed_room.h"
 #include "support_game_host.h"
 #include "support_maps.h"
 #include "support_match.h"
@@ -17,23 +18,11 @@ namespace {
 using nlohmann::json;
 using testing_support::bought;
 
-class battle_online final : public online_link {
- public:
-  bool room() const override { return true; }
-  const json& last_state() const override { return state_; }
-  QQuickItem* create_social_hud(QQuickItem* parent) override {
-    return make_social_hud(parent, [](std::string_view) { return true; });
-  }
-
- private:
-  json state_ = {{"seat", 0}, {"phase", "battle"}};
-};
-
 TEST(SocialHudBattle, BubblesKeepThreeSecondsAtDoubleSpeedAndWhilePaused) {
   test::game_host host([](GameServices& services) {
     services.maps = testing_support::packaged_maps();
     services.clock = [] { return std::int64_t{424242}; };
-    services.online = std::make_unique<battle_online>();
+    services.online = std::make_unique<test::fixed_room_link>();
   });
   ASSERT_TRUE(host.show({540, 960}));
   main& game = *host.game;
