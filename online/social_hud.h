@@ -54,7 +54,8 @@ class social_hud : public QQuickItem, public social_hud_link {
 
   // social_hud_link
   void setup(main& game) override;
-  void arrange() override;
+  // Also called by name from the layout pass.
+  Q_INVOKABLE void arrange() override;
   void receive(const nlohmann::json& event, int local_seat) override;
 
   bool available() const;

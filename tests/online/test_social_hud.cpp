@@ -5,6 +5,7 @@
 // must be ignored.
 #include "online/social_hud.h"
 #include "platform/core/package.h"
+#include "platform/qt/dialog_registry.h"
 #include "shell/controller/main.h"
 #include "support_app.h"
 #include "support_fixed_room.h"
@@ -177,6 +178,13 @@ TEST(SocialHud, TheRoundReportHidesTheOverlayAndClosesThePicker) {
   o.host->frame();
   EXPECT_TRUE(o.hud().isVisible());
   EXPECT_FALSE(o.hud().picker_open());
+  // An open dialog of the controller hides it the same way.
+  o.game().explain_unavailable(QStringLiteral("Notice"), QStringLiteral("عنوان"), QStringLiteral("نص"));
+  o.host->frame();
+  EXPECT_FALSE(o.hud().isVisible());
+  ASSERT_TRUE(dialog_registry::close_newest());
+  o.host->frame();
+  EXPECT_TRUE(o.hud().isVisible());
 }
 
 TEST(SocialHud, ASecondEmoteWithinThreeSecondsKeepsThePickerOpen) {
@@ -288,8 +296,15 @@ TEST(SocialHud, PlacesTheToggleForEachScreen) {
     EXPECT_EQ(QRectF(toggle->position(), toggle->size()), c.toggle);
     EXPECT_TRUE(o.hud().isVisible());
   }
-  // Not an overlay screen, no room state, or local play: hidden.
+  // The layout pass fits the overlay to a resized window by itself.
   overlay o;
+  ASSERT_TRUE(o.host->show({1000, 960}));
+  o.host->frame();
+  const double wide = o.game().ui()->width();
+  ASSERT_GT(wide, 720.0);
+  EXPECT_DOUBLE_EQ(o.hud().width(), wide);
+  EXPECT_DOUBLE_EQ(o.find("EmoteToggle")->x(), wide - 94.0);
+  // Not an overlay screen, no room state, or local play: hidden.
   o.game().screen = QStringLiteral("shop");
   o.hud().arrange();
   EXPECT_FALSE(o.hud().isVisible());
