@@ -50,11 +50,11 @@ bool is_blank_break(char32_t c) {
   return c == U'\n' || c == U'\r' || c == U'\t' || c == U'\u2028' || c == U'\u2029';
 }
 
-// The player colour lightened by 30 %: a third of the way to white, nearly.
+// The player colour lightened by 30 %: that far towards white.
 QColor lightened(const QColor& color) {
-  return QColor::fromRgbF(static_cast<float>(lerp(color.redF(), 1.0, 0.3)),
-                          static_cast<float>(lerp(color.greenF(), 1.0, 0.3)),
-                          static_cast<float>(lerp(color.blueF(), 1.0, 0.3)), color.alphaF());
+  const auto toward_white = [](float c) { return c + (1.0F - c) * 0.3F; };
+  return QColor::fromRgbF(toward_white(color.redF()), toward_white(color.greenF()), toward_white(color.blueF()),
+                          color.alphaF());
 }
 
 void inert(QQuickItem* item) {
