@@ -47,6 +47,13 @@ TEST(RoomAdmission, AQuickRoomSeatsAtOnceAndNeverSaysPending) {
   ASSERT_TRUE(lobby.wait([&] { return client.room->established(); }));
   EXPECT_TRUE(client.statuses.empty());
   EXPECT_EQ(lobby.host->room->authority()->occupied_count(), 2);
+
+  // A room over the service ends through the gateway's leave, once.
+  lobby.host->room->close();
+  lobby.host->room->close();
+  EXPECT_EQ(lobby.gateway->left, 1);
+  EXPECT_FALSE(lobby.host->room->has_peer());
+  EXPECT_TRUE(lobby.host->failures.empty());
 }
 
 TEST(RoomAdmission, ARequestIsPendingOnceRecordedAndOnceForTheSameHelloAgain) {
