@@ -1,0 +1,250 @@
+// Online play in the game: the controller's tables, the routing of room
+// states to screens with scripted players on in-process rooms, the client's
+// fast-forward and the online screens, driven by objectName.
+#include "support_online_ui.h"
+
+#include "battle_view/arena.h"
+#include "rules/battle/battle_sim.h"
+#include "shell/controller/main.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace brevanox::online_ui_test {
+namespace {
+
+const QString OPEN_FAILED_ADDRESS = online_ui::OPEN_FAILED.arg(static_cast<int>(transport_error::address_not_numeric));
+
+void send_to(online_ui& online, const PlayerMove& move) { online.command(move.action, move.args); }
+
+TEST(OnlineController, JoinTextsChooseTheTransport) {
+  struct row {
+    const char* typed;
+    const char* connection;
+    QString message;  // the landing's message afterwards
+  };
+  const QString service_error = QStringLiteral("تعذّر فتح الغرفة عبر الخدمة");
+  for (const row& r : {row{"  ", "", online_ui::NEED_CODE}, row{"fe80::1", "lan", OPEN_FAILED_ADDRESS},
+                       row{"127.0.0.1:17777", "lan", OPEN_FAILED_ADDRESS}, row{" 0123456789AB ", "eos", service_error}}) {
+    SCOPED_TRACE(r.typed);
+    online_game run;
+    run.services->answer_nothing = true;
+    run.online->join(QString::fromLatin1(r.typed));
+    if (*r.connection) {
+      EXPECT_EQ(run.online->connection, r.connection);
+    }
+    EXPECT_EQ(run.game().screen, "online_setup");
+    EXPECT_EQ(run.text("OnlineMessage"), r.message);
+    EXPECT_FALSE(run.online->room());
+    EXPECT_EQ(run.game().mode, "training");
+  }
+  EXPECT_EQ(online_ui::transport_for("192.168.1.5"), "lan");
+  EXPECT_EQ(online_ui::transport_for("fe80::1"), "lan");
+  EXPECT_EQ(online_ui::transport_for("0123456789AB"), "eos");
+}
+
+TEST(OnlineController, ServicesOffEndOnTheLandingWithTheirText) {
+  online_game run(true);
+  run.game().show_online();
+  ASSERT_EQ(run.game().screen, "online_setup");
+  run.online->connect_room(true);
+  EXPECT_EQ(run.text("OnlineMessage"), online_services::SERVICES_OFF);
+  EXPECT_FALSE(run.online->room());
+}
+
+TEST(OnlineController, HostAddressesLeaveOutLoopbackAndLinkLocal) {
+  EXPECT_EQ(online_ui::shown_addresses({"127.0.0.1", "10.0.0.2", "169.254.3.4", "fe80::1", "192.168.1.5"}),
+            "10.0.0.2 / 192.168.1.5");
+  struct row {
+    std::vector<std::string> addresses;
+    std::string code;
+  };
+  for (const row& r : {row{{"127.0.0.1", "169.254.9.9", "::1"}, ""}, row{{"10.1.2.3"}, "10.1.2.3"}}) {
+    online_game run;
+    run.online->connection = "lan";
+    run.online->lan_port = 0;
+    run.online->local_addresses = [&r] { return r.addresses; };
+    run.online->connect_room(true);
+    ASSERT_TRUE(run.online->room());
+    EXPECT_EQ(run.online->room_code, r.code);
+    ASSERT_TRUE(run.frames_until([&] { return !run.online->last_state().empty(); }, 50));
+    EXPECT_EQ(run.game().screen, "online_wait");
+    EXPECT_EQ(run.host->find("CopyRoom") != nullptr, !r.code.empty());
+    EXPECT_EQ(run.text("WaitingTitle"), online_ui::LOBBY_TITLE.arg(1).arg(2));
+  }
+}
+
+TEST(OnlineController, SettingsAndTheirSummary) {
+  online_game run;
+  run.online->chosen_format = "ffa4";
+  run.online->battlefield = "not_a_field";
+  const json duel = run.online->settings(true);
+  EXPECT_EQ(duel["format"], "duel");
+  EXPECT_EQ(duel["map"], "supplied32_desert_arena");
+  EXPECT_EQ(run.online->battlefield, "supplied32_desert_arena");
+  std::vector<std::string> keys;
+  for (auto it = duel.begin(); it != duel.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys.size(), 7u);
+  EXPECT_EQ(run.online->settings()["format"], "ffa4");
+  json unknown = duel;
+  unknown["map"] = "missing_field";
+  unknown["rules"] = "open";
+  EXPECT_TRUE(online_ui::settings_summary(unknown).startsWith(QStringLiteral("ستاندرد · missing_field\n5000 · ")));
+}
+
+TEST(OnlineController, OneActionInFlightAndStaleRoomsAreIgnored) {
+  online_game run;
+  run.online->connect_room(true);
+  ASSERT_TRUE(run.online->room());
+  EXPECT_EQ(run.online->room_code, "0123456789AB");
+  ASSERT_TRUE(run.frames_until([&] { return !run.online->last_state().empty(); }, 50));
+  online_room* first = run.online->room_node();
+  run.online->command(std::string_view("start"));
+  EXPECT_TRUE(run.online->pending());
+  const std::int64_t sent = first->sequence();
+  run.online->command(std::string_view("start"));
+  EXPECT_EQ(first->sequence(), sent);
+
+  // A failure of a room that another has replaced changes nothing.
+  const QPointer<online_room> old(first);
+  run.online->connect_room(true);
+  ASSERT_TRUE(old);
+  emit old->failed(QStringLiteral("قديم"));
+  run.host->frame();
+  EXPECT_TRUE(run.online->room());
+  EXPECT_EQ(run.game().screen, "online_wait");
+}
+
+TEST(OnlineController, AnOpenOvertakenByLeavingDoesNothing) {
+  online_game run;
+  run.services->answer_now = false;
+  run.online->connect_room(true);
+  ASSERT_EQ(run.services->held.size(), 1u);
+  run.online->menu();
+  EXPECT_FALSE(run.online->room());
+  run.services->answer_held();
+  run.host->frame();
+  EXPECT_EQ(run.game().screen, "online_setup");
+  EXPECT_EQ(run.text("OnlineMessage"), QStringLiteral("الخريطة والميزانية والجدران ومدة الجولة يحددها صاحب الغرفة."));
+  EXPECT_FALSE(run.online->room());
+
+  // Answered in time, the same open attaches the room.
+  run.online->connect_room(true);
+  ASSERT_EQ(run.services->held.size(), 1u);
+  run.services->answer_held();
+  ASSERT_TRUE(run.online->room());
+  EXPECT_NE(run.online->room_node()->peer(), nullptr);
+}
+
+// The game hosts a duel; a scripted client plays the other seat. Every
+// applied state is checked against the screen it opened.
+TEST(OnlineRouting, HostPlaysADuelThroughTheScreens) {
+  online_game run;
+  run.online->rules = "open";
+  run.online->round_seconds = 45;
+  run.online->connect_room(true);
+  ASSERT_TRUE(run.frames_until([&] { return !run.online->last_state().empty(); }, 50));
+  EXPECT_EQ(run.text("WaitingTitle"), online_ui::LOBBY_TITLE.arg(1).arg(2));
+
+  // A lobby state on the account page keeps the page.
+  run.game()._clear(QStringLiteral("account"));
+  json again = run.online->last_state();
+  again["revision"] = room_number(again, "revision", 0, INT64_MAX, 0) + 1;
+  run.online->apply(again);
+  EXPECT_EQ(run.game().screen, "account");
+  run.online->waiting(QStringLiteral("x"));
+
+  online_room client(run.maps);
+  client.run_on(run.host->loop);
+  client.attach(run.services->hub->join(), false);
+  driver host_player(run.maps), client_player(run.maps);
+  std::set<std::string> screens;
+  std::vector<int> battle_rounds_opened;
+  std::vector<int> formation_selection;
+  int battles_opened = 0;
+  QString last_screen;
+  std::int64_t last_revision = -1;
+  bool waiting_title_seen = false;
+  bool host_followed = false;
+  bool result_seen = false;
+  const bool finished = run.frames_until(
+      [&] {
+        main& game = run.game();
+        const json& state = run.online->last_state();
+        if (game.screen != last_screen) {
+          last_screen = game.screen;
+          screens.insert(game.screen.toStdString());
+          if (game.screen == "battle") {
+            ++battles_opened;
+            battle_rounds_opened.push_back(static_cast<int>(room_number(state, "battle_round", 0, 100, 0)));
+            for (const char* name : {"Pause", "Speed"})
+              if (QQuickItem* control = run.host->find(QString::fromLatin1(name))) {
+                EXPECT_FALSE(control->property("enabled").toBool()) << name;
+              }
+            auto* board = qobject_cast<brevanox::arena*>(game.board());
+            host_followed = board && !board->owns_simulation && board->sim &&
+                            board->sim == run.online->room_node()->authority_battle() && board->sim->tick() <= 1;
+          }
+        }
+        const std::int64_t revision = room_number(state, "revision", 0, INT64_MAX, -1);
+        if (revision != last_revision) {
+          last_revision = revision;
+          const std::string stage = state.value("stage", std::string());
+          if (state.value("phase", std::string()) == "prepare" && stage == "waiting") {
+            waiting_title_seen |= game.screen == "online_wait" && run.text("WaitingTitle") == online_ui::FORMATION_READY;
+          }
+          if (state.value("phase", std::string()) == "prepare" && stage == "formation")
+            formation_selection.push_back(game.selected_unit);
+          result_seen |= state.value("phase", std::string()) == "result";
+        }
+        if (game.screen == "round_result") game._continue_round();
+        host_player.play(state, true, run.online->pending(), [&](const PlayerMove& m) { send_to(*run.online, m); });
+        client_player.play(client.state(), false, client.awaiting(),
+                           [&](const PlayerMove& m) { client.command(m.action, m.args); });
+        return game.screen == "match_result" || screens.count("online_setup") > 0;
+      },
+      60000, 0.05);
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(run.game().screen, "match_result");
+  for (const char* screen : {"faction", "draft", "formation", "battle"}) EXPECT_TRUE(screens.count(screen)) << screen;
+  EXPECT_TRUE(result_seen);
+  EXPECT_TRUE(host_followed);
+  EXPECT_TRUE(waiting_title_seen || screens.count("online_wait"));
+  // One battle screen per battle round, in order.
+  ASSERT_FALSE(battle_rounds_opened.empty());
+  for (std::size_t i = 0; i < battle_rounds_opened.size(); ++i) EXPECT_EQ(battle_rounds_opened[i], static_cast<int>(i) + 1);
+  // Entering formation picks the first unplaced group.
+  ASSERT_FALSE(formation_selection.empty());
+  EXPECT_EQ(formation_selection.front(), 0);
+  EXPECT_TRUE(run.host->find("RematchStatus"));
+  EXPECT_EQ(run.text("Rematch"), QStringLiteral("العب مرة ثانية مع نفس اللاعبين"));
+  EXPECT_EQ(run.game().profile->completed_matches, 1);
+
+  // Stale and refused states change nothing on screen.
+  const json held = run.online->last_state();
+  json older = held;
+  older["revision"] = room_number(held, "revision", 0, INT64_MAX, 0) - 1;
+  run.online->apply(older);
+  json refused = held;
+  refused["revision"] = room_number(held, "revision", 0, INT64_MAX, 0) + 1;
+  refused["seat"] = 7;
+  run.online->apply(refused);
+  EXPECT_EQ(run.online->last_state(), held);
+  EXPECT_EQ(run.game().screen, "match_result");
+
+  // A closed room ends on the landing with its reason.
+  json closed = held;
+  closed["revision"] = room_number(held, "revision", 0, INT64_MAX, 0) + 1;
+  closed["phase"] = "closed";
+  run.online->apply(closed);
+  EXPECT_EQ(run.game().screen, "online_setup");
+  EXPECT_EQ(run.text("OnlineMessage"), online_ui::ROOM_ENDED);
+}
+
+}  // namespace
+}  // namespace brevanox::online_ui_test
