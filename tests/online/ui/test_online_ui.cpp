@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -244,6 +245,83 @@ TEST(OnlineRouting, HostPlaysADuelThroughTheScreens) {
   run.online->apply(closed);
   EXPECT_EQ(run.game().screen, "online_setup");
   EXPECT_EQ(run.text("OnlineMessage"), online_ui::ROOM_ENDED);
+}
+
+
+// The game joins a duel whose host room the test runs on frames of its own,
+// twelve times the game's: the client's replay is far behind when the host's
+// result arrives, and the fast-forward catches up.
+struct client_run {
+  online_game run;
+  online_room host_room;
+  driver host_player;
+  driver client_player;
+  int max_step = 0;
+  int last_tick = -1;
+  int calls_before = 0;
+  int previous_calls = 0;
+
+  client_run() : host_room(run.maps), host_player(run.maps), client_player(run.maps) {
+    auto hub = memory_transport::host(3);
+    run.services->hub = hub.get();
+    host_room.attach(std::move(hub), true, "open", "duel", true, true, 5000, "", 45);
+    run.online->room_code = "0123456789AB";
+    run.online->connect_room(false);
+  }
+
+  // Plays until `done`; counts the ticks the board advanced in each frame
+  // while the fast-forward ran.
+  bool play_until(const std::function<bool()>& done, int limit = 40000) {
+    return run.frames_until(
+        [&] {
+          if (done()) return true;
+          host_room.process(0.2);
+          host_player.play(host_room.state(), true, host_room.awaiting(),
+                           [&](const PlayerMove& m) { host_room.command(m.action, m.args); });
+          client_player.play(run.online->last_state(), false, run.online->pending(),
+                             [&](const PlayerMove& m) { send_to(*run.online, m); });
+          auto* board = qobject_cast<brevanox::arena*>(run.game().board());
+          const int tick = board && board->sim ? board->sim->tick() : -1;
+          // Frames of a call that follow a frame with one: the board's own
+          // clock is stopped then, so every tick is the fast-forward's.
+          const int calls = run.online->resolution_calls - calls_before;
+          if (calls > 0 && previous_calls > 0 && last_tick >= 0 && tick >= last_tick)
+            max_step = std::max(max_step, tick - last_tick);
+          previous_calls = calls;
+          calls_before = run.online->resolution_calls;
+          last_tick = tick;
+          return false;
+        },
+        limit);
+  }
+};
+
+TEST(OnlineFastForward, AReplayBehindTheHostCatchesUpAndShowsTheHostsWinner) {
+  client_run client;
+  ASSERT_TRUE(client.play_until([&] { return client.run.game().screen == "round_result"; }));
+  EXPECT_GE(client.run.online->resolution_calls, 2);
+  EXPECT_GT(client.max_step, 0);
+  EXPECT_LE(client.max_step, online_ui::RESOLUTION_TICKS);
+  EXPECT_EQ(client.run.game().last_round_winner, room_number(client.host_room.state(), "winner", -1, 3, -2));
+  EXPECT_EQ(client.run.online->last_state().value("phase", std::string()), "result");
+}
+
+TEST(OnlineFastForward, LeavingMidWayShowsNoRoundResult) {
+  client_run client;
+  ASSERT_TRUE(client.play_until([&] { return client.run.online->resolution_calls > 0; }));
+  if (client.run.game().screen == "battle") {
+    client.run.online->menu();
+    bool shown = false;
+    client.run.frames_until([&] {
+      shown |= client.run.game().screen == "round_result";
+      return false;
+    }, 30);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(client.run.game().screen, "online_setup");
+  } else {
+    // The first call caught up at once: nothing was left to abandon.
+    EXPECT_EQ(client.run.game().screen, "round_result");
+  }
 }
 
 }  // namespace
