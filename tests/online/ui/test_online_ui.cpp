@@ -2,12 +2,15 @@
 // states to screens with scripted players on in-process rooms, the client's
 // fast-forward and the online screens, driven by objectName.
 #include "support_online_ui.h"
+#include "support_app.h"
 
 #include "battle_view/arena.h"
 #include "rules/battle/battle_sim.h"
 #include "shell/controller/main.h"
 
+#include <QPointingDevice>
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +250,126 @@ TEST(OnlineRouting, HostPlaysADuelThroughTheScreens) {
   EXPECT_EQ(run.text("OnlineMessage"), online_ui::ROOM_ENDED);
 }
 
+
+// The screens in a real window, driven by objectName.
+struct shown_game {
+  online_game run;
+  shown_game() { EXPECT_TRUE(run.host->show(QSize(540, 960))); }
+  QQuickItem* find(const QString& name) const { return run.host->find(name); }
+  void click(const QString& name) {
+    QQuickItem* item = find(name);
+    ASSERT_NE(item, nullptr) << name.toStdString();
+    run.host->click(item);
+    run.host->frame();
+  }
+};
+
+TEST(OnlineScreens, TheCodeFieldKeepsItsTextAndStopsAtAHundred) {
+  shown_game shown;
+  shown.run.game().show_online();
+  QQuickItem* field = shown.find("RoomCode");
+  ASSERT_NE(field, nullptr);
+  field->forceActiveFocus();
+  for (int i = 0; i < 120; ++i) QTest::keyClick(&shown.run.host->window, '7');
+  shown.run.host->frame();
+  EXPECT_EQ(field->property("text").toString().size(), 100);
+  EXPECT_EQ(shown.run.online->room_code.size(), 100u);
+  shown.click("CreateRoom");
+  EXPECT_EQ(shown.run.game().screen, "online_create");
+  for (const char* name : {"OnlineFormat", "Transport", "OnlineBattlefield", "OnlineRules", "KillRewards", "AllowWalls",
+                           "StartingCash", "OnlineDuration", "PublicHost", "HostRoom", "CreateBack", "OnlineCreateScroll"})
+    EXPECT_NE(shown.find(QString::fromLatin1(name)), nullptr) << name;
+  shown.run.game().request_back();
+  shown.run.host->frame();
+  ASSERT_EQ(shown.run.game().screen, "online_setup");
+  shown.run.game().show_online();
+  ASSERT_NE(shown.find("RoomCode"), nullptr);
+  EXPECT_EQ(shown.find("RoomCode")->property("text").toString(), QString(100, QLatin1Char('7')));
+  for (const char* name : {"Friends", "Account", "QuickPlay", "PublicRooms", "CreateRoom", "JoinRoom", "OnlineSetupScroll",
+                           "OnlineContent"})
+    EXPECT_NE(shown.find(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST(OnlineScreens, ComputerSeatsStopTwoShortOfTheSeats) {
+  struct row {
+    const char* format;
+    int buttons;  // computer-seat buttons at first
+    int bots;     // computers the room takes
+  };
+  for (const row& r : {row{"duel", 0, 0}, row{"ffa3", 2, 1}, row{"ffa4", 3, 2}}) {
+    SCOPED_TRACE(r.format);
+    shown_game shown;
+    online_ui& online = *shown.run.online;
+    online.chosen_format = r.format;
+    online.connect_room(true);
+    ASSERT_TRUE(shown.run.frames_until([&] { return !online.last_state().empty(); }, 50));
+    int buttons = 0;
+    for (int s = 0; s < 4; ++s) buttons += shown.find(QStringLiteral("BotSeat%1").arg(s)) ? 1 : 0;
+    EXPECT_EQ(buttons, r.buttons);
+    for (int added = 0; added < r.bots; ++added) {
+      QQuickItem* next = shown.find(QStringLiteral("BotSeat%1").arg(added + 1));
+      ASSERT_NE(next, nullptr);
+      EXPECT_TRUE(next->property("enabled").toBool());
+      const std::int64_t revision = room_number(online.last_state(), "revision", 0, INT64_MAX, -1);
+      shown.run.host->click(next);
+      ASSERT_TRUE(shown.run.frames_until(
+          [&] { return room_number(online.last_state(), "revision", 0, INT64_MAX, -1) > revision; }, 50));
+    }
+    if (r.bots > 0) {
+      // The seats left open can take no more computers.
+      QQuickItem* open = shown.find(QStringLiteral("BotSeat%1").arg(r.bots + 1));
+      ASSERT_NE(open, nullptr);
+      EXPECT_EQ(open->property("text").toString(), QStringLiteral("إضافة كمبيوتر"));
+      EXPECT_FALSE(open->property("enabled").toBool());
+      EXPECT_EQ(shown.find(QStringLiteral("BotSeat1"))->property("text").toString(), QStringLiteral("إعادة المقعد للاعب"));
+    }
+    if (std::string(r.format) == "ffa4") {
+      // Teams: the own seat and the host's computers; an open seat has none.
+      EXPECT_TRUE(shown.find("RoomTeam0")->property("enabled").toBool());
+      EXPECT_TRUE(shown.find("RoomTeam1")->property("enabled").toBool());
+      EXPECT_EQ(shown.find("RoomTeam3"), nullptr);
+    }
+  }
+}
+
+TEST(OnlineScreens, TeamListsOfOtherPlayersAreClosed) {
+  shown_game shown;
+  online_ui& online = *shown.run.online;
+  online.chosen_format = "ffa4";
+  online.connect_room(true);
+  online_room client(shown.run.maps);
+  client.run_on(shown.run.host->loop);
+  client.attach(shown.run.services->hub->join(), false);
+  ASSERT_TRUE(shown.run.frames_until([&] { return room_number(online.last_state(), "connected", 0, 4, 0) == 2; }, 200));
+  ASSERT_NE(shown.find("RoomTeam1"), nullptr);
+  EXPECT_TRUE(shown.find("RoomTeam0")->property("enabled").toBool());
+  EXPECT_FALSE(shown.find("RoomTeam1")->property("enabled").toBool());
+  EXPECT_EQ(shown.run.text("WaitingTitle"), online_ui::LOBBY_TITLE.arg(2).arg(4));
+}
+
+TEST(OnlineScreens, ATapOnTheCodeFieldFocusesItAndADragDoesNot) {
+  shown_game shown;
+  shown.run.game().show_online();
+  QQuickItem* field = shown.find("RoomCode");
+  ASSERT_NE(field, nullptr);
+  QPointingDevice* touch = QTest::createTouchDevice();
+  const QPoint at = test::ui_host::window_rect(field).center().toPoint();
+  QTest::touchEvent(&shown.run.host->window, touch).press(0, at);
+  QTest::touchEvent(&shown.run.host->window, touch).move(0, at + QPoint(0, -80));
+  QTest::touchEvent(&shown.run.host->window, touch).release(0, at + QPoint(0, -80));
+  shown.run.host->frame();
+  shown.run.host->frame();
+  EXPECT_FALSE(field->hasActiveFocus());
+  EXPECT_TRUE(field->acceptTouchEvents() || field->acceptedMouseButtons() != Qt::NoButton);
+
+  QQuickItem* moved = shown.find("RoomCode");
+  const QPoint again = test::ui_host::window_rect(moved).center().toPoint();
+  QTest::touchEvent(&shown.run.host->window, touch).press(0, again);
+  QTest::touchEvent(&shown.run.host->window, touch).release(0, again);
+  shown.run.host->frame();
+  shown.run.host->frame();
+  EXPECT_TRUE(moved->hasActiveFocus());
+}
 
 // The game joins a duel whose host room the test runs on frames of its own,
 // twelve times the game's: the client's replay is far behind when the host's
