@@ -338,3 +338,54 @@ TEST(OnlineRoom, MalformedPacketsAreDroppedAndTheRoomGoesOn) {
 
 }  // namespace
 }  // namespace brevanox::online_test
+
+namespace brevanox::online_test {
+namespace {
+
+// A public client takes an "admission" from its host only with its own
+// request id and the directory's schema, and a status it knows.
+TEST(OnlineRoom, APublicClientTakesOnlyItsOwnAdmission) {
+  World world;
+  world.silent_host();
+  Node& client = world.client(joined("request"));
+  world.frame();
+  world.network->poll();
+  const auto first = world.network->take_packet();
+  ASSERT_TRUE(first);
+  room_framing::room_reassembler joiner;
+  const auto sent = joiner.receive(first->sender, first->bytes, 0);
+  ASSERT_TRUE(sent);
+  const std::string own = client.room->request_id();
+  ASSERT_TRUE(room_social::valid_tag(own));
+  EXPECT_EQ(*sent, public_hello(client.room->local_card(), own));  // lobby-1, the request flow's empty queue
+  const auto admission = [&](std::string_view request_id, std::string_view schema, std::string_view status) {
+    return json{{"type", "admission"}, {"schema", std::string(schema)}, {"request_id", std::string(request_id)},
+                {"status", std::string(status)}};
+  };
+  const std::vector<json> ignored = {
+      admission("ffffffffffffffffffffffffffffffff", "QV32/1", "closed"),
+      admission(own, "QV31/1", "closed"),
+      admission(own, "QV32/1", "maybe"),
+  };
+  std::uint32_t id = 1;
+  const auto from_host = [&](const json& message) {
+    world.network->set_target_peer(2);
+    const auto packets = room_framing::split(id++, message.dump());
+    for (const auto& packet : *packets) world.network->send(packet);
+    world.frame();
+  };
+  for (const json& message : ignored) from_host(message);
+  EXPECT_TRUE(client.failures.empty());
+  EXPECT_TRUE(client.statuses.empty());
+
+  from_host(admission(own, "QV32/1", "pending"));
+  EXPECT_EQ(client.statuses, std::vector<QString>{"pending"});
+  EXPECT_TRUE(client.room->request_pending());
+  from_host(admission(own, "QV32/1", "closed"));
+  EXPECT_TRUE(client.failed_with(room_texts::CLOSED));
+  EXPECT_FALSE(client.room->request_pending());
+  EXPECT_EQ(client.gateway->left, 1);
+}
+
+}  // namespace
+}  // namespace brevanox::online_test
