@@ -69,6 +69,7 @@ class online_services {
   virtual void show_friends() {}
   virtual void show_public_rooms() {}
   virtual void quick_play() {}
+  virtual void show_account() {}
 };
 
 }  // namespace brevanox

@@ -11,6 +11,7 @@
 #include "rules/format/round_duration.h"
 #include "rules/maps/battlefields.h"
 #include "shell/controller/main.h"
+#include "shell/menus/profile_screen.h"
 
 #include <QQuickItem>
 
@@ -64,6 +65,14 @@ std::string online_ui::local_owner_id() const { return room_ ? room_->local_owne
 QString online_ui::friends_title() const { return QStringLiteral("الأصدقاء والدعوات"); }
 
 void online_ui::friend_back() { game.request_back(); }
+
+void online_ui::show_account() {
+  if (services_->available()) {
+    services_->show_account();
+  } else {
+    profile_ui::explain_account(game);
+  }
+}
 
 // --- leaving and failing -------------------------------------------------------
 

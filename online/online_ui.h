@@ -73,6 +73,8 @@ class online_ui final : public QObject, public online_link {
   void waiting(const QString& title) override;
   std::string format() const override { return chosen_format; }
   void ensure_gateway() override { services_->ensure(); }
+  // The account screen comes with the services; until then a notice.
+  void show_account() override;
 
   // --- connection ------------------------------------------------------------
 
