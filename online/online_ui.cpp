@@ -82,6 +82,9 @@ void online_ui::stop() {
   // The public room browser and quick match come with the services.
   if (online_room* old = room_) {
     room_ = nullptr;
+    // A room still waiting for the service's open has no transport to
+    // close: leaving the gateway abandons the open and its lobby.
+    if (!old->peer()) services_->leave();
     old->close();
     old->deleteLater();
   } else {

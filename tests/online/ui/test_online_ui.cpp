@@ -52,6 +52,17 @@ TEST(OnlineController, JoinTextsChooseTheTransport) {
   EXPECT_EQ(online_ui::transport_for("0123456789AB"), "eos");
 }
 
+TEST(OnlineController, AHostsErrorShowsAsPlainText) {
+  online_game run;
+  run.game().mode = "online";
+  run.online->connection_error(QStringLiteral("<b>x</b>"));
+  QQuickItem* message = run.host->find("OnlineMessage");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->property("text").toString(), QStringLiteral("<b>x</b>"));
+  EXPECT_EQ(message->property("textFormat").toInt(), 0);
+  EXPECT_EQ(run.game().mode, "training");
+}
+
 TEST(OnlineController, ServicesOffEndOnTheLandingWithTheirText) {
   online_game run(true);
   run.game().show_online();
@@ -129,8 +140,10 @@ TEST(OnlineController, AnOpenOvertakenByLeavingDoesNothing) {
   run.services->answer_now = false;
   run.online->connect_room(true);
   ASSERT_EQ(run.services->held.size(), 1u);
+  const int leaves = run.services->leaves;
   run.online->menu();
   EXPECT_FALSE(run.online->room());
+  EXPECT_GT(run.services->leaves, leaves);
   run.services->answer_held();
   run.host->frame();
   EXPECT_EQ(run.game().screen, "online_setup");
