@@ -238,6 +238,8 @@ TEST(OnlineRouting, HostPlaysADuelThroughTheScreens) {
   // Entering formation picks the first unplaced group.
   ASSERT_FALSE(formation_selection.empty());
   EXPECT_EQ(formation_selection.front(), 0);
+  // The automatic placement moves every group: the selection is cleared.
+  EXPECT_EQ(formation_selection.back(), -1);
   EXPECT_TRUE(run.host->find("RematchStatus"));
   EXPECT_EQ(run.text("Rematch"), QStringLiteral("العب مرة ثانية مع نفس اللاعبين"));
   EXPECT_EQ(run.game().profile->completed_matches, 1);
