@@ -256,8 +256,10 @@ void waiting(online_ui& online, const QString& title) {
         }
       }
     } else {
-      game._panel({card.x(), card.y(), card.width(), 120});
-      game._label(QStringLiteral("بانتظار قائد…"), {card.x(), card.y(), card.width(), 120}, 22, main::MUTED);
+      // Short enough for the computer-seat button under it.
+      const double open_height = four ? 90 : 120;
+      game._panel({card.x(), card.y(), card.width(), open_height});
+      game._label(QStringLiteral("بانتظار قائد…"), {card.x(), card.y(), card.width(), open_height}, 22, main::MUTED);
     }
     if (host && lobby && kind != "human" && seats > 2) {
       const bool open = kind == "open";

@@ -110,6 +110,11 @@ void online_ui::menu(const QString& message) {
 
 void online_ui::create_menu() { online_menu33::create_room(*this); }
 
+QQuickItem* online_ui::choice(const QString& title, const QStringList& items, int index, double y,
+                              std::function<void(int)> callback, const QString& id) {
+  return online_menu33::choice(*this, title, items, index, y, std::move(callback), id);
+}
+
 void online_ui::waiting(const QString& title) { online_menu33::waiting(*this, title); }
 
 // --- options -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@
 
 #include "online/online_services.h"
 #include "shell/controller/online_hooks.h"
+
+class QQuickItem;
 
 namespace brevanox {
 
@@ -81,6 +84,9 @@ class online_ui final : public QObject, public online_link {
   // The landing, after leaving any room; `message` shows in coral.
   void menu(const QString& message);
   void create_menu();
+  // A titled option list of the online forms.
+  QQuickItem* choice(const QString& title, const QStringList& items, int index, double y,
+                     std::function<void(int)> callback, const QString& id);
   // Opens one room (the LAN path at once, the service's when it answers).
   void connect_room(bool host, const std::string& invite_id = {}, bool host_public = false,
                     const std::optional<DirectoryRow>& selected = std::nullopt);

@@ -303,6 +303,8 @@ TEST(OnlineScreens, TheCodeFieldKeepsItsTextAndStopsAtAHundred) {
   for (const char* name : {"Friends", "Account", "QuickPlay", "PublicRooms", "CreateRoom", "JoinRoom", "OnlineSetupScroll",
                            "OnlineContent"})
     EXPECT_NE(shown.find(QString::fromLatin1(name)), nullptr) << name;
+  shown.run.host->frame();
+  shown.run.host->window.grabWindow().save(QString::fromStdString((test::frames_dir() / "online_landing.png").string()));
 }
 
 TEST(OnlineScreens, ComputerSeatsStopTwoShortOfTheSeats) {
@@ -360,6 +362,7 @@ TEST(OnlineScreens, TeamListsOfOtherPlayersAreClosed) {
   EXPECT_TRUE(shown.find("RoomTeam0")->property("enabled").toBool());
   EXPECT_FALSE(shown.find("RoomTeam1")->property("enabled").toBool());
   EXPECT_EQ(shown.run.text("WaitingTitle"), online_ui::LOBBY_TITLE.arg(2).arg(4));
+  shown.run.host->window.grabWindow().save(QString::fromStdString((test::frames_dir() / "online_waiting_ffa4.png").string()));
 }
 
 TEST(OnlineScreens, ATapOnTheCodeFieldFocusesItAndADragDoesNot) {
