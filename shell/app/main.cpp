@@ -8,6 +8,9 @@
 #include "platform/qt/platform_features.h"
 #include "platform/qt/qt_translations.h"
 #include "shell/core/save_game.h"
+#if BREVANOX_ONLINE_PLAY
+#include "online/online_ui.h"
+#endif
 
 #include <QColor>
 #include <QGuiApplication>
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
     };
     made.maps = maps;
     made.save_progress = &brevanox::main::write_match;
+#if BREVANOX_ONLINE_PLAY
+    made.make_online = [](brevanox::main& game) -> std::unique_ptr<brevanox::online_link> {
+      return std::make_unique<brevanox::online_ui>(game);
+    };
+#endif
     return made;
   };
   brevanox::boot start_up(window, engine, loop, services);

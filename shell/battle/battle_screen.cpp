@@ -460,19 +460,44 @@ QString main::local_match_key() const {
   return QStringLiteral("local:") + QString::fromLatin1(digest);
 }
 
+namespace {
+// A room tag as every host draws it: 32 lower-case hexadecimal digits (the
+// room's own check sits on a floor above this one).
+bool room_tag_shape(const std::string& tag) {
+  return tag.size() == 32 &&
+         std::all_of(tag.begin(), tag.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+}  // namespace
+
 void main::record_completed_match() {
   if (!match_state || !profile || match_state->state().phase != "complete") return;
-  if (mode != QLatin1String("training") && mode != QLatin1String("local")) {
-    // Online matches are credited under the room's key once online play exists.
-    return;
-  }
+  const bool is_online = mode == QLatin1String("online");
+  if (mode != QLatin1String("training") && mode != QLatin1String("local") && !is_online) return;
   const MatchState& state = match_state->state();
-  const int judged = 0;
-  const int team = judged < static_cast<int>(state.teams.size()) ? state.teams[judged] : judged;
+  std::string key = local_match_key().toStdString();
+  int judged = 0;
+  bool ranked = false;
+  if (is_online) {
+    // Only a finished room match, under the identity that joined it.
+    const nlohmann::json& room_state = online ? online->last_state() : nlohmann::json::object();
+    const auto complete = room_state.find("complete");
+    if (!online || !online->room() || room_state.value("phase", std::string()) != "result" ||
+        complete == room_state.end() || !complete->is_boolean() || !complete->get<bool>())
+      return;
+    const std::string tag = online->room_tag();
+    if (online->local_owner_id() != profile->player_id || !room_tag_shape(tag)) return;
+    const std::int64_t match_id = room_number(room_state, "match_id", 1, MAX_MATCH_ID, -1);
+    if (match_id < 0) return;
+    key = "online:" + tag + ":" + std::to_string(match_id);
+    judged = static_cast<int>(room_number(room_state, "seat", 0, state.player_count - 1, state.seat));
+    const auto eligible = room_state.find("competitive_eligible");
+    ranked = eligible != room_state.end() && eligible->is_boolean() && eligible->get<bool>();
+  }
+  const int team = judged < static_cast<int>(state.teams.size()) ? state.teams[static_cast<std::size_t>(judged)] : judged;
   const int winner = match_state->match_winner();
   const bool won = winner >= 0 && winner == team;
   const int before = profile->level();
-  if (!profile->record_match(local_match_key().toStdString(), won, false)) return;
+  if (!profile->record_match(key, won, ranked)) return;
   if (profile_cloud) profile_cloud->mark_dirty();
   const int after = profile->level();
   if (after > before) pending_level33 = after;

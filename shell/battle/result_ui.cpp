@@ -401,8 +401,53 @@ void build_match(main& game) {
   ResultLayer* layer = build(game, winner, true);
   if (!layer) return;
   const QPointer<main> guard(&game);
-  // Online rematch votes come with online play; offline a new match starts
-  // with the finished match's mode, rules and format.
+  if (game.mode == QLatin1String("online") && game.online && game.online->room()) {
+    // The rematch is one vote per seat; the room starts the new match.
+    const nlohmann::json& room_state = game.online->last_state();
+    const int seat = static_cast<int>(room_number(room_state, "seat", 0, 3, -1));
+    int ready = 0;
+    bool own_vote = false;
+    const auto votes = room_state.find("rematch_ready");
+    if (votes != room_state.end() && votes->is_array()) {
+      int index = 0;
+      for (const nlohmann::json& vote : *votes) {
+        const bool yes = vote.is_boolean() && vote == true;
+        ready += yes ? 1 : 0;
+        if (yes && index == seat) own_vote = true;
+        ++index;
+      }
+    }
+    text(game, layer, QStringLiteral("إعادة اللعب: %1 / %2 جاهزين").arg(ready).arg(game.match_state->state().player_count),
+         {110, 990, 500, 44}, 22, main::MUTED, QStringLiteral("RematchStatus"));
+    QQuickItem* rematch = button(game, layer,
+                                 own_vote ? QStringLiteral("بانتظار موافقة الباقيين")
+                                          : QStringLiteral("العب مرة ثانية مع نفس اللاعبين"),
+                                 {110, 1040, 500, 90}, true, QStringLiteral("Rematch"), [guard] {
+                                   main* controller = guard.data();
+                                   if (controller == nullptr || controller->screen != QLatin1String("match_result") ||
+                                       !controller->online)
+                                     return;
+                                   controller->online->command({{"kind", "rematch"}});
+                                 });
+    if (rematch && own_vote) rematch->setProperty("enabled", false);
+    button(game, layer, QStringLiteral("مغادرة وفتح غرفة جديدة"), {160, 1150, 400, 74}, false, QStringLiteral("NewRoom"),
+           [guard] {
+             main* controller = guard.data();
+             if (controller == nullptr) return;
+             controller->confirm_leave([guard] {
+               if (main* game_now = guard.data()) game_now->online->menu();
+             });
+           });
+    button(game, layer, QStringLiteral("رجوع"), {18, 30, 130, 56}, false, QStringLiteral("BackToHome"), [guard] {
+      if (main* controller = guard.data()) controller->request_back();
+    });
+    layer->arrange();
+    game._queue_layout();
+    result_cinematic::present(game, winner, true);
+    return;
+  }
+  // Offline a new match starts with the finished match's mode, rules and
+  // format.
   button(game, layer, QStringLiteral("مباراة جديدة"), {110, 1040, 500, 90}, true, QStringLiteral("Rematch"), [guard] {
     main* controller = guard.data();
     if (controller == nullptr || controller->screen != QLatin1String("match_result") || !controller->match_state) return;

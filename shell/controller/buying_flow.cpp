@@ -37,7 +37,7 @@ bool buying_action(main& game, const nlohmann::json& command, const std::functio
 
 void main::choose_unit(const QString& id, int count) {
   const std::string unit = id.toStdString();
-  if (buying_action(*this, {{"kind", "buy"}, {"id", unit}, {"count", count}},
+  if (buying_action(*this, {{"kind", "buy"}, {"args", nlohmann::json::array({unit, count})}},
                     [&unit, count](match_session& session) { return session.choose(unit, count); })) {
     play_pick();
     after_buying(*this);

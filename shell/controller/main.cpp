@@ -62,7 +62,7 @@ main::main(QQuickWindow& window, QQmlEngine& engine, frame_loop& loop, GameServi
   setObjectName(QStringLiteral("Main"));
   input_gate = std::make_unique<screen_input_gate>(window_, [this] { return loop_.driving(); });
   profile = std::make_unique<PlayerProfile>(platform_features::data_folder());
-  online_wired = services_.online != nullptr;
+  online_wired = services_.online != nullptr || services_.make_online != nullptr;
   cloud_screen_wired = services_.cloud_screen != nullptr;
   online = services_.online ? std::move(services_.online) : std::make_unique<online_link>();
   profile_cloud = services_.cloud ? std::move(services_.cloud) : std::make_unique<cloud_link>();
@@ -150,7 +150,11 @@ void main::start() {
     window_.update();
   });
   _resize();
-  // 13.-15. The cloud backup and the cached Epic identity; online play's
+  // 13. Online play, made with the controller.
+  if (services_.make_online) {
+    if (std::unique_ptr<online_link> made = services_.make_online(*this)) online = std::move(made);
+  }
+  // 14.-15. The cloud backup and the cached Epic identity; the cloud's
   // links answer "nothing" until their services exist.
   _wire_profile_cloud();
   // 16. The level-up watcher, for the whole run.

@@ -73,6 +73,9 @@ struct GameServices {
   // Ends the program; default QCoreApplication::quit.
   std::function<void()> quit;
   std::unique_ptr<online_link> online;
+  // Makes online play for the controller at start-up; it takes the place of
+  // `online`. The composition root injects it, as the shell sits below it.
+  std::function<std::unique_ptr<online_link>(main&)> make_online;
   std::unique_ptr<cloud_link> cloud;
   std::unique_ptr<cloud_screen_link> cloud_screen;
   // The round presentation of the round-end screens, when they exist.

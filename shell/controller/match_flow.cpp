@@ -189,7 +189,7 @@ void main::show_factions() {
 void main::choose_faction(const QString& faction) {
   if (!match_state) return;
   if (_online()) {
-    if (online) online->command({{"kind", "faction"}, {"faction", faction.toStdString()}});
+    if (online) online->command({{"kind", "faction"}, {"args", nlohmann::json::array({faction.toStdString()})}});
     return;
   }
   if (!match_state->select_faction(faction.toStdString())) return;

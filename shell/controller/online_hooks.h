@@ -49,9 +49,15 @@ class online_link {
   virtual void stop() {}
   // The online landing page.
   virtual void menu() {}
+  // One player action, {"kind": name, "args": [...]}; every caller sends
+  // this one shape.
   virtual void command(const nlohmann::json& action) { (void)action; }
   virtual bool room() const { return false; }
   virtual bool pending() const { return false; }
+  // The current room's tag and the profile id it was opened under; empty
+  // without a room.
+  virtual std::string room_tag() const { return {}; }
+  virtual std::string local_owner_id() const { return {}; }
   // The latest room state; an empty object while there is none.
   virtual const nlohmann::json& last_state() const {
     static const nlohmann::json none = nlohmann::json::object();

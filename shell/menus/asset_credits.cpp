@@ -73,13 +73,15 @@ QString text(const QString& terrain_manifest, const QString& models_manifest) {
       "<p><b>الأصوات وفن الواجهة</b><br>المؤثرات والموسيقى والإطارات والشارات من مولّدات اللعبة، بترخيص CC0 1.0.</p>"
       "<p><b>الخط</b><br>Noto Sans Arabic · %1</p>"
       "<p><b>المكتبات</b><br>Qt 6 · %2<br>OpenAL Soft · %3<br>libsndfile · %4<br>"
-      "nlohmann_json · %5<br>libjpeg-turbo · %6</p>")
+      "nlohmann_json · %5<br>libjpeg-turbo · %6<br>ENet · %7<br>OpenSSL libcrypto · %8</p>")
              .arg(link("https://openfontlicense.org", QStringLiteral("SIL Open Font License 1.1")),
                   link("https://www.gnu.org/licenses/lgpl-3.0.html", QStringLiteral("LGPL 3.0")),
                   link("https://www.gnu.org/licenses/old-licenses/lgpl-2.0.html", QStringLiteral("LGPL 2.0")),
                   link("https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html", QStringLiteral("LGPL 2.1")),
                   link("https://opensource.org/licenses/MIT", QStringLiteral("MIT")),
-                  link("https://opensource.org/licenses/BSD-3-Clause", QStringLiteral("BSD 3-Clause / IJG")));
+                  link("https://opensource.org/licenses/BSD-3-Clause", QStringLiteral("BSD 3-Clause / IJG")),
+                  link("https://opensource.org/licenses/MIT", QStringLiteral("MIT")),
+                  link("https://www.apache.org/licenses/LICENSE-2.0", QStringLiteral("Apache 2.0")));
   // Right to left throughout, Latin names included.
   return QStringLiteral("<div dir=\"rtl\" align=\"right\">") + out + QStringLiteral("</div>");
 }

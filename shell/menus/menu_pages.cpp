@@ -134,7 +134,7 @@ void build_about(main& game) {
               {40, 310, 640, 140}, 26), QStringLiteral("AboutSummary"));
   main::_named(game._label(QStringLiteral("نماذج الوحدات والبيئة من مولّدات اللعبة نفسها.\nأصول البيئة مرخّصة بترخيص CC0 1.0.\n"
                              "الأنسجة والأصوات وفن الواجهة بترخيص CC0 1.0.\nالأسماء والروابط والتعديلات في صفحة الحقوق.\n"
-                             "خدمات الاتصال: لا يتصل هذا الإصدار بأي خدمة عبر الشبكة."),
+                             "خدمات الاتصال: غرف الشبكة المحلية فقط في هذا الإصدار."),
               {40, 470, 640, 190}, 21, main::MUTED), QStringLiteral("AboutCredits"));
   game._button(QStringLiteral("حقوق الأصول والمصادر"), {40, 690, 640, 72}, [self] { self->show_asset_credits(); },
                false, QStringLiteral("AssetCredits"));

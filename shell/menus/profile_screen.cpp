@@ -409,13 +409,16 @@ void profile_ui::cancel() {
 
 // Both screens come with the online services; without them each button
 // says why it cannot open its screen.
+void profile_ui::explain_account(main& game) {
+  game.explain_unavailable(QStringLiteral("AccountUnavailable"), ACCOUNT_TITLE, ACCOUNT_OFF);
+}
+
 void profile_ui::open_account() {
   _close_picker();
   main* game = game_.data();
   if (!game) return;
   if (!game->online_wired) {
-    game->explain_unavailable(QStringLiteral("AccountUnavailable"), QStringLiteral("حساب Epic والاتصال"),
-                              QStringLiteral("تسجيل Epic غير مفعّل في إعدادات هذه النسخة. حدّث اللعبة؛ يمكنك متابعة اللعب بهوية الجهاز."));
+    explain_account(*game);
     return;
   }
   game->online->ensure_gateway();

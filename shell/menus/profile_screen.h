@@ -25,6 +25,12 @@ class profile_ui : public QObject {
   static inline const QStringList AVATAR_LABELS = {"إيجيس • المشاة", "إيجيس • الحارس", "فورج • المشاة",
                                                    "فورج • الدرع",  "ديون • المناوش",  "ديون • الشبح"};
   static constexpr int MAX_NAME = 24;
+  // The account notice while the Epic account is not available.
+  static inline const QString ACCOUNT_TITLE = QStringLiteral("حساب Epic والاتصال");
+  static inline const QString ACCOUNT_OFF =
+      QStringLiteral("تسجيل Epic غير مفعّل في إعدادات هذه النسخة. حدّث اللعبة؛ يمكنك متابعة اللعب بهوية الجهاز.");
+  // Shows that notice.
+  static void explain_account(main& game);
   static constexpr int NAME_PREVIEW_LARGEST = 32;
   static constexpr int NAME_PREVIEW_SMALLEST = 18;
   static constexpr double NAME_PREVIEW_HEIGHT = 116;
