@@ -66,10 +66,8 @@ void battle_unit_markers::sync() {
     shown.clear();
     std::size_t kept = 0;
     for (const Source& source : group.sources) {
-      const unit_model* actor = nullptr;
-      if (actors_ != nullptr) {
-        if (const auto found = actors_->find(source.key); found != actors_->end()) actor = found->second.get();
-      }
+      const std::unique_ptr<unit_model>* found = actors_ != nullptr ? actors_->get(source.key) : nullptr;
+      const unit_model* actor = found != nullptr ? found->get() : nullptr;
       // Gone with a released wreck or a cleared stage.
       if (actor == nullptr || actor->visuals_released() || actor->handle(source.part) != source.handle) continue;
       group.sources[kept++] = source;
@@ -83,7 +81,7 @@ void battle_unit_markers::sync() {
     group.sources.resize(kept);
     if (!group.stale && same(shown, group.written)) continue;
     scene_->set_instances(group.node, shown);
-    group.written = shown;
+    group.written.swap(shown);
     group.stale = false;
   }
 }

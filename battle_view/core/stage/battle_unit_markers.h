@@ -11,12 +11,13 @@
 
 #include "battle_view/core/scene/scene.h"
 #include "battle_view/core/units/unit_model.h"
+#include "battle_view/core/stage/unit_table.h"
 
 namespace brevanox {
 
 class battle_unit_markers {
  public:
-  using actor_map = std::map<int, std::unique_ptr<unit_model>>;
+  using actor_map = unit_table<std::unique_ptr<unit_model>>;
 
   // An actor's mesh node drawn by a batch.
   struct Source {
