@@ -83,6 +83,11 @@ class shop_ui : public buying_page {
   std::vector<Filter> filters;
 
   void build(main& owner);
+  // After a purchase on this same page: the wallet, the army line, the
+  // finish button and every card's limits, prices and states updated on the
+  // cards already shown. False (nothing touched) when the page would show
+  // something else and must be built anew.
+  bool refresh(main& owner);
   PageSnapshot snapshot() const override;
   // Takes over a snapshot of the same page; finishes one frame later.
   void restore(const PageSnapshot& previous) override;
@@ -94,11 +99,20 @@ class shop_ui : public buying_page {
 
  private:
   void _card(std::size_t index, QQuickItem* grid);
+  // What the page shows: seat, round, rules, faction, field and offers.
+  static nlohmann::json _key(const main& owner);
+  // Whether every placement cell holds a group.
+  static bool _army_full(const main& owner);
+  // The army line's text and the finish button's state.
+  void _show_army(main& owner);
   // Places the shown cards two by two; hidden ones leave no gap.
   void _arrange();
   void _finish_restore(const PageSnapshot& previous);
 
   QPointer<QQuickItem> grid_;
+  QPointer<QQuickItem> army_line_;
+  QPointer<QQuickItem> finish_;
+  bool army_full_ = false;
 };
 
 }  // namespace brevanox
