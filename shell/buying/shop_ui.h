@@ -2,9 +2,10 @@
 // The buying screen of the acting seat for one round. Under the "open" rules
 // it shows the faction's whole list as cards in a filtered two-column grid,
 // each with a quantity picker and a buy button; under the "ranked" rules it
-// hands over to draft_ui. The controller rebuilds the page after every
-// accepted purchase, so a page can say what it was showing (snapshot) and a
-// new page showing the same thing takes it over (restore).
+// hands over to draft_ui. After an accepted purchase the shop's cards take
+// the new figures in place (refresh); otherwise the controller rebuilds the
+// page, so a page can say what it was showing (snapshot) and a new page
+// showing the same thing takes it over (restore).
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
