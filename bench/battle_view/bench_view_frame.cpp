@@ -1,5 +1,5 @@
 // The battle view's work per frame on a crowded battle under way, phase by
-// phase, at 500, 2,000 and 8,000 mixed units, in the board's frame order:
+// phase, at 500, 2,000, 8,000 and 14,016 mixed units (the largest battle), in the board's frame order:
 // `animate` (effects aged, projectiles and particles near their caps),
 // `queue_hits`, `sync` (every actor's pose and clip, the markers), `shot`
 // for the frame's new events, and the battle audio (`update_battle` and the
@@ -151,7 +151,7 @@ void BM_ViewFrameHeadless(benchmark::State& state) {
     state.counters["goal_1ms_met"] = count == 2000 ? (sum.total() / FRAMES <= 1000.0 ? 1 : 0) : -1;
   }
 }
-BENCHMARK(BM_ViewFrameHeadless)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameHeadless)->Arg(500)->Arg(2000)->Arg(8000)->Arg(14016)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Live 3D nodes under an object, and the models among them that are shown.
 void count_nodes(const QObject* node, int& nodes, int& models) {
@@ -235,7 +235,7 @@ void BM_ViewFrameQuick(benchmark::State& state) {
     delete board;
   }
 }
-BENCHMARK(BM_ViewFrameQuick)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewFrameQuick)->Arg(500)->Arg(2000)->Arg(8000)->Arg(14016)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brevanox

@@ -76,12 +76,8 @@ void shop_ui::build(main& owner) {
     draft->build(owner);
     return;
   }
-  const auto seat = static_cast<std::size_t>(state.seat);
   const std::vector<std::string> offers = session.offers();
-  page_key = json::array({owner.mode.toStdString(), state.match_seed, state.round_number, state.seat, state.rules,
-                          seat < state.factions.size() ? state.factions[seat] : std::string(), state.battlefield,
-                          offers});
-  append_match_id(owner, page_key);
+  page_key = _key(owner);
 
   reference_theme::header(owner);
 
@@ -125,22 +121,62 @@ void shop_ui::build(main& owner) {
   for (std::size_t i = 0; i < items.size(); ++i) _card(i, grid_);
   filter_category(category, false);
 
-  const auto& army = state.armies[seat];
-  const bool full = static_cast<int>(army.size()) >= session.cell_count();
   owner._panel({30, 990, 660, 90});
-  QString line = QStringLiteral("جيشك: %1 وحدة • %2 مجموعة").arg(session.total_units()).arg(army.size());
-  if (full) line += QStringLiteral("\nالشراء يعزّز مجموعة من نفس النوع تتسع للعدد");
-  main::_named(owner._label(line, {44, 994, 632, 82}, full ? 17 : 22, main::TEXT), QStringLiteral("ArmyLine"));
+  army_full_ = _army_full(owner);
+  army_line_ = main::_named(owner._label(QString(), {44, 994, 632, 82}, army_full_ ? 17 : 22, main::TEXT),
+                            QStringLiteral("ArmyLine"));
+  finish_ = owner._button(QStringLiteral("توزيع الجيش"), {110, 1100, 500, 96},
+                          [self] {
+                            if (shop_ui* page = self.data(); page && page->current()) page->game->finish_shopping();
+                          },
+                          true, QStringLiteral("FinishBuying"));
+  if (finish_) finish_->setProperty("font_size", 30);
+  _show_army(owner);
+}
 
-  QQuickItem* finish = owner._button(QStringLiteral("توزيع الجيش"), {110, 1100, 500, 96},
-                                     [self] {
-                                       if (shop_ui* page = self.data(); page && page->current()) page->game->finish_shopping();
-                                     },
-                                     true, QStringLiteral("FinishBuying"));
-  if (finish) {
-    finish->setProperty("font_size", 30);
-    set_enabled(finish, session.has_army());
+json shop_ui::_key(const main& owner) {
+  const match_session& session = *owner.match_state;
+  const MatchState& state = session.state();
+  const auto seat = static_cast<std::size_t>(state.seat);
+  json key = json::array({owner.mode.toStdString(), state.match_seed, state.round_number, state.seat, state.rules,
+                          seat < state.factions.size() ? state.factions[seat] : std::string(), state.battlefield,
+                          session.offers()});
+  append_match_id(owner, key);
+  return key;
+}
+
+bool shop_ui::_army_full(const main& owner) {
+  const match_session& session = *owner.match_state;
+  const MatchState& state = session.state();
+  return static_cast<int>(state.armies[static_cast<std::size_t>(state.seat)].size()) >= session.cell_count();
+}
+
+void shop_ui::_show_army(main& owner) {
+  const match_session& session = *owner.match_state;
+  const MatchState& state = session.state();
+  const auto& army = state.armies[static_cast<std::size_t>(state.seat)];
+  QString line = QStringLiteral("جيشك: %1 وحدة • %2 مجموعة").arg(session.total_units()).arg(army.size());
+  if (army_full_) line += QStringLiteral("\nالشراء يعزّز مجموعة من نفس النوع تتسع للعدد");
+  if (army_line_) army_line_->setProperty("text", line);
+  set_enabled(finish_, session.has_army());
+}
+
+bool shop_ui::refresh(main& owner) {
+  if (&owner != game || !current() || !owner.match_state || !owner.ui() || !scroll || !army_line_) return false;
+  const MatchState& state = owner.match_state->state();
+  // A full army's line is set smaller: that page is built anew.
+  if (state.rules != "open" || _key(owner) != page_key || _army_full(owner) != army_full_) return false;
+  const auto seat = static_cast<std::size_t>(state.seat);
+  QQuickItem* wallet = owner.ui()->findChild<QQuickItem*>(QStringLiteral("Wallet"));
+  if (!wallet) return false;
+  const std::int64_t cash = seat < state.cash.size() ? state.cash[seat] : 0;
+  wallet->setProperty("text", QStringLiteral("$%1").arg(cash));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].max = owner.match_state->max_affordable(items[i].id);
+    set_quantity(i, items[i].quantity);
   }
+  _show_army(owner);
+  return true;
 }
 
 bool shop_ui::current() const { return game && game->shop.data() == this; }

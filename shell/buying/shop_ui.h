@@ -2,9 +2,10 @@
 // The buying screen of the acting seat for one round. Under the "open" rules
 // it shows the faction's whole list as cards in a filtered two-column grid,
 // each with a quantity picker and a buy button; under the "ranked" rules it
-// hands over to draft_ui. The controller rebuilds the page after every
-// accepted purchase, so a page can say what it was showing (snapshot) and a
-// new page showing the same thing takes it over (restore).
+// hands over to draft_ui. After an accepted purchase the shop's cards take
+// the new figures in place (refresh); otherwise the controller rebuilds the
+// page, so a page can say what it was showing (snapshot) and a new page
+// showing the same thing takes it over (restore).
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -83,6 +84,11 @@ class shop_ui : public buying_page {
   std::vector<Filter> filters;
 
   void build(main& owner);
+  // After a purchase on this same page: the wallet, the army line, the
+  // finish button and every card's limits, prices and states updated on the
+  // cards already shown. False (nothing touched) when the page would show
+  // something else and must be built anew.
+  bool refresh(main& owner);
   PageSnapshot snapshot() const override;
   // Takes over a snapshot of the same page; finishes one frame later.
   void restore(const PageSnapshot& previous) override;
@@ -94,11 +100,20 @@ class shop_ui : public buying_page {
 
  private:
   void _card(std::size_t index, QQuickItem* grid);
+  // What the page shows: seat, round, rules, faction, field and offers.
+  static nlohmann::json _key(const main& owner);
+  // Whether every placement cell holds a group.
+  static bool _army_full(const main& owner);
+  // The army line's text and the finish button's state.
+  void _show_army(main& owner);
   // Places the shown cards two by two; hidden ones leave no gap.
   void _arrange();
   void _finish_restore(const PageSnapshot& previous);
 
   QPointer<QQuickItem> grid_;
+  QPointer<QQuickItem> army_line_;
+  QPointer<QQuickItem> finish_;
+  bool army_full_ = false;
 };
 
 }  // namespace brevanox

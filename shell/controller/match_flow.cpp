@@ -213,6 +213,16 @@ void main::choose_faction(const QString& faction) {
 }
 
 void main::show_draft() {
+  // The shop after a purchase updates its cards where they are; an open
+  // dialog goes with a rebuild.
+  bool dialog = false;
+  for (const char* name : {"FieldWorkshop", "ReinforceDialog", "PurchaseRevisionConfirm"})
+    dialog = dialog || dialog_named(QString::fromLatin1(name)) != nullptr;
+  if (screen == QLatin1String("draft") && !dialog)
+    if (auto* page = qobject_cast<shop_ui*>(shop.data()); page && page->refresh(*this)) {
+      _save_progress();
+      return;
+    }
   // A rebuild of the showing page keeps what the player was looking at.
   std::optional<PageSnapshot> previous;
   if (screen == QLatin1String("draft"))

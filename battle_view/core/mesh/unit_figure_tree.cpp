@@ -17,10 +17,6 @@ node_id figure_tree::add(node_id parent, figure_node_kind kind, std::string name
   return id;
 }
 
-bool figure_tree::alive(node_id id) const {
-  return id >= 0 && static_cast<std::size_t>(id) < nodes_.size() && !at(id).freed;
-}
-
 void figure_tree::free(node_id id) {
   if (!alive(id)) return;
   for (const node_id child : descendants(id)) {

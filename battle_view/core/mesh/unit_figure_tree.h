@@ -56,7 +56,9 @@ class figure_tree {
   // Detaches the node from its parent and frees it with its whole subtree.
   // Freeing the root only frees its children.
   void free(node_id id);
-  bool alive(node_id id) const;
+  bool alive(node_id id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < nodes_.size() && !nodes_[static_cast<std::size_t>(id)].freed;
+  }
   // Moves a live node (not the root) under another live node that is not
   // inside its own subtree; its local transform is kept as it is.
   bool reparent(node_id id, node_id new_parent);

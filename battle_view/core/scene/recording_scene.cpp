@@ -2,6 +2,7 @@
 
 #include "battle_view/core/scene/scene_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brevanox {
@@ -18,8 +19,12 @@ recording_scene::node recording_scene::_add(node parent, std::string_view name, 
   n.parent = exists(parent) ? parent : 0;
   n.type = type;
   n.transform = transform;
+  const node parent_id = n.parent;
   nodes_.push_back(std::move(n));
-  return static_cast<node>(nodes_.size());
+  const auto id = static_cast<node>(nodes_.size());
+  kids_.emplace_back();
+  kids_[parent_id].push_back(id);
+  return id;
 }
 
 recording_scene::node recording_scene::add_node(node parent, std::string_view name, const Transform& transform) {
@@ -213,22 +218,28 @@ void recording_scene::set_light(node id, const LightSpec& light) {
   if (Node* n = _get(id)) n->light = light;
 }
 
+void recording_scene::_drop(node id) {
+  nodes_[id - 1].live = false;
+  for (const node child : kids_[id]) _drop(child);
+  kids_[id].clear();
+}
+
 void recording_scene::remove(node id) {
   if (_get(id) == nullptr) return;
-  clear_children(id);
-  nodes_[id - 1].live = false;
+  _drop(id);
+  std::vector<node>& siblings = kids_[nodes_[id - 1].parent];
+  siblings.erase(std::find(siblings.begin(), siblings.end(), id));
 }
 
 void recording_scene::clear_children(node id) {
-  for (const node child : children(id)) remove(child);
+  if (id != 0 && _get(id) == nullptr) return;
+  for (const node child : kids_[id]) _drop(child);
+  kids_[id].clear();
 }
 
 std::vector<recording_scene::node> recording_scene::children(node parent) const {
-  std::vector<node> out;
-  for (std::size_t i = 0; i < nodes_.size(); ++i) {
-    if (nodes_[i].live && nodes_[i].parent == parent) out.push_back(static_cast<node>(i + 1));
-  }
-  return out;
+  if (parent != 0 && get(parent) == nullptr) return {};
+  return kids_[parent];
 }
 
 recording_scene::node recording_scene::find(std::string_view name) const {

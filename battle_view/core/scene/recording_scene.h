@@ -96,8 +96,13 @@ class recording_scene : public scene {
  private:
   node _add(node parent, std::string_view name, kind type, const Transform& transform);
   Node* _get(node id);
+  // Frees a live node and its subtree, leaving its parent's list to the caller.
+  void _drop(node id);
 
   std::vector<Node> nodes_;  // handle - 1
+  // Live children by handle (0: the world root), in creation order: a
+  // removal costs its subtree, not the whole scene.
+  std::vector<std::vector<node>> kids_{1};
   std::vector<MaterialSpec> materials_;
   std::vector<std::pair<const plain_material*, int>> refreshes_;
   CameraSpec camera_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle_view/core/stage/battle_unit_markers.h"
+#include "battle_view/core/stage/unit_table.h"
 #include "battle_view/core/effects/effect_records.h"
 #include "battle_view/core/effects/effect_site.h"
 #include "battle_view/core/ground/ground_site.h"
@@ -68,7 +69,7 @@ class battle_stage final : public display_target,
   std::optional<EnvironmentSpec> environment;  // the environment holder's resource
   scene::node unit_root = 0;
   scene::node unit_markers = 0;
-  std::map<int, std::unique_ptr<unit_model>> actors;
+  unit_table<std::unique_ptr<unit_model>> actors;
   int projectile_meshes = 0;
   std::map<int, bool> mine_blasts;
   std::map<std::string, scene::material, std::less<>> mats;
@@ -84,8 +85,8 @@ class battle_stage final : public display_target,
   double dust_clock = 0.0;
   int dust_cursor = 0;
   int movement_dust_count = 0;
-  std::map<int, Vec3> previous_positions;
-  std::map<int, double> pending_hits;
+  unit_table<Vec3> previous_positions;
+  unit_table<double> pending_hits;
   std::map<std::string, int, std::less<>> rendered_shots;
   int captured_tick = -1;
 
@@ -223,7 +224,7 @@ class battle_stage final : public display_target,
   int _viewer_team() const;
 
   bool range_visible_ = false;
-  std::set<int> hidden_;
+  unit_table<bool> hidden_;  // actors hidden from the viewer
   std::map<int, scene::node> labels_;
   std::map<int, scene::node> ring_tints_;
 

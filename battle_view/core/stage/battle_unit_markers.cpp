@@ -32,6 +32,7 @@ void battle_unit_markers::_add(const std::string& key, int actor_key, const unit
     return;
   }
   group.sources.push_back({actor_key, part, handle});
+  order_.push_back({&group, group.sources.back()});
   scene_->set_drawn(handle, false);
 }
 
@@ -61,29 +62,31 @@ void battle_unit_markers::build(const actor_map& actors) {
 
 void battle_unit_markers::sync() {
   if (scene_ == nullptr) return;
-  std::vector<affine> shown;
   for (auto& [key, group] : groups) {
-    shown.clear();
-    std::size_t kept = 0;
-    for (const Source& source : group.sources) {
-      const unit_model* actor = nullptr;
-      if (actors_ != nullptr) {
-        if (const auto found = actors_->find(source.key); found != actors_->end()) actor = found->second.get();
-      }
-      // Gone with a released wreck or a cleared stage.
-      if (actor == nullptr || actor->visuals_released() || actor->handle(source.part) != source.handle) continue;
-      group.sources[kept++] = source;
-      if (!actor->shown(source.part)) continue;
-      // The unit root and the marker node are siblings that never move, so
-      // a node's place in its actor's frame, moved by the actor, is its
-      // place under the batches.
-      const figure_tree& tree = actor->figure().tree;
-      shown.push_back(tree.at(figure_tree::ROOT).local() * tree.transform_to(source.part, figure_tree::ROOT));
-    }
-    group.sources.resize(kept);
-    if (!group.stale && same(shown, group.written)) continue;
-    scene_->set_instances(group.node, shown);
-    group.written = shown;
+    group.next.clear();
+    group.sources.clear();
+  }
+  std::size_t kept = 0;
+  for (const Entry& entry : order_) {
+    const Source& source = entry.source;
+    const std::unique_ptr<unit_model>* found = actors_ != nullptr ? actors_->get(source.key) : nullptr;
+    const unit_model* actor = found != nullptr ? found->get() : nullptr;
+    // Gone with a released wreck or a cleared stage.
+    if (actor == nullptr || actor->visuals_released() || actor->handle(source.part) != source.handle) continue;
+    order_[kept++] = entry;
+    entry.group->sources.push_back(source);
+    if (!actor->shown(source.part)) continue;
+    // The unit root and the marker node are siblings that never move, so
+    // a node's place in its actor's frame, moved by the actor, is its
+    // place under the batches.
+    const figure_tree& tree = actor->figure().tree;
+    entry.group->next.push_back(tree.at(figure_tree::ROOT).local() * tree.transform_to(source.part, figure_tree::ROOT));
+  }
+  order_.resize(kept);
+  for (auto& [key, group] : groups) {
+    if (!group.stale && same(group.next, group.written)) continue;
+    scene_->set_instances(group.node, group.next);
+    group.written.swap(group.next);
     group.stale = false;
   }
 }
@@ -93,6 +96,7 @@ void battle_unit_markers::clear() {
     for (const auto& [key, group] : groups) scene_->remove(group.node);
   }
   groups.clear();
+  order_.clear();
   actors_ = nullptr;
 }
 
@@ -102,6 +106,7 @@ void battle_unit_markers::release() {
       if (scene_->exists(group.node)) scene_->set_instances(group.node, {});
   }
   groups.clear();
+  order_.clear();
   actors_ = nullptr;
 }
 

@@ -46,8 +46,8 @@ bool battle_stage::visible_to_viewer(const BattleUnit& unit) const {
 }
 
 unit_model* battle_stage::actor(int key) const {
-  const auto it = actors.find(key);
-  return it == actors.end() ? nullptr : it->second.get();
+  const std::unique_ptr<unit_model>* found = actors.get(key);
+  return found == nullptr ? nullptr : found->get();
 }
 
 void battle_stage::_cue(std::string key) {
@@ -107,7 +107,7 @@ void battle_stage::populate(const std::vector<BattleUnit>& units) {
     a.set_position(_f(p));
     if (!visible_to_viewer(unit)) {
       a.set_hidden(true);
-      hidden_.insert(unit.uid);
+      hidden_[unit.uid] = true;
     }
     if (!unit.alive()) {
       a.die();
@@ -123,6 +123,7 @@ void battle_stage::populate(const std::vector<BattleUnit>& units) {
 
 void battle_stage::capture_step(const battle_sim& battle) {
   previous_positions.clear();
+  previous_positions.reserve(battle.units().size());
   for (const BattleUnit& unit : battle.units()) {
     previous_positions[unit.uid] = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
   }
@@ -134,16 +135,17 @@ void battle_stage::capture_step(const battle_sim& battle) {
 
 bool battle_stage::interpolated(const BattleUnit& unit, int tick) const {
   if (captured_tick != tick - 1) return false;
-  const auto it = previous_positions.find(unit.uid);
-  if (it == previous_positions.end()) return false;
+  const Vec3* before = previous_positions.get(unit.uid);
+  if (before == nullptr) return false;
   const Vec3 now = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
-  return std::hypot(now.x - it->second.x, now.z - it->second.z) < MAX_INTERPOLATED_STEP;
+  return std::hypot(now.x - before->x, now.z - before->z) < MAX_INTERPOLATED_STEP;
 }
 
 Vec3 battle_stage::rendered_position(const BattleUnit& unit, int tick, double alpha) const {
   const Vec3 now = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
-  if (!interpolated(unit, tick)) return now;
-  const Vec3 before = previous_positions.at(unit.uid);
+  const Vec3* captured = previous_positions.get(unit.uid);
+  if (captured == nullptr || !interpolated(unit, tick)) return now;
+  const Vec3 before = *captured;
   const double t = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
   return {before.x + (now.x - before.x) * t, before.y + (now.y - before.y) * t, before.z + (now.z - before.z) * t};
 }
@@ -196,6 +198,8 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
   const std::vector<BattleUnit>& units = battle.units();
   const int tick = battle.tick();
   const float dt = static_cast<float>(delta);
+  const bool captured = captured_tick == tick - 1;
+  const double t = std::clamp(std::isfinite(fraction) ? fraction : 1.0, 0.0, 1.0);
   for (const BattleUnit& unit : units) {
     unit_model* a = actor(unit.uid);
     if (a == nullptr || a->visuals_released()) continue;
@@ -204,17 +208,24 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       continue;
     }
     if (!visible_to_viewer(unit)) {
-      if (hidden_.insert(unit.uid).second) a->set_hidden(true);
+      if (hidden_.count(unit.uid) == 0) {
+        hidden_[unit.uid] = true;
+        a->set_hidden(true);
+      }
       continue;
     }
-    const Vec3 point = rendered_position(unit, tick, fraction);
+    // The captured point, when the unit is drawn between two ticks.
+    const Vec3 now = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
+    const Vec3* before = captured ? previous_positions.get(unit.uid) : nullptr;
+    if (before != nullptr && !(std::hypot(now.x - before->x, now.z - before->z) < MAX_INTERPOLATED_STEP)) before = nullptr;
+    const Vec3 point = before == nullptr ? now
+                                         : Vec3{before->x + (now.x - before->x) * t, before->y + (now.y - before->y) * t,
+                                                before->z + (now.z - before->z) * t};
     vec3 velocity = NO_VELOCITY;
-    if (!battle.finished() && interpolated(unit, tick)) {
+    if (!battle.finished() && before != nullptr) {
       velocity = {0.0f, 0.0f, 0.0f};
       if (unit.alive()) {
-        const Vec3 before = previous_positions.at(unit.uid);
-        const Vec3 now = world_point({static_cast<double>(unit.x), static_cast<double>(unit.y)});
-        velocity = _f({(now.x - before.x) / TICK_SECONDS, 0.0, (now.z - before.z) / TICK_SECONDS});
+        velocity = _f({(now.x - before->x) / TICK_SECONDS, 0.0, (now.z - before->z) / TICK_SECONDS});
       }
     }
     if (hidden_.erase(unit.uid) > 0) {
@@ -230,8 +241,8 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
       a->engaged = target.alive();
     }
     if (!unit.alive() && !a->dead) {
-      const auto pending = pending_hits.find(unit.uid);
-      if (pending == pending_hits.end() || pending->second <= 0.0) {
+      const double* pending = pending_hits.get(unit.uid);
+      if (pending == nullptr || *pending <= 0.0) {
         a->reduced_death_motion = reduced_motion;
         if (unit.category == unit_category::vehicle && !unit.mine) {
           impact_at(_d(a->position() + vec3{0.0f, 1.9f, 0.0f}), Rgba::hex(0xffb757), 1.1, true);
@@ -240,7 +251,7 @@ void battle_stage::sync(const battle_sim& battle, double delta, double fraction)
         a->die();
       }
     }
-    const bool grounded = a->death_grounded;
+  const bool grounded = a->death_grounded;
     const float hp = unit.max_hp > 0 ? std::max(0.0f, static_cast<float>(unit.hp) / static_cast<float>(unit.max_hp))
                                      : 0.0f;
     a->update_pose(_f(point), _f(aim), hp, dt, velocity);

@@ -185,11 +185,6 @@ bool unit_model::shown(node_id id) const {
   return false;
 }
 
-scene::node unit_model::handle(node_id id) const {
-  if (id == figure_tree::ROOT) return node_;
-  return id > 0 && static_cast<std::size_t>(id) < handles_.size() ? handles_[static_cast<std::size_t>(id)] : 0;
-}
-
 void unit_model::release_visuals() {
   if (figure_.visuals_released) return;
   scene_.set_visible(node_, false);
@@ -655,6 +650,7 @@ void unit_model::_death_motion(float delta) {
     if (player_) player_->set_speed(0.0f);
     return;
   }
+  if (death_settled_) return;
   figure_node& body = tree.at(figure_.body);
   const bool reduced = reduced_death_motion;
   if (_air()) {
@@ -669,6 +665,7 @@ void unit_model::_death_motion(float delta) {
       death_grounded = true;
       _char_wreck();
     }
+    death_settled_ = t >= 1.0f;
     return;
   }
   if (figure_.category == unit_category::infantry && player_ && player_->has("Death")) {
@@ -698,6 +695,7 @@ void unit_model::_death_motion(float delta) {
     }
   }
   _pose_body();
+  death_settled_ = t >= 1.0f;
 }
 
 }  // namespace brevanox

@@ -146,7 +146,10 @@ class unit_model {
   const unit_figure& figure() const { return figure_; }
   bool visuals_released() const { return figure_.visuals_released; }
   scene::node node() const { return node_; }
-  scene::node handle(node_id id) const;
+  scene::node handle(node_id id) const {
+    if (id == figure_tree::ROOT) return node_;
+    return id > 0 && static_cast<std::size_t>(id) < handles_.size() ? handles_[static_cast<std::size_t>(id)] : 0;
+  }
   vec3 position() const { return figure_.tree.at(figure_tree::ROOT).position; }
   float body_heading() const { return yaw_; }
   float body_pitch() const { return pitch_; }
@@ -211,6 +214,8 @@ class unit_model {
   vec3 last_target_;
   vec3 last_destination_;
   bool expired_hidden_ = false;
+  // A procedural death whose pose is final: later frames only count its time.
+  bool death_settled_ = false;
   bool hidden_ = false;
   bool has_camera_ = false;
   quat camera_;

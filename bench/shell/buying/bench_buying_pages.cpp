@@ -1,7 +1,8 @@
-// A purchase rebuilds the whole buying page, so a rebuild must fit in a
-// frame: the open shop of a 16-unit faction built and restored from the page
-// it replaces, and a ranked draft page. Qt's offscreen platform; the window
-// is never drawn, so the figures are the controller's side of a rebuild.
+// The buying page after a purchase must be back within a frame: the open
+// shop of a 16-unit faction, whose cards take the new figures in place, and
+// a ranked draft page, built and restored from the page it replaces. Qt's
+// offscreen platform; the window is never drawn, so the figures are the
+// controller's side of a rebuild.
 #include "platform/core/package.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_loop.h"

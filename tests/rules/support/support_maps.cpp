@@ -32,4 +32,10 @@ const std::shared_ptr<const MapData>& packaged_maps() {
   return maps;
 }
 
+std::optional<BattleSetup> golden_setup(std::string_view name) {
+  const std::optional<std::string> text = _read(std::string("tests/rules/golden/") + std::string(name));
+  if (!text) return std::nullopt;
+  return battle_setup::parse(*packaged_maps(), *text);
+}
+
 }  // namespace brevanox::testing_support

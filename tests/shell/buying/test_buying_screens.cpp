@@ -224,7 +224,8 @@ TEST(ShopScreen, PurchaseRebuildKeepsFilterScrollFocusAndClampsQuantities) {
   r->press("Pick" + a);
   shop_ui* after = r->shop();
   ASSERT_NE(after, nullptr);
-  EXPECT_NE(after, before);
+  EXPECT_EQ(after, before) << "a purchase updates the cards already shown";
+  EXPECT_EQ(after->items[bought].card, before->items[bought].card);
   EXPECT_EQ(r->picks(), sounds + 1);
   const std::string unit = after->items[bought].id;
   EXPECT_EQ(r->game().match_state->total_units(), 3);

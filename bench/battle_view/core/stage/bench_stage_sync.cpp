@@ -1,5 +1,5 @@
-// The stage's per-frame sync of a crowded battle on a recorded scene: 2,000
-// and 8,000 mixed units (soldiers, tanks, trucks, helicopters) drawn between
+// The stage's per-frame sync of a crowded battle on a recorded scene: 2,000,
+// 8,000 and 14,016 mixed units (soldiers, tanks, trucks, helicopters) drawn between
 // two ticks, aiming at their targets. Items are units synced.
 #include "battle_view/core/stage/battle_stage.h"
 #include "battle_view/core/scene/recording_scene.h"
@@ -44,7 +44,7 @@ void BM_StageSync(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_StageSync)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSync)->Arg(2000)->Arg(8000)->Arg(14016)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brevanox

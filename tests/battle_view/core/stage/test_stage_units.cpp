@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/core/package.h"
@@ -26,10 +24,7 @@ namespace {
 constexpr double FRAME = 1.0 / 60.0;
 
 BattleSetup golden(const char* name) {
-  std::ifstream in(std::string(BREVANOX_SOURCE_DIR) + "/tests/rules/golden/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto setup = battle_setup::parse(*testing_support::packaged_maps(), text.str());
+  auto setup = testing_support::golden_setup(name);
   EXPECT_TRUE(setup.has_value()) << name;
   return setup.value_or(BattleSetup{});
 }
