@@ -188,12 +188,14 @@ std::string hex(const std::vector<std::uint64_t>& values) {
 }
 
 TEST_F(StagePicture, BattlesDrawTheSamePictureFrameByFrame) {
+  // Taken again when the unit models gained their seat paint masks and whole
+  // joint indices (the old per-frame code gives these same hashes).
   const Case cases[] = {
       {"duel", [] { return golden_sim("duel_plain_crowd.json"); }, 900, {1, 60, 300, 899},
-       {0x8b4e6053b9139df4ull, 0xe2fb8879826b4566ull, 0x06492475f8ad029cull, 0x70130ce731a8364bull}},
+       {0xf58f3366fe2cb2a3ull, 0x5942e8ac5d67ea37ull, 0x599986a3748d8f69ull, 0x94d4aeafba9022caull}},
       {"ffa4 of every kind", [] { return every_kind("gen_crowd_02_ffa4_plain.json"); }, 900, {1, 60, 300, 899},
-       {0xef38bca1ee06989cull, 0xe0af6bdef4095928ull, 0x8672309dabacc1efull, 0x973064ae415816cfull}},
-      {"largest battle", [] { return crowd(14016); }, 30, {1, 29}, {0x8aae3387b2b61b5full, 0x81bd316f44c15e1aull}},
+       {0xd8460ecd5cb74ee3ull, 0x404b968a5bbad4d2ull, 0xb54f5b4d28cfe6ebull, 0x6c1f3a664ade8e30ull}},
+      {"largest battle", [] { return crowd(14016); }, 30, {1, 29}, {0xbc30e3da3295ec59ull, 0x28838bbaec43b3e8ull}},
   };
   for (const Case& c : cases) {
     const std::vector<std::uint64_t> seen = play(c);
