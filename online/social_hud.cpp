@@ -87,6 +87,7 @@ social_hud* make_social_hud(QQuickItem* parent, emote_sender send) { return new 
 void social_hud::setup(main& controller) {
   if (game) return;
   game = &controller;
+  connect(&controller, &QObject::destroyed, this, [this] { game = nullptr; });
   setObjectName(QStringLiteral("SocialHUD"));
   _build();
   set_page(0);

@@ -84,6 +84,8 @@ class social_hud : public QQuickItem, public social_hud_link {
   void _set_status(const QString& text);
   int _own_seat() const;
 
+  // Null once the controller is gone: the window outlives it and keeps this
+  // overlay, and its key filter, a moment longer.
   main* game = nullptr;
   emote_sender send_;
   QPointer<QQuickItem> _toggle;
